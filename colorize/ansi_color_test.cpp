@@ -1,0 +1,60 @@
+#include "colorize/ansi_color.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace varnox {
+namespace {
+
+#define ESC "\x1b"
+
+// Each case is a fresh builder fed these indices in order, with the sequence each gives.
+using Calls = std::vector<std::pair<int16_t, std::string>>;
+
+void ExpectSequences(const Calls& calls) {
+  AnsiColorBuilder builder;
+  for (const auto& [index, expected] : calls) {
+    EXPECT_EQ(std::string(builder.AnsiColor(index).Bytes()), expected) << "index " << index;
+  }
+}
+
+TEST(AnsiColor, BoldCarriedFromCallToCall) {
+  ExpectSequences({{14, ESC "[1;33m"}, {11, ESC "[36m"}, {7, ESC "[0;37m"}, {3, ESC "[36m"}});
+}
+
+TEST(AnsiColor, FirstCallsFromAClearFlag) {
+  ExpectSequences({{0, ESC "[30m"}});
+  ExpectSequences({{8, ESC "[1;30m"}});
+  ExpectSequences({{15, ESC "[1;37m"}, {15, ESC "[37m"}});
+}
+
+TEST(AnsiColor, EveryIndexFromAClearFlag) {
+  const char* codes[] = {"30", "34", "32", "36", "31", "35", "33", "37"};
+  for (int16_t index = 0; index < 16; ++index) {
+    AnsiColorBuilder builder;
+    const std::string expected =
+        std::string(ESC "[") + (index > 7 ? "1;" : "") + codes[index % 8] + "m";
+    EXPECT_EQ(std::string(builder.AnsiColor(index).Bytes()), expected) << index;
+  }
+}
+
+TEST(AnsiColor, OutOfRangeValues) {
+  ExpectSequences({{20, ESC "[1;0m"}, {12, ESC "[31m"}});
+  ExpectSequences({{9, ESC "[1;34m"}, {-1, ESC "[0;0m"}, {-1, ESC "[0m"}});
+  ExpectSequences({{16, ESC "[1;0m"}, {32767, ESC "[0m"}, {-32768, ESC "[0;0m"}});
+}
+
+TEST(AnsiColor, FlagFollowsTheCalls) {
+  AnsiColorBuilder builder;
+  EXPECT_FALSE(builder.BoldState());
+  builder.AnsiColor(9);
+  EXPECT_TRUE(builder.BoldState());
+  builder.AnsiColor(7);
+  EXPECT_FALSE(builder.BoldState());
+}
+
+}  // namespace
+}  // namespace varnox

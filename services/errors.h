@@ -1,0 +1,82 @@
+// Numbered errors: how every failing operation of the program reports itself.
+//
+// No operation returns a status. A failure raises its number with RaiseError, which throws a
+// RaisedError that only the run's error trap catches; the work in progress is abandoned.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+namespace varnox {
+
+// The numbers this program raises, with the message texts of ErrorMessage.
+enum ErrorCode : uint16_t {
+  kIllegalFunctionCall = 5,
+  kOverflow = 6,
+  kOutOfMemory = 7,
+  kTypeMismatch = 13,
+  kOutOfStringSpace = 14,
+  kDeviceFault = 25,
+  kBadFileNameOrNumber = 52,
+  kFileNotFound = 53,
+  kBadFileMode = 54,
+  kFileAlreadyOpen = 55,
+  kDeviceIoError = 57,
+  kDiskFull = 61,
+  kInputPastEndOfFile = 62,
+  kBadFileName = 64,
+  kTooManyFiles = 67,
+  kDeviceUnavailable = 68,
+  kPermissionDenied = 70,
+  kDiskNotReady = 71,
+  kDiskMediaError = 72,
+  kPathFileAccessError = 75,
+  kPathNotFound = 76,
+};
+
+// A raised error: its number and the place in the code that raised it.
+class RaisedError : public std::exception {
+ public:
+  RaisedError(uint16_t number, std::source_location where) : number_(number), where_(where) {}
+  uint16_t Number() const { return number_; }
+  const std::source_location& Where() const { return where_; }
+  const char* what() const noexcept override;
+
+ private:
+  uint16_t number_;
+  std::source_location where_;
+};
+
+// Failures of the program's own machinery. They carry no number, and no trap takes them: they
+// go straight to the unhandled report.
+class UntrappableFailure : public std::exception {
+ public:
+  enum class Kind { kStringSpaceCorrupt, kOutOfStackSpace };
+  UntrappableFailure(Kind kind, std::source_location where) : kind_(kind), where_(where) {}
+  Kind WhichFailure() const { return kind_; }
+  const std::source_location& Where() const { return where_; }
+  // "String space corrupt" or "Out of stack space".
+  std::string_view Message() const;
+  const char* what() const noexcept override { return Message().data(); }
+
+ private:
+  Kind kind_;
+  std::source_location where_;
+};
+
+// Raises error `number` (1 to 255). Never returns.
+[[noreturn]] void RaiseError(uint16_t number,
+                             std::source_location where = std::source_location::current());
+
+// The message text of an error number; "Unprintable error" for a number without a row.
+std::string_view ErrorMessage(uint16_t number);
+
+// The place of the code an error was raised from, as four upper-case hexadecimal digits, a colon
+// and four more: a hash of the source file's name, then the line. The same raising site always
+// gives the same value, whatever the build directory.
+std::string ErrorLocationValue(const std::source_location& where);
+
+}  // namespace varnox

@@ -1,0 +1,80 @@
+// Text: the program's byte string, and every operation that slices, searches, builds or converts
+// one.
+//
+// A Text holds 0 to 32767 bytes of code page 437, with no translation of any kind. Positions are
+// 1-based and "not found" is 0. Counts, positions and lengths are 16-bit signed integers. The
+// operations never change their arguments; a bad argument raises its numbered error (5, 6, 13),
+// and running out of memory while building a text raises 14.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnox {
+
+class Text {
+ public:
+  static constexpr int16_t kMaxLength = 32767;
+
+  Text() = default;
+  // From the program's own literals and from host bytes. Raises 5 past 32767 bytes.
+  Text(const char* bytes) : Text(std::string_view(bytes)) {}
+  explicit Text(std::string_view bytes);
+  explicit Text(std::string&& bytes);
+
+  int16_t Length() const { return static_cast<int16_t>(bytes_.size()); }
+  bool Empty() const { return bytes_.empty(); }
+  std::string_view Bytes() const { return bytes_; }
+  // The byte at 1-based position `position`, which must lie within the text.
+  unsigned char At(int position) const {
+    return static_cast<unsigned char>(bytes_[static_cast<size_t>(position - 1)]);
+  }
+
+  // Joining: raises 5 when the result would pass 32767 bytes, and then delivers nothing.
+  friend Text operator+(const Text& a, const Text& b);
+  Text& operator+=(const Text& b);
+
+  friend bool operator==(const Text& a, const Text& b) = default;
+
+ private:
+  std::string bytes_;
+};
+
+// Slicing. A negative count, or a start below 1, raises 5.
+Text TextLeft(const Text& s, int16_t n);
+Text TextRight(const Text& s, int16_t n);
+Text TextMid(const Text& s, int16_t start, int16_t n = Text::kMaxLength);
+
+// The position of the first `pattern` in `s` that begins at or after `start`; 0 when there is
+// none. An empty `s` gives 0, also for an empty pattern. A start below 1 raises 5.
+int16_t TextFind(int16_t start, const Text& s, const Text& pattern);
+
+// Only the space 0x20 is trimmed; tabs and every other byte stay.
+Text TextTrimLeft(const Text& s);
+Text TextTrimRight(const Text& s);
+
+// The one-byte text of `code`; a code outside 0 to 255 raises 5.
+Text TextChar(int16_t code);
+// `n` copies of the byte `code`, or of the first byte of `c`. An empty `c` or a negative `n`
+// raises 5.
+Text TextRepeat(int16_t n, int16_t code);
+Text TextRepeat(int16_t n, const Text& c);
+Text TextSpaces(int16_t n);
+
+// A sign character (a space for 0 or more, "-" below) and the decimal digits: 37 gives " 37".
+Text NumberToText(int16_t n);
+
+// The number that `s` begins with, 0 when it begins with none. Raises 6 for a value beyond a
+// double and 13 for a type suffix that does not fit the number.
+double TextToNumber(const Text& s);
+
+// The nearest 16-bit integer, halves to even; 6 when that lies outside -32768 to 32767.
+int16_t RoundToInteger(double x);
+
+// The command tail made of the program's arguments: joined with one blank between them and cut
+// at 126 bytes, then leading spaces dropped, ended at the first CR or NUL and a-z upper-cased.
+Text CommandTail(const std::vector<std::string>& arguments);
+
+}  // namespace varnox
