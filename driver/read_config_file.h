@@ -1,0 +1,14 @@
+// Reads the eleven-line configuration file: three paths, then eight palette values.
+#pragma once
+
+#include "colorize/config_file.h"
+#include "services/line_files.h"
+
+namespace varnox {
+
+// Reads `path` as input file 1 and closes it again. Paths are kept exactly as read; a palette
+// value is the number that the first two characters of its line begin with, rounded. A file of
+// fewer than eleven lines raises 62; lines after the eleventh are never read.
+ConfigFile ReadConfigFile(LineFileTable& files, const Text& path);
+
+}  // namespace varnox
