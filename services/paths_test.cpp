@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/fake_file_system.h"
@@ -286,6 +287,14 @@ TEST_F(FileExistsOnDisk, ADeepWorkingDirectoryLeavesNoRoomForRelativeNames) {
   EXPECT_TRUE(FileExists(host, "abc"));                           // 129 bytes
   EXPECT_RAISES(64, FileExists(host, "abcd"));                    // 130
   EXPECT_TRUE(FileExists(host, Text(scratch.Path("list.txt"))));  // absolute names still work
+}
+
+TEST_F(FileExistsOnDisk, AWorkingDirectoryThatIsGoneGives68ForRelativePaths) {
+  scratch.MakeDirectory("gone");
+  testing::WorkingDirectoryChange change(scratch.Path("gone"));
+  std::filesystem::remove(scratch.Path("gone"));
+  EXPECT_RAISES(68, FileExists(host, "list.txt"));
+  EXPECT_TRUE(FileExists(host, Text(scratch.Path("list.txt"))));
 }
 
 }  // namespace
