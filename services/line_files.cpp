@@ -1,6 +1,8 @@
 #include "services/line_files.h"
 
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "platform/file_system.h"
 #include "services/errors.h"
