@@ -1,0 +1,112 @@
+// An in-memory file system for tests: a tree of directories and files that records every call
+// and can fail a chosen call on purpose.
+//
+// It behaves like a POSIX host seen by root: permission bits are kept but never enforced.
+// Paths are absolute, with "/" between names; empty names ("a//b") are skipped.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace varnox::platform {
+
+class FakeFileSystem : public FileSystem {
+ public:
+  enum class Operation {
+    kWorkingDirectory,
+    kListDirectory,
+    kStat,
+    kOpen,
+    kCreate,
+    kDescribe,
+    kRead,
+    kWrite,
+    kTruncate,
+    kClose,
+    kLockProbe,
+  };
+
+  struct Call {
+    Operation operation;
+    std::string path;  // for calls on a handle, the path it was opened by
+    size_t size = 0;   // bytes asked for (read) or offered (write)
+  };
+
+  FakeFileSystem();  // an empty root, which is also the working directory
+  ~FakeFileSystem() override;
+
+  // Setting up. Missing parent directories are made on the way.
+  void SetWorkingDirectory(std::string path);  // need not exist
+  void AddDirectory(const std::string& path);
+  void AddFile(const std::string& path, std::string contents, uint32_t mode = 0644);
+  void AddSpecial(const std::string& path);  // a FIFO, device or socket: not a regular file
+  void AddHardLink(const std::string& existing, const std::string& path);
+  void Remove(const std::string& path);
+  void SetLockedByOther(const std::string& path);
+  // From now on the medium takes at most `bytes` more bytes, over all writes; a write beyond
+  // that takes what fits, and a write when nothing fits fails with kNoSpace.
+  void SetFreeSpace(size_t bytes);
+  // The (skip + 1)-th next call of `operation` fails with `condition` and does nothing else.
+  void FailCall(Operation operation, HostCondition condition, int skip = 0);
+
+  // Inspection.
+  bool Exists(const std::string& path) const;
+  std::string Contents(const std::string& path) const;  // "" for a missing file
+  const std::vector<Call>& Calls() const { return calls_; }
+  std::vector<size_t> BlockSizes(Operation operation) const;
+  size_t CountCalls(Operation operation) const;
+  void ClearCalls() { calls_.clear(); }
+  size_t OpenHandles() const { return handles_.size(); }
+
+  HostCondition WorkingDirectory(std::string& directory) override;
+  HostCondition ListDirectory(const std::string& directory,
+                              std::vector<std::string>& names) override;
+  HostCondition Stat(const std::string& path, FileInfo& info) override;
+  HostCondition Open(const std::string& path, Access access, FileHandle& handle) override;
+  HostCondition Create(const std::string& path, FileHandle& handle) override;
+  HostCondition Describe(FileHandle handle, FileInfo& info) override;
+  HostCondition Read(FileHandle handle, char* buffer, size_t size, size_t& count) override;
+  HostCondition Write(FileHandle handle, const char* data, size_t size, size_t& count) override;
+  HostCondition Truncate(FileHandle handle) override;
+  HostCondition Close(FileHandle handle) override;
+  HostCondition LockHeldByOther(FileHandle handle, Access access, bool& held) override;
+
+ private:
+  struct Node;
+  struct OpenFile {
+    std::shared_ptr<Node> node;
+    std::string path;
+    Access access;
+    size_t position = 0;
+  };
+  struct PlannedFailure {
+    Operation operation;
+    HostCondition condition;
+    int skip;
+  };
+
+  HostCondition Find(const std::string& path, std::shared_ptr<Node>& node) const;
+  std::shared_ptr<Node> MakeDirectories(const std::string& path);
+  std::shared_ptr<Node> Place(const std::string& path, std::shared_ptr<Node> node);
+  // Records the call, then tells whether a planned failure takes it.
+  std::optional<HostCondition> Enter(Operation operation, const std::string& path, size_t size = 0);
+  OpenFile* FindHandle(FileHandle handle);
+
+  std::shared_ptr<Node> root_;
+  std::string workingDirectory_ = "/";
+  std::map<FileHandle, OpenFile> handles_;
+  FileHandle nextHandle_ = 3;
+  uint64_t nextInode_ = 2;
+  std::optional<size_t> freeSpace_;
+  std::vector<PlannedFailure> failures_;
+  std::vector<Call> calls_;
+};
+
+}  // namespace varnox::platform

@@ -1,0 +1,41 @@
+#include "platform/file_system.h"
+
+namespace varnox::platform {
+
+const char* HostConditionName(HostCondition condition) {
+  switch (condition) {
+    case HostCondition::kNone:
+      return "none";
+    case HostCondition::kNotFound:
+      return "not found";
+    case HostCondition::kNotDirectory:
+      return "not a directory";
+    case HostCondition::kIsDirectory:
+      return "is a directory";
+    case HostCondition::kAccessDenied:
+      return "access denied";
+    case HostCondition::kExists:
+      return "exists";
+    case HostCondition::kNoHandles:
+      return "no handles";
+    case HostCondition::kNoSpace:
+      return "no space";
+    case HostCondition::kTooBig:
+      return "too big";
+    case HostCondition::kLocked:
+      return "locked";
+    case HostCondition::kReadOnlyMedium:
+      return "read-only medium";
+    case HostCondition::kIoError:
+      return "I/O error";
+    case HostCondition::kNoDevice:
+      return "no device";
+    case HostCondition::kNoMemory:
+      return "no memory";
+    case HostCondition::kOther:
+      return "other";
+  }
+  return "?";
+}
+
+}  // namespace varnox::platform

@@ -1,0 +1,93 @@
+// The host's file system as the services see it: a working directory, directory listings,
+// file facts, and plain byte transfers on open files.
+//
+// Every call reports how it went as a HostCondition instead of throwing; the services decide
+// which numbered error a condition becomes, because that depends on what they were doing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace varnox::platform {
+
+// What went wrong in a host call, in the few kinds the services tell apart. The host's own
+// error values are turned into these in one place of each implementation.
+enum class HostCondition {
+  kNone,
+  kNotFound,        // no such entry, or a symbolic link that leads nowhere
+  kNotDirectory,    // a part of the path is not a directory
+  kIsDirectory,     // a directory where a file was wanted
+  kAccessDenied,    // the permissions forbid it
+  kExists,          // creating a name that is already taken
+  kNoHandles,       // the process or the system has no file handle left
+  kNoSpace,         // no room left on the medium or in the quota
+  kTooBig,          // the file would grow past the size it may have
+  kLocked,          // another process holds the file or a lock on it
+  kReadOnlyMedium,  // the file system is mounted read-only
+  kIoError,         // the medium failed
+  kNoDevice,        // the device behind the file is not there
+  kNoMemory,        // the host ran out of memory for the call
+  kOther,
+};
+
+// Readable name of a condition, for test messages.
+const char* HostConditionName(HostCondition condition);
+
+enum class FileType { kRegular, kDirectory, kOther };
+
+// Facts about an entry, symbolic links followed.
+struct FileInfo {
+  FileType type = FileType::kOther;
+  uint32_t mode = 0;  // permission bits, as in st_mode & 07777
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+
+enum class Access { kRead, kWrite };
+
+using FileHandle = int;
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // The process's working directory as an absolute host path ("/" at the root).
+  virtual HostCondition WorkingDirectory(std::string& directory) = 0;
+
+  // The names in `directory`, without "." and "..", in no particular order.
+  virtual HostCondition ListDirectory(const std::string& directory,
+                                      std::vector<std::string>& names) = 0;
+
+  // Facts about the entry at `path`, following symbolic links.
+  virtual HostCondition Stat(const std::string& path, FileInfo& info) = 0;
+
+  // Opens an existing entry. Never blocks and never takes a controlling terminal, whatever
+  // the entry turns out to be; the caller checks what was opened with Describe.
+  virtual HostCondition Open(const std::string& path, Access access, FileHandle& handle) = 0;
+
+  // Creates a new, empty ordinary file open for writing. Fails with kExists when the name is
+  // taken by anything, a dangling symbolic link included.
+  virtual HostCondition Create(const std::string& path, FileHandle& handle) = 0;
+
+  virtual HostCondition Describe(FileHandle handle, FileInfo& info) = 0;
+
+  // One host call: `count` is how many bytes came (0 at the end of the data).
+  virtual HostCondition Read(FileHandle handle, char* buffer, size_t size, size_t& count) = 0;
+
+  // One host call: `count` is how many bytes the host took, which may be fewer than `size`.
+  virtual HostCondition Write(FileHandle handle, const char* data, size_t size, size_t& count) = 0;
+
+  // Cuts the file to length zero; the next write goes to its start.
+  virtual HostCondition Truncate(FileHandle handle) = 0;
+
+  // The handle is gone afterwards, whatever the condition says.
+  virtual HostCondition Close(FileHandle handle) = 0;
+
+  // Whether another process holds a lock that conflicts with reading (kRead) or writing
+  // (kWrite) any part of the file.
+  virtual HostCondition LockHeldByOther(FileHandle handle, Access access, bool& held) = 0;
+};
+
+}  // namespace varnox::platform

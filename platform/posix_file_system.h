@@ -1,0 +1,27 @@
+// The file system of a POSIX host.
+#pragma once
+
+#include "platform/file_system.h"
+
+namespace varnox::platform {
+
+// The one place where the host's errno values become conditions.
+HostCondition HostConditionFromErrno(int error);
+
+class PosixFileSystem : public FileSystem {
+ public:
+  HostCondition WorkingDirectory(std::string& directory) override;
+  HostCondition ListDirectory(const std::string& directory,
+                              std::vector<std::string>& names) override;
+  HostCondition Stat(const std::string& path, FileInfo& info) override;
+  HostCondition Open(const std::string& path, Access access, FileHandle& handle) override;
+  HostCondition Create(const std::string& path, FileHandle& handle) override;
+  HostCondition Describe(FileHandle handle, FileInfo& info) override;
+  HostCondition Read(FileHandle handle, char* buffer, size_t size, size_t& count) override;
+  HostCondition Write(FileHandle handle, const char* data, size_t size, size_t& count) override;
+  HostCondition Truncate(FileHandle handle) override;
+  HostCondition Close(FileHandle handle) override;
+  HostCondition LockHeldByOther(FileHandle handle, Access access, bool& held) override;
+};
+
+}  // namespace varnox::platform

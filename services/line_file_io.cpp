@@ -1,0 +1,158 @@
+// Reading lines from and writing text to open line files.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/file_system.h"
+#include "services/errors.h"
+#include "services/host_errors.h"
+#include "services/line_file.h"
+#include "services/line_files.h"
+
+namespace varnox {
+
+using platform::HostCondition;
+
+namespace {
+
+constexpr char kCarriageReturn = '\r';
+constexpr char kLineFeed = '\n';
+constexpr char kNul = '\0';
+constexpr char kEndOfFile = '\x1A';
+constexpr size_t kMaxLineLength = Text::kMaxLength - 1;
+
+void AppendToLine(std::string& line, char byte) {
+  if (line.size() == kMaxLineLength) RaiseError(kIllegalFunctionCall);
+  line += byte;
+}
+
+}  // namespace
+
+// --- Input ------------------------------------------------------------------------------------
+
+bool LineFileTable::ByteAvailable(LineFile& file) {
+  if (file.endOfData) return false;
+  if (file.position == file.fill) {
+    size_t count = 0;
+    if (HostCondition read =
+            files_.Read(file.handle, file.buffer.data(), file.buffer.size(), count);
+        read != HostCondition::kNone) {
+      RaiseError(ErrorForHost(HostStep::kRead, read));
+    }
+    file.position = 0;
+    file.fill = count;
+    if (count == 0) {
+      file.endOfData = true;
+      return false;
+    }
+  }
+  // 0x1A is the end of the data for good; it and what follows it are never read.
+  if (file.buffer[file.position] == kEndOfFile) {
+    file.endOfData = true;
+    return false;
+  }
+  return true;
+}
+
+Text LineFileTable::LineFileReadLine(int16_t number) {
+  LineFile* file = Find(number);
+  if (!file) RaiseError(kBadFileNameOrNumber);
+  if (file->mode == FileMode::kOutput) RaiseError(kInputPastEndOfFile);
+  if (!ByteAvailable(*file)) RaiseError(kInputPastEndOfFile);
+
+  // A line ends at CR (with the LF after it), or where the data ends. An LF on its own is part
+  // of the line, and so is a CR that comes right after such an LF.
+  std::string line;
+  bool afterLineFeed = false;
+  while (ByteAvailable(*file)) {
+    const char byte = file->buffer[file->position++];
+    if (byte == kNul) {
+      afterLineFeed = false;
+      continue;
+    }
+    if (byte == kCarriageReturn && !afterLineFeed) {
+      if (ByteAvailable(*file) && file->buffer[file->position] == kLineFeed) ++file->position;
+      break;
+    }
+    AppendToLine(line, byte);
+    afterLineFeed = byte == kLineFeed;
+  }
+  return Text(std::move(line));
+}
+
+bool LineFileTable::LineFileAtEnd(int16_t number) {
+  LineFile* file = Find(number);
+  if (!file) RaiseError(kBadFileNameOrNumber);
+  if (file->mode == FileMode::kOutput) RaiseError(kBadFileMode);
+  return !ByteAvailable(*file);
+}
+
+// --- Output -----------------------------------------------------------------------------------
+
+void LineFileTable::LineFileWrite(int16_t number, const Text& text) {
+  LineFile* file = Find(number);
+  if (!file) RaiseError(kBadFileNameOrNumber);
+  if (file->mode == FileMode::kInput) RaiseError(kBadFileMode);
+  Put(number, text.Bytes());
+}
+
+void LineFileTable::LineFileWriteLine(int16_t number, const Text& text) {
+  LineFile* file = Find(number);
+  if (!file) RaiseError(kBadFileNameOrNumber);
+  if (file->mode == FileMode::kInput) RaiseError(kBadFileMode);
+  Put(number, text.Bytes());
+  Put(number, "\r\n");
+}
+
+void LineFileTable::Put(int16_t number, std::string_view bytes) {
+  LineFile& file = *Find(number);
+  while (!bytes.empty()) {
+    // A full buffer goes out only when another byte comes, and a long rest of the text then
+    // goes out in one call without passing through the buffer.
+    if (file.fill == file.buffer.size()) {
+      TransferBuffer(number);
+      if (bytes.size() >= file.buffer.size()) {
+        Transfer(number, bytes.data(), bytes.size());
+        return;
+      }
+    }
+    const size_t n = std::min(bytes.size(), file.buffer.size() - file.fill);
+    std::memcpy(file.buffer.data() + file.fill, bytes.data(), n);
+    file.fill += n;
+    bytes.remove_prefix(n);
+  }
+}
+
+void LineFileTable::TransferBuffer(int16_t number) {
+  LineFile& file = *Find(number);
+  // The bytes leave the buffer even when the host refuses them: a refused block is not
+  // offered again.
+  const size_t size = file.fill;
+  file.fill = 0;
+  Transfer(number, file.buffer.data(), size);
+}
+
+void LineFileTable::Transfer(int16_t number, const char* data, size_t size) {
+  LineFile& file = *Find(number);
+  if (file.emptyingPending) {
+    if (HostCondition cut = files_.Truncate(file.handle); cut != HostCondition::kNone) {
+      FailTransfer(number, ErrorForHost(HostStep::kTransfer, cut));
+    }
+    file.emptyingPending = false;
+  }
+  if (size == 0) return;
+  size_t taken = 0;
+  if (HostCondition written = files_.Write(file.handle, data, size, taken);
+      written != HostCondition::kNone) {
+    FailTransfer(number, ErrorForHost(HostStep::kTransfer, written));
+  }
+  if (taken < size) FailTransfer(number, kDiskFull);
+}
+
+void LineFileTable::FailTransfer(int16_t number, uint16_t error) {
+  // A full disk ends the file: what the host took stays in it, the rest is lost.
+  if (error == kDiskFull) (void)Release(number);
+  RaiseError(error);
+}
+
+}  // namespace varnox

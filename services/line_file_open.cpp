@@ -1,0 +1,120 @@
+#include "services/line_file_open.h"
+
+#include "services/errors.h"
+#include "services/host_errors.h"
+#include "services/host_lookup.h"
+#include "services/path_matching.h"
+
+namespace varnox {
+
+using platform::FileType;
+using platform::HostCondition;
+
+namespace {
+
+constexpr uint32_t kAnyWriteBit = 0222;
+
+// Closes a host handle on the way out of a failed open.
+class HandleGuard {
+ public:
+  HandleGuard(platform::FileSystem& files, platform::FileHandle handle)
+      : files_(files), handle_(handle) {}
+  ~HandleGuard() {
+    if (armed_) (void)files_.Close(handle_);
+  }
+  HandleGuard(const HandleGuard&) = delete;
+  HandleGuard& operator=(const HandleGuard&) = delete;
+  platform::FileHandle Keep() {
+    armed_ = false;
+    return handle_;
+  }
+
+ private:
+  platform::FileSystem& files_;
+  platform::FileHandle handle_;
+  bool armed_ = true;
+};
+
+bool SameEntry(const platform::FileInfo& a, const platform::FileInfo& b) {
+  return a.device == b.device && a.inode == b.inode;
+}
+
+}  // namespace
+
+OpenTarget FindOpenTarget(platform::FileSystem& files, const PathResolution& resolution,
+                          FileMode mode) {
+  const HostDirectory directory = LocateDirectory(files, resolution);
+  if (directory.outcome == HostDirectory::Outcome::kMissing) RaiseError(kPathNotFound);
+  if (directory.outcome == HostDirectory::Outcome::kFailed) {
+    RaiseError(ErrorForHost(HostStep::kSearch, directory.condition));
+  }
+  // "DIR\" names the directory itself, which is no file to open.
+  if (resolution.resolved.lastPartEmpty) RaiseError(kPathFileAccessError);
+
+  const HostEntry entry = FindEntry(files, directory.path, resolution.parts.back());
+  OpenTarget target;
+  if (entry.condition == HostCondition::kNone) {
+    target.exists = true;
+    target.path = entry.path;
+    target.info = entry.info;
+    return target;
+  }
+  if (entry.condition != HostCondition::kNotFound) {
+    RaiseError(ErrorForHost(HostStep::kSearch, entry.condition));
+  }
+  if (mode == FileMode::kInput) RaiseError(kFileNotFound);
+  // A new file takes the name as the user wrote it, without its padding blanks.
+  const ShortName name = ShortNameOf(resolution.lastPartAsWritten);
+  if (name.base.empty()) RaiseError(kPathFileAccessError);  // a name of blanks alone
+  target.path = JoinHostPath(directory.path, name.Spelling());
+  return target;
+}
+
+OpenedFile OpenExisting(platform::FileSystem& files, const OpenTarget& target, FileMode mode) {
+  const bool output = mode == FileMode::kOutput;
+  if (target.info.type != FileType::kRegular) RaiseError(kPathFileAccessError);
+  if (output && (target.info.mode & kAnyWriteBit) == 0) RaiseError(kPathFileAccessError);
+
+  const platform::Access access = output ? platform::Access::kWrite : platform::Access::kRead;
+  platform::FileHandle handle = -1;
+  if (HostCondition opened = files.Open(target.path, access, handle);
+      opened != HostCondition::kNone) {
+    RaiseError(ErrorForHost(output ? HostStep::kOpenOutput : HostStep::kOpenInput, opened));
+  }
+  HandleGuard guard(files, handle);
+
+  // The entry may have been swapped for another since it was looked at.
+  OpenedFile result{handle, {}};
+  if (HostCondition described = files.Describe(handle, result.identity);
+      described != HostCondition::kNone) {
+    RaiseError(ErrorForHost(HostStep::kSearch, described));
+  }
+  if (result.identity.type != FileType::kRegular || !SameEntry(result.identity, target.info)) {
+    RaiseError(kPathFileAccessError);
+  }
+
+  // A host that cannot report locks has none that could be in the way.
+  bool locked = false;
+  if (files.LockHeldByOther(handle, access, locked) == HostCondition::kNone && locked) {
+    RaiseError(kPermissionDenied);
+  }
+  guard.Keep();
+  return result;
+}
+
+OpenedFile CreateOutput(platform::FileSystem& files, const OpenTarget& target) {
+  platform::FileHandle handle = -1;
+  if (HostCondition created = files.Create(target.path, handle); created != HostCondition::kNone) {
+    RaiseError(ErrorForHost(HostStep::kCreate, created));
+  }
+  HandleGuard guard(files, handle);
+  OpenedFile result{handle, {}};
+  if (HostCondition described = files.Describe(handle, result.identity);
+      described != HostCondition::kNone) {
+    RaiseError(ErrorForHost(HostStep::kCreate, described));
+  }
+  guard.Keep();
+  return result;
+}
+
+}  // namespace varnox
