@@ -32,7 +32,7 @@ int ErrorTrap::Run(const std::function<void()>& body) {
     } catch (const UntrappableFailure& failure) {
       UnhandledPath(failure.Message(), failure.Where());
     } catch (const std::bad_alloc&) {
-      UnhandledPath(ErrorMessage(kOutOfMemory), std::source_location::current());
+      UnhandledPath(ErrorMessage(kOutOfMemory), RaiseSite::Here());
     }
   } catch (const RunEnded& end) {
     return end.status;
@@ -77,13 +77,13 @@ void ErrorTrap::ProgramEnd() {
   EndRun();
 }
 
-void ErrorTrap::UnhandledPath(std::string_view message, const std::source_location& where) {
+void ErrorTrap::UnhandledPath(std::string_view message, const RaiseSite& where) {
   WriteUnhandledReport(message, where);
   EndRun();
 }
 
 void ErrorTrap::WriteUnhandledReport(std::string_view message,
-                                     const std::source_location& where) {
+                                     const RaiseSite& where) {
   unhandled_ = true;
   exitStatus_ = 255;
   std::string report = "\r\n";

@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <source_location>
 #include <string_view>
 
 #include "services/errors.h"
@@ -35,8 +34,8 @@ class ErrorTrap {
  private:
   [[noreturn]] void TakeError(const RaisedError& error);
   [[noreturn]] void Report();
-  [[noreturn]] void UnhandledPath(std::string_view message, const std::source_location& where);
-  void WriteUnhandledReport(std::string_view message, const std::source_location& where);
+  [[noreturn]] void UnhandledPath(std::string_view message, const RaiseSite& where);
+  void WriteUnhandledReport(std::string_view message, const RaiseSite& where);
   [[noreturn]] void EndRun();
   void KeyPrompt();
 

@@ -45,7 +45,7 @@ std::string_view UntrappableFailure::Message() const {
   return kind_ == Kind::kStringSpaceCorrupt ? "String space corrupt" : "Out of stack space";
 }
 
-void RaiseError(uint16_t number, std::source_location where) { throw RaisedError(number, where); }
+void RaiseError(uint16_t number, RaiseSite where) { throw RaisedError(number, where); }
 
 std::string_view ErrorMessage(uint16_t number) {
   for (const ErrorRow& row : kErrorTable) {
@@ -54,9 +54,9 @@ std::string_view ErrorMessage(uint16_t number) {
   return kUnprintable;
 }
 
-std::string ErrorLocationValue(const std::source_location& where) {
+std::string ErrorLocationValue(const RaiseSite& where) {
   // FNV-1a over the file's base name, folded to 16 bits.
-  std::string_view file = where.file_name();
+  std::string_view file = where.file;
   if (auto slash = file.find_last_of('/'); slash != std::string_view::npos) {
     file.remove_prefix(slash + 1);
   }
@@ -65,7 +65,7 @@ std::string ErrorLocationValue(const std::source_location& where) {
     hash = (hash ^ byte) * 16777619u;
   }
   const unsigned segment = (hash ^ (hash >> 16)) & 0xFFFFu;
-  const unsigned offset = where.line() & 0xFFFFu;
+  const unsigned offset = where.line & 0xFFFFu;
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "%04X:%04X", segment, offset);
   return buffer;

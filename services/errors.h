@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <exception>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -37,17 +36,29 @@ enum ErrorCode : uint16_t {
   kPathNotFound = 76,
 };
 
+// A place in the program's code: where an error was raised. (Built from the compiler's
+// __builtin_FILE and __builtin_LINE, which every compiler used here has, unlike
+// RaiseSite.)
+struct RaiseSite {
+  const char* file = "";
+  unsigned line = 0;
+  static constexpr RaiseSite Here(const char* file = __builtin_FILE(),
+                                  unsigned line = __builtin_LINE()) {
+    return RaiseSite{file, line};
+  }
+};
+
 // A raised error: its number and the place in the code that raised it.
 class RaisedError : public std::exception {
  public:
-  RaisedError(uint16_t number, std::source_location where) : number_(number), where_(where) {}
+  RaisedError(uint16_t number, RaiseSite where) : number_(number), where_(where) {}
   uint16_t Number() const { return number_; }
-  const std::source_location& Where() const { return where_; }
+  const RaiseSite& Where() const { return where_; }
   const char* what() const noexcept override;
 
  private:
   uint16_t number_;
-  std::source_location where_;
+  RaiseSite where_;
 };
 
 // Failures of the program's own machinery. They carry no number, and no trap takes them: they
@@ -55,21 +66,21 @@ class RaisedError : public std::exception {
 class UntrappableFailure : public std::exception {
  public:
   enum class Kind { kStringSpaceCorrupt, kOutOfStackSpace };
-  UntrappableFailure(Kind kind, std::source_location where) : kind_(kind), where_(where) {}
+  UntrappableFailure(Kind kind, RaiseSite where) : kind_(kind), where_(where) {}
   Kind WhichFailure() const { return kind_; }
-  const std::source_location& Where() const { return where_; }
+  const RaiseSite& Where() const { return where_; }
   // "String space corrupt" or "Out of stack space".
   std::string_view Message() const;
   const char* what() const noexcept override { return Message().data(); }
 
  private:
   Kind kind_;
-  std::source_location where_;
+  RaiseSite where_;
 };
 
 // Raises error `number` (1 to 255). Never returns.
 [[noreturn]] void RaiseError(uint16_t number,
-                             std::source_location where = std::source_location::current());
+                             RaiseSite where = RaiseSite::Here());
 
 // The message text of an error number; "Unprintable error" for a number without a row.
 std::string_view ErrorMessage(uint16_t number);
@@ -77,6 +88,6 @@ std::string_view ErrorMessage(uint16_t number);
 // The place of the code an error was raised from, as four upper-case hexadecimal digits, a colon
 // and four more: a hash of the source file's name, then the line. The same raising site always
 // gives the same value, whatever the build directory.
-std::string ErrorLocationValue(const std::source_location& where);
+std::string ErrorLocationValue(const RaiseSite& where);
 
 }  // namespace varnox

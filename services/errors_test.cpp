@@ -25,7 +25,7 @@ TEST(RaiseError, CarriesNumberAndRaisingPlace) {
     FAIL() << "RaiseError returned";
   } catch (const RaisedError& error) {
     EXPECT_EQ(error.Number(), 61);
-    EXPECT_EQ(error.Where().line(), raisingLine);
+    EXPECT_EQ(error.Where().line, raisingLine);
     const std::string location = ErrorLocationValue(error.Where());
     EXPECT_TRUE(std::regex_match(location, std::regex("[0-9A-F]{4}:[0-9A-F]{4}"))) << location;
   }
@@ -33,10 +33,10 @@ TEST(RaiseError, CarriesNumberAndRaisingPlace) {
 
 TEST(RaiseError, UntrappableFailuresAreNotRaisedErrors) {
   UntrappableFailure failure(UntrappableFailure::Kind::kOutOfStackSpace,
-                             std::source_location::current());
+                             RaiseSite::Here());
   EXPECT_EQ(failure.Message(), "Out of stack space");
   EXPECT_EQ(UntrappableFailure(UntrappableFailure::Kind::kStringSpaceCorrupt,
-                               std::source_location::current())
+                               RaiseSite::Here())
                 .Message(),
             "String space corrupt");
   EXPECT_EQ(dynamic_cast<const RaisedError*>(static_cast<const std::exception*>(&failure)),
@@ -44,8 +44,8 @@ TEST(RaiseError, UntrappableFailuresAreNotRaisedErrors) {
 }
 
 TEST(ErrorLocationValue, SameSiteSameValueOtherLineOtherValue) {
-  const auto a = std::source_location::current();
-  const auto b = std::source_location::current();
+  const auto a = RaiseSite::Here();
+  const auto b = RaiseSite::Here();
   EXPECT_EQ(ErrorLocationValue(a), ErrorLocationValue(a));
   EXPECT_NE(ErrorLocationValue(a), ErrorLocationValue(b));
 }
