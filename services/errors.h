@@ -38,7 +38,7 @@ enum ErrorCode : uint16_t {
 
 // A place in the program's code: where an error was raised. (Built from the compiler's
 // __builtin_FILE and __builtin_LINE, which every compiler used here has, unlike
-// RaiseSite.)
+// std::source_location in clang 14.)
 struct RaiseSite {
   const char* file = "";
   unsigned line = 0;
