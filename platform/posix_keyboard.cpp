@@ -27,6 +27,14 @@ std::chrono::nanoseconds MonotonicNow() {
   return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
+void SleepUntil(std::chrono::nanoseconds deadline) {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(deadline);
+  const timespec until{static_cast<time_t>(seconds.count()),
+                       static_cast<long>((deadline - seconds).count())};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  }
+}
+
 void Ignore(int signal_number, struct sigaction* previous) {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -135,24 +143,22 @@ bool PosixKeyboard::WaitForKeyPress(std::chrono::nanoseconds timeout) {
     // Another reader of the terminal may have taken keys: growth from there still counts.
     queued_at_mark_ = std::min(queued_at_mark_, queued);
 
-    const auto left = deadline - MonotonicNow();
-    if (left <= std::chrono::nanoseconds::zero()) return false;
-    const auto left_ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1;
+    const auto now = MonotonicNow();
+    if (now >= deadline) return false;
     if (queued == 0) {
       // Nothing queued: the terminal turns readable at the very first key.
+      const auto left_ms =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
       pollfd ready{fd_, POLLIN, 0};
       const int wait_ms = static_cast<int>(std::min<long long>(left_ms, 1000));
       const int result = posix::RetryOnInterrupt([&] { return ::poll(&ready, 1, wait_ms); });
       if (result > 0 && (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
         // The terminal is gone: no key can come, but the wait still runs its time.
-        const timespec rest{static_cast<time_t>(left_ms / 1000), (left_ms % 1000) * 1'000'000};
-        ::nanosleep(&rest, nullptr);
+        SleepUntil(deadline);
         return false;
       }
     } else {
-      const int wait_ms = static_cast<int>(std::min<long long>(left_ms, kQueuePollMs));
-      const timespec pause{0, wait_ms * 1'000'000L};
-      ::nanosleep(&pause, nullptr);
+      SleepUntil(std::min(deadline, now + std::chrono::milliseconds(kQueuePollMs)));
     }
   }
 }

@@ -30,6 +30,7 @@ termios g_terminal_settings;
 std::atomic<int> g_terminal_settings_fd{-1};
 std::atomic<int> g_tone_fd{-1};
 std::atomic<bool> g_window_changed{false};
+std::atomic<bool> g_terminating{false};
 
 struct sigaction g_previous_term, g_previous_hup, g_previous_winch;
 bool g_in_session = false;
@@ -50,6 +51,7 @@ void WriteFully(int fd, const char* bytes, size_t length) {
 
 void OnTermination(int signal_number) {
   const int saved_errno = errno;
+  g_terminating.store(true);
   const int screen_fd = g_screen_fd.load();
   if (screen_fd >= 0) {
     const RestoreBytes& restore = g_screen_restore[g_screen_restore_active.load()];
@@ -121,6 +123,10 @@ void EndSignalSession() {
 
 bool TakeWindowChange() {
   return g_window_changed.exchange(false);
+}
+
+bool Terminating() {
+  return g_terminating.load();
 }
 
 void SetEmergencyScreenRestore(int fd, std::string_view bytes) {

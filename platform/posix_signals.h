@@ -18,6 +18,9 @@ void EndSignalSession();
 
 // Whether SIGWINCH arrived since the last call.
 bool TakeWindowChange();
+// Whether a termination handler has begun: from then on the screen gets no more frames, so that
+// none lands after the bytes that restore it.
+bool Terminating();
 
 // Bytes the termination handler writes to `fd` (at most 96; longer ones are cut).
 void SetEmergencyScreenRestore(int fd, std::string_view bytes);

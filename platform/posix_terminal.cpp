@@ -16,6 +16,7 @@ bool PosixTerminal::StandardInputIsTerminal() {
 }
 
 void PosixTerminal::Write(std::string_view bytes) {
+  if (posix::Terminating()) return;
   // A failure has nobody to be told to; the console goes on without its screen.
   (void)posix::WriteAll(STDOUT_FILENO, bytes);
 }

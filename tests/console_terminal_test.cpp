@@ -24,12 +24,16 @@ using testing::VTermScreen;
 
 constexpr auto kPatience = 20s;  // for things that happen at once; only a hang waits this long
 
+// What console_driver writes with "marks" once a wait watches keys, and before a key is read.
+constexpr char kWaitMark[] = "\x1B]2;varnox-wait\x1B\\";
+constexpr char kReadKeyMark[] = "\x1B]2;varnox-readkey\x1B\\";
+
 constexpr char kTitle[] = "The Pralund Colorizer v1.00";
 constexpr char kCredit[] = "Colours for box-drawn file lists!!";
 
 PtyOptions Driver(std::vector<std::string> commands) {
   PtyOptions options;
-  options.argv = {VARNOX_TOOL_console_driver};
+  options.argv = {VARNOX_TOOL_console_driver, "marks"};
   options.argv.insert(options.argv.end(), commands.begin(), commands.end());
   return options;
 }
@@ -78,7 +82,7 @@ class ConsoleTerminalTest : public ::testing::Test {
 TEST_F(ConsoleTerminalTest, TheBannerStandsWhereTheRunDriverPutsIt) {
   PtySession session(Driver({"banner", "color=15,0", "line=Reading Config File...", "view=7,25",
                              "line=Current Area: First", "wait=0"}));
-  ASSERT_TRUE(session.ReadUntil("First", kPatience));
+  ASSERT_TRUE(session.ReadUntil(kWaitMark, kPatience));
   VTermScreen screen(25, 80);
   screen.Feed(session.Output());
   EXPECT_EQ(screen.RowText(1), std::string(27, ' ') + kTitle);
@@ -108,7 +112,7 @@ TEST_F(ConsoleTerminalTest, TheTerminalIsInKeyModeForTheRunAndGivenBackAfter) {
   PtySession session(Driver({"banner", "line=WAITING", "wait=0"}));
   const termios original = session.TerminalSettings();
   ASSERT_FALSE(KeyMode(original));
-  ASSERT_TRUE(session.ReadUntil("WAITING", kPatience));
+  ASSERT_TRUE(session.ReadUntil(kWaitMark, kPatience));
   EXPECT_TRUE(KeyMode(session.TerminalSettings()));
   session.Write("x");
   EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Code(0));
@@ -117,7 +121,7 @@ TEST_F(ConsoleTerminalTest, TheTerminalIsInKeyModeForTheRunAndGivenBackAfter) {
 
 TEST_F(ConsoleTerminalTest, AKeyDuringTheWaitEndsItAndIsStillThereAfterTheEnd) {
   PtySession session(Driver({"banner", "line=WAITING", "wait=4", "line=DONE"}));
-  ASSERT_TRUE(session.ReadUntil("WAITING", kPatience));
+  ASSERT_TRUE(session.ReadUntil(kWaitMark, kPatience));
   session.Write("k");
   ASSERT_TRUE(session.ReadUntil("DONE", kPatience));
   EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Code(0));
@@ -134,7 +138,7 @@ TEST_F(ConsoleTerminalTest, AKeyTypedBeforeTheWaitDoesNotEndIt) {
       Driver({"banner", "line=TYPE", "awaitinput", "line=WAITING", "wait=0", "line=DONE"}));
   ASSERT_TRUE(session.ReadUntil("TYPE", kPatience));
   session.Write("a");
-  ASSERT_TRUE(session.ReadUntil("WAITING", kPatience));
+  ASSERT_TRUE(session.ReadUntil(kWaitMark, kPatience));
   // The program may be slow to come back; a quarter second without an end is enough to tell.
   session.ReadFor(250ms);
   EXPECT_EQ(session.Output().find("DONE"), std::string::npos);
@@ -147,7 +151,7 @@ TEST_F(ConsoleTerminalTest, AKeyTypedBeforeTheWaitDoesNotEndIt) {
 TEST_F(ConsoleTerminalTest, BreakAndFlowKeysArePlainKeyPresses) {
   for (const std::string key : {"\x03", "\x1C", "\x1A", "\x13"}) {
     PtySession session(Driver({"banner", "line=WAITING", "wait=0", "line=DONE"}));
-    ASSERT_TRUE(session.ReadUntil("WAITING", kPatience));
+    ASSERT_TRUE(session.ReadUntil(kWaitMark, kPatience));
     session.Write(key);
     EXPECT_TRUE(session.ReadUntil("DONE", kPatience)) << int(key[0]);
     EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Code(0)) << int(key[0]);
@@ -156,7 +160,7 @@ TEST_F(ConsoleTerminalTest, BreakAndFlowKeysArePlainKeyPresses) {
 
 TEST_F(ConsoleTerminalTest, InterruptSignalsDoNotStopTheRun) {
   PtySession session(Driver({"banner", "line=WAITING", "wait=0", "line=DONE"}));
-  ASSERT_TRUE(session.ReadUntil("WAITING", kPatience));
+  ASSERT_TRUE(session.ReadUntil(kWaitMark, kPatience));
   session.Signal(SIGINT);
   session.Signal(SIGQUIT);
   session.Signal(SIGTSTP);
@@ -171,7 +175,7 @@ TEST_F(ConsoleTerminalTest, TerminationRestoresTheTerminalAndEndsByTheSignal) {
   for (int signal_number : {SIGTERM, SIGHUP}) {
     PtySession session(Driver({"banner", "line=WAITING", "wait=0", "line=NEVER"}));
     const termios original = session.TerminalSettings();
-    ASSERT_TRUE(session.ReadUntil("WAITING", kPatience));
+    ASSERT_TRUE(session.ReadUntil(kWaitMark, kPatience));
     session.Signal(signal_number);
     EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Signal(signal_number));
     EXPECT_TRUE(SameSettings(session.TerminalSettings(), original)) << signal_number;
@@ -186,6 +190,21 @@ TEST_F(ConsoleTerminalTest, TerminationRestoresTheTerminalAndEndsByTheSignal) {
   }
 }
 
+TEST_F(ConsoleTerminalTest, ARunOutsideTheForegroundLeavesTheTerminalAlone) {
+  PtyOptions options = Driver(
+      {"banner", "line=STARTED", "wait=0", "discard", "line=AWAITING", "awaitinput", "line=DONE"});
+  options.background = true;
+  PtySession session(options);
+  const termios original = session.TerminalSettings();
+  // The untimed wait cannot see keys from the background, so it ends at once; the run is not
+  // stopped for touching the terminal's settings.
+  ASSERT_TRUE(session.ReadUntil("AWAITING", kPatience));
+  EXPECT_TRUE(SameSettings(session.TerminalSettings(), original));
+  session.Write("q\n");
+  EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Code(0));
+  EXPECT_EQ(session.TakePendingInput(), "q\n");
+}
+
 TEST_F(ConsoleTerminalTest, AChangeShowsWithoutAFurtherConsoleCall) {
   // After "line=SHOWN" the driver blocks without touching the console: only the frame pacer
   // can bring the line to the terminal.
@@ -197,7 +216,7 @@ TEST_F(ConsoleTerminalTest, AChangeShowsWithoutAFurtherConsoleCall) {
 
 TEST_F(ConsoleTerminalTest, AResizedTerminalIsRedrawn) {
   PtySession session(Driver({"banner", "line=WAITING", "wait=0"}));
-  ASSERT_TRUE(session.ReadUntil("WAITING", kPatience));
+  ASSERT_TRUE(session.ReadUntil(kWaitMark, kPatience));
   const size_t resized_at = session.Output().size();
   session.Resize(30, 100);
   ASSERT_TRUE(session.ReadUntil("WAITING", kPatience, resized_at));
@@ -215,8 +234,7 @@ TEST_F(ConsoleTerminalTest, TheUnhandledReportAndItsKeyPrompt) {
                              "address 1A2B:0003\\r\\n",
                              "raw=\\r\\nHit any key to return to system", "pause=50", "discard",
                              "readkey", "discard", "raw=\\r\\n"}));
-  ASSERT_TRUE(session.ReadUntil("system", kPatience));
-  session.ReadFor(200ms);  // past the pause: this key is the one read
+  ASSERT_TRUE(session.ReadUntil(kReadKeyMark, kPatience));
   session.Write("k");
   EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Code(0));
   EXPECT_EQ(session.TakePendingInput(), "");
@@ -241,16 +259,13 @@ TEST_F(ConsoleTerminalTest, RedirectedToAFile) {
   PtySession session(options);
   const termios original = session.TerminalSettings();
   // The wait puts the terminal in key mode for its length only.
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (!KeyMode(session.TerminalSettings()) && std::chrono::steady_clock::now() < deadline) {
-    session.ReadFor(5ms);
-  }
-  ASSERT_TRUE(KeyMode(session.TerminalSettings()));
+  ASSERT_TRUE(session.ReadUntil(kWaitMark, kPatience));
+  EXPECT_TRUE(KeyMode(session.TerminalSettings()));
   session.Write("z");
   EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Code(0));
   EXPECT_TRUE(SameSettings(session.TerminalSettings(), original));
   EXPECT_EQ(session.TakePendingInput(), "z");
-  EXPECT_EQ(session.Output(), "");  // nothing on the terminal
+  EXPECT_EQ(session.Output(), kWaitMark);  // nothing on the terminal but the test's mark
   EXPECT_EQ(Slurp(options.output_path),
             std::string(27, ' ') + kTitle + "\r\n" + std::string(23, ' ') + kCredit + "\r\n" +
                 std::string(80, '\xCD') + "\r\n\x07\r\nUsage: VARNOX <Config File>\r\n");

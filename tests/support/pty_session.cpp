@@ -54,6 +54,7 @@ PtySession::PtySession(const PtyOptions& options) {
   const char* output_path = options.output_path.c_str();
   const PtyOptions::Output output = options.output;
   const std::optional<rlim_t> limit = options.file_size_limit;
+  const bool background = options.background;
 
   pid_ = fork();
   if (pid_ < 0) Fail("fork");
@@ -85,6 +86,21 @@ PtySession::PtySession(const PtyOptions& options) {
       rlimit fsize{*limit, *limit};
       setrlimit(RLIMIT_FSIZE, &fsize);
       signal(SIGXFSZ, SIG_IGN);
+    }
+    if (background) {
+      const pid_t program = fork();
+      if (program < 0) _exit(126);
+      if (program > 0) {
+        int status = 0;
+        while (waitpid(program, &status, 0) < 0) {
+          if (errno != EINTR) _exit(126);
+        }
+        if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+        signal(WTERMSIG(status), SIG_DFL);
+        kill(getpid(), WTERMSIG(status));
+        _exit(126);
+      }
+      setpgid(0, 0);
     }
     execv(argv[0], argv.data());
     _exit(127);

@@ -27,6 +27,10 @@ struct PtyOptions {
   std::string output_path;  // for Output::kFile; created or emptied
   // RLIMIT_FSIZE for the program, with SIGXFSZ ignored so that a write past it fails instead.
   std::optional<rlim_t> file_size_limit;
+  // Runs the program outside the terminal's foreground, as a shell runs "program &": a stand-in
+  // for the shell keeps the foreground and ends as the program ends. Pid and Signal then
+  // concern the stand-in.
+  bool background = false;
 };
 
 struct ExitStatus {

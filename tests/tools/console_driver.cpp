@@ -12,6 +12,9 @@
 //   sleep=MS          sleeps without a console call
 //   stats=PATH        at the end, writes to PATH the number of writes and bytes sent to standard
 //                     output
+//   marks             from here on, writes a mark to standard error once a wait has begun
+//                     watching keys ("ESC ] 2 ; varnox-wait ESC \") and before a key is read
+//                     ("... varnox-readkey ..."), so that a test knows when its key counts
 // The console is started before the first command and finished after the last. A raised error
 // is reported on standard error and ends the driver with status 3.
 #include <poll.h>
@@ -32,6 +35,27 @@ namespace {
 
 using varnox::Text;
 using varnox::TextConsole;
+
+// Tells the test on standard error when the keyboard starts to look for keys. The marks are
+// window-title sequences: they neither move the cursor nor change a colour on the screen.
+class MarkingKeyboard : public varnox::platform::PosixKeyboard {
+ public:
+  bool BeginWait() override {
+    const bool keys_seen = PosixKeyboard::BeginWait();
+    Mark("\x1B]2;varnox-wait\x1B\\");
+    return keys_seen;
+  }
+  void ReadKey() override {
+    Mark("\x1B]2;varnox-readkey\x1B\\");
+    PosixKeyboard::ReadKey();
+  }
+  bool marks = false;
+
+ private:
+  void Mark(std::string_view mark) {
+    if (marks) (void)!write(STDERR_FILENO, mark.data(), mark.size());
+  }
+};
 
 // Counts what goes to standard output, to measure the renderer.
 class CountingTerminal : public varnox::platform::PosixTerminal {
@@ -96,7 +120,8 @@ void AwaitInput() {
   }
 }
 
-void Run(TextConsole& console, const std::string& command, const std::string& value) {
+void Run(TextConsole& console, MarkingKeyboard& keyboard, const std::string& command,
+         const std::string& value) {
   if (command == "banner") {
     Banner(console);
   } else if (command == "clear") {
@@ -137,6 +162,8 @@ void Run(TextConsole& console, const std::string& command, const std::string& va
     AwaitInput();
   } else if (command == "sleep") {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(value)));
+  } else if (command == "marks") {
+    keyboard.marks = true;
   } else if (command != "stats") {
     std::cerr << "console_driver: unknown command " << command << "\n";
     std::exit(2);
@@ -148,10 +175,11 @@ void Run(TextConsole& console, const std::string& command, const std::string& va
 int main(int argc, char** argv) {
   varnox::platform::LinuxConsoleHost host;
   CountingTerminal terminal;
+  MarkingKeyboard keyboard;
   std::string stats_path;
   int status = 0;
   {
-    TextConsole console(terminal, host.keyboard, host.clock, host.sound);
+    TextConsole console(terminal, keyboard, host.clock, host.sound);
     console.ConsoleStart();
     try {
       for (int i = 1; i < argc; ++i) {
@@ -160,7 +188,7 @@ int main(int argc, char** argv) {
         const std::string command = argument.substr(0, equals);
         const std::string value = equals == std::string::npos ? "" : argument.substr(equals + 1);
         if (command == "stats") stats_path = value;
-        Run(console, command, value);
+        Run(console, keyboard, command, value);
       }
     } catch (const varnox::RaisedError& error) {
       std::cerr << "raised " << error.Number() << "\n";
