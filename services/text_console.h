@@ -1,17 +1,45 @@
 // The program's 25 by 80 colour text screen, with its bell, tone and key wait.
+//
+// The screen model is the truth. When standard output is a terminal (console mode), a renderer
+// brings the model to it: at most about 60 frames a second from a thread of its own, and at
+// once before a beep, a wait, a key read and at the end. When standard output is a file or a
+// pipe (redirected mode), printed texts go there as plain bytes with CR LF line ends instead.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <string_view>
 
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/sound.h"
+#include "platform/terminal.h"
+#include "services/console_sound.h"
+#include "services/redirected_output.h"
+#include "services/screen_model.h"
+#include "services/screen_renderer.h"
 #include "services/text.h"
 
 namespace varnox {
 
+class FramePacer;
+
 class TextConsole {
  public:
-  // (Constructor: takes the platform's terminal, keyboard, clock and sound.)
+  // How changes reach the terminal between the moments that always flush: from the pacer's
+  // thread (the program), or only on FlushScreen (tests that look at every byte).
+  enum class Frames { kPaced, kOnDemand };
+
+  // The host objects must outlive the console.
+  TextConsole(platform::Terminal& terminal, platform::Keyboard& keyboard, platform::Clock& clock,
+              platform::Sound& sound, Frames frames = Frames::kPaced);
+  // Gives the console back if ConsoleFinish was never called.
+  ~TextConsole();
+  TextConsole(const TextConsole&) = delete;
+  TextConsole& operator=(const TextConsole&) = delete;
 
   void ConsoleStart();
   void ConsoleFinish();
@@ -37,6 +65,38 @@ class TextConsole {
   void ConsolePause(std::chrono::milliseconds duration);
   void ConsoleDiscardKeys();
   void ConsoleReadKey();
+
+  // Brings the terminal up to date with the model now (console mode only).
+  void FlushScreen();
+  // A copy of the screen model, as it is now.
+  ScreenModel Screen() const;
+
+ private:
+  void ScreenChanged();
+  void Beep();
+
+  platform::Terminal& terminal_;
+  platform::Keyboard& keyboard_;
+  platform::Clock& clock_;
+  const Frames frames_;
+  ConsoleSound sound_;
+  RedirectedOutput redirected_output_;
+  bool started_ = false;
+  bool finished_ = false;
+  bool redirected_ = false;
+
+  // The model is changed by the program's thread and read by the pacer's.
+  mutable std::mutex model_mutex_;
+  ScreenModel model_;
+
+  // Held while a frame is built and written, so that frames and bells reach the terminal whole
+  // and in order.
+  std::mutex output_mutex_;
+  ScreenRenderer renderer_;
+  uint64_t rendered_version_ = 0;
+  std::string emergency_restore_;
+
+  std::unique_ptr<FramePacer> pacer_;
 };
 
 }  // namespace varnox

@@ -1,0 +1,24 @@
+// A clock for tests: time moves only when the code under test sleeps or the test advances it.
+#pragma once
+
+#include <mutex>
+
+#include "platform/clock.h"
+
+namespace varnox::platform {
+
+class FakeClock : public Clock {
+ public:
+  std::chrono::nanoseconds Now() override;
+  void SleepFor(std::chrono::nanoseconds duration) override;
+  void Advance(std::chrono::nanoseconds duration);
+  // The total of all sleeps so far.
+  std::chrono::nanoseconds Slept();
+
+ private:
+  std::mutex mutex_;
+  std::chrono::nanoseconds now_{std::chrono::seconds(1000)};
+  std::chrono::nanoseconds slept_{};
+};
+
+}  // namespace varnox::platform

@@ -1,0 +1,48 @@
+// The keyboard of the controlling terminal of a Linux process. A key press is seen as the
+// growth of the terminal's input queue, without reading it, so the key stays for the next
+// reader. A modifier key pressed alone sends nothing to a terminal and cannot be seen.
+#pragma once
+
+#include <signal.h>
+#include <termios.h>
+
+#include <optional>
+
+#include "platform/keyboard.h"
+
+namespace varnox::platform {
+
+class PosixKeyboard : public Keyboard {
+ public:
+  PosixKeyboard() = default;
+  ~PosixKeyboard() override;
+  PosixKeyboard(const PosixKeyboard&) = delete;
+  PosixKeyboard& operator=(const PosixKeyboard&) = delete;
+
+  void StartWatch(bool whole_run) override;
+  void EndWatch() override;
+  bool BeginWait() override;
+  bool WaitForKeyPress(std::chrono::nanoseconds timeout) override;
+  void EndWait() override;
+  void DiscardKeys() override;
+  void ReadKey() override;
+
+ private:
+  bool InForeground() const;
+  int QueuedBytes() const;
+  // Puts the terminal in key mode, keeping its settings to put back; false when it cannot.
+  bool EnterKeyMode();
+  void LeaveKeyMode();
+
+  bool watching_ = false;
+  int fd_ = -1;
+  bool owns_fd_ = false;
+  std::optional<termios> saved_settings_;  // present while key mode is in force
+  bool key_mode_for_wait_ = false;
+  int queued_at_mark_ = 0;
+  struct sigaction previous_int_ {};
+  struct sigaction previous_quit_ {};
+  struct sigaction previous_tstp_ {};
+};
+
+}  // namespace varnox::platform

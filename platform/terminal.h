@@ -1,0 +1,42 @@
+// The terminal side of standard output: what the console writes its screen and bell to.
+#pragma once
+
+#include <string_view>
+
+namespace varnox::platform {
+
+struct TerminalSize {
+  int rows = 25;
+  int columns = 80;
+  bool operator==(const TerminalSize&) const = default;
+};
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  virtual bool StandardOutputIsTerminal() = 0;
+  virtual bool StandardInputIsTerminal() = 0;
+
+  // Writes all of `bytes` to standard output. A failed write is dropped without a report: the
+  // console has nobody to tell.
+  virtual void Write(std::string_view bytes) = 0;
+
+  // The size of the terminal on standard output; 25 by 80 when it cannot be told.
+  virtual TerminalSize Size() = 0;
+  // Whether the terminal was resized since the last call; what it shows is then unknown.
+  virtual bool TakeResize() = 0;
+
+  // From BeginSession to EndSession: a write to a closed pipe fails instead of ending the
+  // process; SIGTERM and SIGHUP put the terminal back (see SetEmergencyRestore), silence the
+  // speaker and end the process by the same signal; with `watch_resize`, resizes are noted.
+  virtual void BeginSession(bool watch_resize) = 0;
+  virtual void EndSession() = 0;
+
+  // The bytes that hand the terminal back to the shell if a signal ends the process; replaces
+  // the previous ones. At most kMaxEmergencyBytes are kept.
+  static constexpr size_t kMaxEmergencyBytes = 96;
+  virtual void SetEmergencyRestore(std::string_view bytes) = 0;
+};
+
+}  // namespace varnox::platform

@@ -1,0 +1,45 @@
+// Brings pending screen changes to the terminal from a thread of its own, so that a change
+// shows within a frame time even when the program makes no further console call, and a flood
+// of changes costs no more than one frame per frame time.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace varnox {
+
+class FramePacer {
+ public:
+  // `frame` runs soon after each Notify, but never sooner than `frame_time` after the end of
+  // its last run; `idle` runs every `idle_time` while nothing is pending. Both run on the
+  // pacer's thread, never at the same time.
+  FramePacer(std::chrono::nanoseconds frame_time, std::chrono::nanoseconds idle_time,
+             std::function<void()> frame, std::function<void()> idle);
+  // Stops the thread; a frame in progress is finished first.
+  ~FramePacer();
+  FramePacer(const FramePacer&) = delete;
+  FramePacer& operator=(const FramePacer&) = delete;
+
+  // Cheap when a frame is already pending: no lock, no wake-up.
+  void Notify();
+
+ private:
+  void Run();
+
+  const std::chrono::nanoseconds frame_time_;
+  const std::chrono::nanoseconds idle_time_;
+  const std::function<void()> frame_;
+  const std::function<void()> idle_;
+  std::atomic<bool> notified_{false};
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool pending_ = false;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+}  // namespace varnox

@@ -1,0 +1,208 @@
+#include "services/text_console.h"
+
+#include "services/frame_pacer.h"
+#include "services/key_wait.h"
+
+namespace varnox {
+
+namespace {
+
+constexpr std::chrono::nanoseconds kFrameTime = std::chrono::nanoseconds(1'000'000'000 / 60);
+// How often the pacer looks for a resized terminal while nothing else is pending.
+constexpr std::chrono::nanoseconds kResizeCheck = std::chrono::milliseconds(50);
+constexpr std::string_view kBellByte = "\x07";
+// Cancels an escape sequence that a signal may have cut short in the middle of a frame.
+constexpr std::string_view kCancelSequence = "\x18";
+
+}  // namespace
+
+TextConsole::TextConsole(platform::Terminal& terminal, platform::Keyboard& keyboard,
+                         platform::Clock& clock, platform::Sound& sound, Frames frames)
+    : terminal_(terminal),
+      keyboard_(keyboard),
+      clock_(clock),
+      frames_(frames),
+      sound_(clock, sound) {}
+
+TextConsole::~TextConsole() {
+  try {
+    ConsoleFinish();
+  } catch (...) {
+    // Nothing can be reported from here.
+  }
+}
+
+void TextConsole::ConsoleStart() {
+  if (started_) return;
+  redirected_ = !terminal_.StandardOutputIsTerminal();
+  terminal_.BeginSession(!redirected_);
+  keyboard_.StartWatch(!redirected_);
+  started_ = true;
+  if (!redirected_ && frames_ == Frames::kPaced) {
+    pacer_ = std::make_unique<FramePacer>(
+        kFrameTime, kResizeCheck, [this] { FlushScreen(); }, [this] { FlushScreen(); });
+  }
+}
+
+void TextConsole::ConsoleFinish() {
+  if (!started_ || finished_) return;
+  finished_ = true;
+  pacer_.reset();
+  sound_.Silence();
+  keyboard_.EndWatch();
+  if (!redirected_) {
+    FlushScreen();
+    std::lock_guard output(output_mutex_);
+    const std::string handback = renderer_.Handback();
+    if (!handback.empty()) terminal_.Write(handback);
+  }
+  terminal_.SetEmergencyRestore("");
+  terminal_.EndSession();
+}
+
+bool TextConsole::Redirected() const {
+  return redirected_;
+}
+
+bool TextConsole::StandardStreamsAreTerminals() const {
+  return terminal_.StandardInputIsTerminal() && terminal_.StandardOutputIsTerminal();
+}
+
+ScreenModel TextConsole::Screen() const {
+  std::lock_guard lock(model_mutex_);
+  return model_;
+}
+
+void TextConsole::ScreenChanged() {
+  if (pacer_) pacer_->Notify();
+}
+
+void TextConsole::FlushScreen() {
+  if (!started_ || redirected_) return;
+  std::lock_guard output(output_mutex_);
+  const bool resized = terminal_.TakeResize();
+  if (resized) renderer_.Invalidate();
+  ScreenModel snapshot;
+  {
+    std::lock_guard lock(model_mutex_);
+    if (!resized && model_.Version() == rendered_version_) return;
+    snapshot = model_;
+    rendered_version_ = model_.Version();
+  }
+  const std::string frame = renderer_.Frame(snapshot, terminal_.Size());
+  if (!frame.empty()) terminal_.Write(frame);
+  std::string restore = renderer_.Handback();
+  if (!restore.empty()) restore.insert(0, kCancelSequence);
+  if (restore != emergency_restore_) {
+    emergency_restore_ = restore;
+    terminal_.SetEmergencyRestore(restore);
+  }
+}
+
+void TextConsole::ConsoleClear() {
+  if (redirected_) return;
+  {
+    std::lock_guard lock(model_mutex_);
+    model_.Clear();
+  }
+  ScreenChanged();
+}
+
+void TextConsole::ConsoleSetColor(int16_t foreground, int16_t background) {
+  std::lock_guard lock(model_mutex_);
+  model_.SetColor(foreground, background);
+}
+
+void TextConsole::ConsolePrint(const Text& text) {
+  if (redirected_) {
+    terminal_.Write(redirected_output_.Print(text.Bytes()));
+    return;
+  }
+  {
+    std::unique_lock lock(model_mutex_);
+    model_.Print(text.Bytes(), [&] {
+      lock.unlock();
+      Beep();
+      lock.lock();
+    });
+  }
+  ScreenChanged();
+}
+
+void TextConsole::ConsolePrintLine(const Text& text) {
+  if (redirected_) {
+    terminal_.Write(redirected_output_.PrintLine(text.Bytes()));
+    return;
+  }
+  {
+    std::unique_lock lock(model_mutex_);
+    model_.Print(text.Bytes(), [&] {
+      lock.unlock();
+      Beep();
+      lock.lock();
+    });
+    model_.LineEnd();
+  }
+  ScreenChanged();
+}
+
+void TextConsole::ConsoleSetView(int16_t top, int16_t bottom) {
+  if (redirected_) return;
+  {
+    std::lock_guard lock(model_mutex_);
+    model_.SetView(top, bottom);
+  }
+  ScreenChanged();
+}
+
+void TextConsole::Beep() {
+  sound_.WaitForSilence();
+  FlushScreen();
+  std::lock_guard output(output_mutex_);
+  terminal_.Write(kBellByte);
+}
+
+void TextConsole::ConsoleBeep() {
+  Beep();
+}
+
+void TextConsole::ConsoleTone(int16_t frequency, float duration) {
+  sound_.Tone(frequency, duration);
+}
+
+void TextConsole::ConsoleWait(int32_t seconds) {
+  FlushScreen();
+  WaitForKeyOrTime(keyboard_, clock_, seconds);
+}
+
+void TextConsole::ConsoleWriteRaw(std::string_view bytes) {
+  if (redirected_) {
+    terminal_.Write(bytes);
+    return;
+  }
+  {
+    std::unique_lock lock(model_mutex_);
+    model_.WriteTeletype(bytes, [&] {
+      lock.unlock();
+      Beep();
+      lock.lock();
+    });
+  }
+  FlushScreen();
+}
+
+void TextConsole::ConsolePause(std::chrono::milliseconds duration) {
+  FlushScreen();
+  clock_.SleepFor(duration);
+}
+
+void TextConsole::ConsoleDiscardKeys() {
+  keyboard_.DiscardKeys();
+}
+
+void TextConsole::ConsoleReadKey() {
+  FlushScreen();
+  keyboard_.ReadKey();
+}
+
+}  // namespace varnox

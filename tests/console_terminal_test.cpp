@@ -1,0 +1,302 @@
+// The console in a real pseudo-terminal, driven by tests/tools/console_driver.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "services/cp437.h"
+#include "tests/support/pty_session.h"
+#include "tests/support/vterm_screen.h"
+
+namespace varnox {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ExitStatus;
+using testing::PtyOptions;
+using testing::PtySession;
+using testing::VTermScreen;
+
+constexpr auto kPatience = 20s;  // for things that happen at once; only a hang waits this long
+
+// What console_driver writes with "marks" once a wait watches keys, and before a key is read.
+constexpr char kWaitMark[] = "\x1B]2;varnox-wait\x1B\\";
+constexpr char kReadKeyMark[] = "\x1B]2;varnox-readkey\x1B\\";
+
+constexpr char kTitle[] = "The Pralund Colorizer v1.00";
+constexpr char kCredit[] = "Colours for box-drawn file lists!!";
+
+PtyOptions Driver(std::vector<std::string> commands) {
+  PtyOptions options;
+  options.argv = {VARNOX_TOOL_console_driver, "marks"};
+  options.argv.insert(options.argv.end(), commands.begin(), commands.end());
+  return options;
+}
+
+std::string Rule() {
+  std::string rule;
+  for (int i = 0; i < 80; ++i) AppendUtf8(rule, U'═');
+  return rule;
+}
+
+class TemporaryDirectory {
+ public:
+  TemporaryDirectory() {
+    char pattern[] = "/tmp/varnox-console-XXXXXX";
+    path_ = mkdtemp(pattern);
+  }
+  ~TemporaryDirectory() { std::filesystem::remove_all(path_); }
+  std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool KeyMode(const termios& settings) {
+  return (settings.c_lflag & (ICANON | ECHO | ISIG)) == 0 && (settings.c_iflag & IXON) == 0;
+}
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+         a.c_cflag == b.c_cflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME] &&
+         a.c_cc[VINTR] == b.c_cc[VINTR];
+}
+
+class ConsoleTerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!testing::VTermAvailable()) GTEST_SKIP() << "built without libvterm";
+  }
+};
+
+TEST_F(ConsoleTerminalTest, TheBannerStandsWhereTheRunDriverPutsIt) {
+  PtySession session(Driver({"banner", "color=15,0", "line=Reading Config File...", "view=7,25",
+                             "line=Current Area: First", "wait=0"}));
+  ASSERT_TRUE(session.ReadUntil(kWaitMark, kPatience));
+  VTermScreen screen(25, 80);
+  screen.Feed(session.Output());
+  EXPECT_EQ(screen.RowText(1), std::string(27, ' ') + kTitle);
+  EXPECT_EQ(screen.Cell(1, 28).foreground, 13);
+  EXPECT_EQ(screen.Cell(1, 28).background, 0);
+  EXPECT_EQ(screen.RowText(2), std::string(23, ' ') + kCredit);
+  EXPECT_EQ(screen.Cell(2, 24).foreground, 10);
+  EXPECT_EQ(screen.RowText(3), Rule());
+  EXPECT_EQ(screen.Cell(3, 1).foreground, 8);
+  EXPECT_EQ(screen.RowText(4), "Reading Config File...");
+  EXPECT_EQ(screen.Cell(4, 1).foreground, 15);
+  EXPECT_EQ(screen.RowText(5), "");
+  EXPECT_EQ(screen.RowText(7), "Current Area: First");
+  EXPECT_FALSE(screen.CursorVisible());
+
+  session.Write("q");
+  EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Code(0));
+  VTermScreen after(25, 80);
+  after.Feed(session.Output());
+  EXPECT_TRUE(after.CursorVisible());
+  EXPECT_EQ(after.CursorRow(), 8);
+  EXPECT_EQ(after.CursorColumn(), 1);
+  EXPECT_EQ(after.RowText(7), "Current Area: First");
+}
+
+TEST_F(ConsoleTerminalTest, TheTerminalIsInKeyModeForTheRunAndGivenBackAfter) {
+  PtySession session(Driver({"banner", "line=WAITING", "wait=0"}));
+  const termios original = session.TerminalSettings();
+  ASSERT_FALSE(KeyMode(original));
+  ASSERT_TRUE(session.ReadUntil(kWaitMark, kPatience));
+  EXPECT_TRUE(KeyMode(session.TerminalSettings()));
+  session.Write("x");
+  EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Code(0));
+  EXPECT_TRUE(SameSettings(session.TerminalSettings(), original));
+}
+
+TEST_F(ConsoleTerminalTest, AKeyDuringTheWaitEndsItAndIsStillThereAfterTheEnd) {
+  PtySession session(Driver({"banner", "line=WAITING", "wait=4", "line=DONE"}));
+  ASSERT_TRUE(session.ReadUntil(kWaitMark, kPatience));
+  session.Write("k");
+  ASSERT_TRUE(session.ReadUntil("DONE", kPatience));
+  EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Code(0));
+  EXPECT_EQ(session.TakePendingInput(), "k");
+  // Not echoed either.
+  VTermScreen screen(25, 80);
+  screen.Feed(session.Output());
+  EXPECT_EQ(screen.RowText(5), "DONE");
+  EXPECT_EQ(screen.RowText(6), "");
+}
+
+TEST_F(ConsoleTerminalTest, AKeyTypedBeforeTheWaitDoesNotEndIt) {
+  PtySession session(
+      Driver({"banner", "line=TYPE", "awaitinput", "line=WAITING", "wait=0", "line=DONE"}));
+  ASSERT_TRUE(session.ReadUntil("TYPE", kPatience));
+  session.Write("a");
+  ASSERT_TRUE(session.ReadUntil(kWaitMark, kPatience));
+  // The program may be slow to come back; a quarter second without an end is enough to tell.
+  session.ReadFor(250ms);
+  EXPECT_EQ(session.Output().find("DONE"), std::string::npos);
+  session.Write("b");
+  ASSERT_TRUE(session.ReadUntil("DONE", kPatience));
+  EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Code(0));
+  EXPECT_EQ(session.TakePendingInput(), "ab");
+}
+
+TEST_F(ConsoleTerminalTest, BreakAndFlowKeysArePlainKeyPresses) {
+  for (const std::string key : {"\x03", "\x1C", "\x1A", "\x13"}) {
+    PtySession session(Driver({"banner", "line=WAITING", "wait=0", "line=DONE"}));
+    ASSERT_TRUE(session.ReadUntil(kWaitMark, kPatience));
+    session.Write(key);
+    EXPECT_TRUE(session.ReadUntil("DONE", kPatience)) << int(key[0]);
+    EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Code(0)) << int(key[0]);
+  }
+}
+
+TEST_F(ConsoleTerminalTest, InterruptSignalsDoNotStopTheRun) {
+  PtySession session(Driver({"banner", "line=WAITING", "wait=0", "line=DONE"}));
+  ASSERT_TRUE(session.ReadUntil(kWaitMark, kPatience));
+  session.Signal(SIGINT);
+  session.Signal(SIGQUIT);
+  session.Signal(SIGTSTP);
+  session.Signal(SIGPIPE);
+  session.ReadFor(100ms);
+  session.Write(" ");
+  EXPECT_TRUE(session.ReadUntil("DONE", kPatience));
+  EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Code(0));
+}
+
+TEST_F(ConsoleTerminalTest, TerminationRestoresTheTerminalAndEndsByTheSignal) {
+  for (int signal_number : {SIGTERM, SIGHUP}) {
+    PtySession session(Driver({"banner", "line=WAITING", "wait=0", "line=NEVER"}));
+    const termios original = session.TerminalSettings();
+    ASSERT_TRUE(session.ReadUntil(kWaitMark, kPatience));
+    session.Signal(signal_number);
+    EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Signal(signal_number));
+    EXPECT_TRUE(SameSettings(session.TerminalSettings(), original)) << signal_number;
+    VTermScreen screen(25, 80);
+    screen.Feed(session.Output());
+    EXPECT_TRUE(screen.CursorVisible());
+    EXPECT_EQ(screen.CursorRow(), 5);
+    EXPECT_EQ(screen.CursorColumn(), 1);
+    screen.Feed("$ ");
+    EXPECT_EQ(screen.Cell(5, 1).foreground, testing::VTermCell::kDefaultColor);
+    EXPECT_EQ(session.Output().find("NEVER"), std::string::npos);
+  }
+}
+
+TEST_F(ConsoleTerminalTest, ARunOutsideTheForegroundLeavesTheTerminalAlone) {
+  PtyOptions options = Driver(
+      {"banner", "line=STARTED", "wait=0", "discard", "line=AWAITING", "awaitinput", "line=DONE"});
+  options.background = true;
+  PtySession session(options);
+  const termios original = session.TerminalSettings();
+  // The untimed wait cannot see keys from the background, so it ends at once; the run is not
+  // stopped for touching the terminal's settings.
+  ASSERT_TRUE(session.ReadUntil("AWAITING", kPatience));
+  EXPECT_TRUE(SameSettings(session.TerminalSettings(), original));
+  session.Write("q\n");
+  EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Code(0));
+  EXPECT_EQ(session.TakePendingInput(), "q\n");
+}
+
+TEST_F(ConsoleTerminalTest, AChangeShowsWithoutAFurtherConsoleCall) {
+  // After "line=SHOWN" the driver blocks without touching the console: only the frame pacer
+  // can bring the line to the terminal.
+  PtySession session(Driver({"banner", "view=7,25", "lines=500", "line=SHOWN", "awaitinput"}));
+  ASSERT_TRUE(session.ReadUntil("SHOWN", kPatience));
+  session.Write("x");
+  EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Code(0));
+}
+
+TEST_F(ConsoleTerminalTest, AResizedTerminalIsRedrawn) {
+  PtySession session(Driver({"banner", "line=WAITING", "wait=0"}));
+  ASSERT_TRUE(session.ReadUntil(kWaitMark, kPatience));
+  const size_t resized_at = session.Output().size();
+  session.Resize(30, 100);
+  ASSERT_TRUE(session.ReadUntil("WAITING", kPatience, resized_at));
+  VTermScreen screen(30, 100);
+  screen.Feed(session.Output().substr(resized_at));
+  EXPECT_EQ(screen.RowText(1), std::string(27, ' ') + kTitle);
+  EXPECT_EQ(screen.RowText(4), "WAITING");
+  session.Write("x");
+  EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Code(0));
+}
+
+TEST_F(ConsoleTerminalTest, TheUnhandledReportAndItsKeyPrompt) {
+  PtySession session(Driver({"banner", "view=7,25", "color=12,0", "line=Error #62 Has Occured!",
+                             "raw=\\r\\nDisk full in line No line number in module VARNOX   at "
+                             "address 1A2B:0003\\r\\n",
+                             "raw=\\r\\nHit any key to return to system", "pause=50", "discard",
+                             "readkey", "discard", "raw=\\r\\n"}));
+  ASSERT_TRUE(session.ReadUntil(kReadKeyMark, kPatience));
+  session.Write("k");
+  EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Code(0));
+  EXPECT_EQ(session.TakePendingInput(), "");
+  VTermScreen screen(25, 80);
+  screen.Feed(session.Output());
+  EXPECT_EQ(screen.RowText(7), "Error #62 Has Occured!");
+  EXPECT_EQ(screen.RowText(9),
+            "Disk full in line No line number in module VARNOX   at address "
+            "1A2B:0003");
+  EXPECT_EQ(screen.Cell(9, 1).foreground, 7);
+  EXPECT_EQ(screen.RowText(11), "Hit any key to return to system");
+  EXPECT_EQ(screen.RowText(12), "");  // the key is not echoed
+  EXPECT_EQ(screen.CursorRow(), 12);
+}
+
+TEST_F(ConsoleTerminalTest, RedirectedToAFile) {
+  TemporaryDirectory directory;
+  PtyOptions options = Driver({"banner", "view=7,25", "color=10,0", "beep",
+                               "line=", "line=Usage: VARNOX <Config File>", "wait=4"});
+  options.output = PtyOptions::Output::kFile;
+  options.output_path = directory.File("out.txt");
+  PtySession session(options);
+  const termios original = session.TerminalSettings();
+  // The wait puts the terminal in key mode for its length only.
+  ASSERT_TRUE(session.ReadUntil(kWaitMark, kPatience));
+  EXPECT_TRUE(KeyMode(session.TerminalSettings()));
+  session.Write("z");
+  EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Code(0));
+  EXPECT_TRUE(SameSettings(session.TerminalSettings(), original));
+  EXPECT_EQ(session.TakePendingInput(), "z");
+  EXPECT_EQ(session.Output(), kWaitMark);  // nothing on the terminal but the test's mark
+  EXPECT_EQ(Slurp(options.output_path),
+            std::string(27, ' ') + kTitle + "\r\n" + std::string(23, ' ') + kCredit + "\r\n" +
+                std::string(80, '\xCD') + "\r\n\x07\r\nUsage: VARNOX <Config File>\r\n");
+}
+
+TEST_F(ConsoleTerminalTest, AClosedPipeEndsTheRunInOrder) {
+  PtyOptions options = Driver({"banner", "lines=20000", "line=LAST"});
+  options.output = PtyOptions::Output::kPipe;
+  PtySession session(options);
+  session.ClosePipe();
+  EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Code(0));
+}
+
+TEST_F(ConsoleTerminalTest, AHundredThousandLinesSendNoMoreThanTheFramesShown) {
+  TemporaryDirectory directory;
+  const std::string stats = directory.File("stats");
+  PtySession session(Driver({"banner", "view=7,25", "lines=100000", "stats=" + stats}));
+  EXPECT_EQ(session.WaitForExit(std::chrono::minutes(2)), ExitStatus::Code(0));
+  long writes = 0;
+  long bytes = 0;
+  std::istringstream(Slurp(stats)) >> writes >> bytes;
+  EXPECT_EQ(static_cast<size_t>(bytes), session.Output().size());
+  // Each write is one frame (or the hand-back); a full frame of the 25 by 80 grid is at most
+  // 2000 glyphs of 3 bytes with colour and cursor changes.
+  EXPECT_LE(bytes, writes * 16000);
+  EXPECT_LT(writes, 100000 / 10);
+  std::printf("100000 lines: %ld writes, %ld bytes to the terminal\n", writes, bytes);
+  VTermScreen screen(25, 80);
+  screen.Feed(session.Output());
+  EXPECT_EQ(screen.RowText(24), "Current Area: 100000");
+}
+
+}  // namespace
+}  // namespace varnox

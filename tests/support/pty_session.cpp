@@ -1,0 +1,231 @@
+#include "tests/support/pty_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace varnox::testing {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void Fail(const std::string& what) {
+  throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+int RemainingMs(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return static_cast<int>(std::max<long long>(0, left.count()));
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const ExitStatus& status) {
+  if (status.exited) return out << "exit status " << status.code;
+  return out << "signal " << status.signal << " (" << strsignal(status.signal) << ")";
+}
+
+PtySession::PtySession(const PtyOptions& options) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(options.rows);
+  size.ws_col = static_cast<unsigned short>(options.columns);
+  int slave = -1;
+  if (openpty(&master_, &slave, nullptr, nullptr, &size) < 0) Fail("openpty");
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+
+  int pipe_fds[2] = {-1, -1};
+  if (options.output == PtyOptions::Output::kPipe && pipe2(pipe_fds, O_CLOEXEC) < 0) Fail("pipe");
+
+  // Everything the child needs is made before fork: after it, only async-signal-safe calls.
+  std::vector<char*> argv;
+  for (const std::string& arg : options.argv) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const char* directory =
+      options.working_directory.empty() ? nullptr : options.working_directory.c_str();
+  const char* output_path = options.output_path.c_str();
+  const PtyOptions::Output output = options.output;
+  const std::optional<rlim_t> limit = options.file_size_limit;
+  const bool background = options.background;
+
+  pid_ = fork();
+  if (pid_ < 0) Fail("fork");
+  if (pid_ == 0) {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDERR_FILENO);
+    if (output == PtyOptions::Output::kTerminal) {
+      dup2(slave, STDOUT_FILENO);
+    } else if (output == PtyOptions::Output::kFile) {
+      const int file = open(output_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (file < 0) _exit(126);
+      dup2(file, STDOUT_FILENO);
+      close(file);
+    } else {
+      dup2(pipe_fds[1], STDOUT_FILENO);
+    }
+    if (slave > STDERR_FILENO) close(slave);
+    if (directory != nullptr && chdir(directory) < 0) _exit(126);
+    // The test runner's own signal handling is not the program's.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+      if (signal_number != SIGKILL && signal_number != SIGSTOP) signal(signal_number, SIG_DFL);
+    }
+    if (limit) {
+      rlimit fsize{*limit, *limit};
+      setrlimit(RLIMIT_FSIZE, &fsize);
+      signal(SIGXFSZ, SIG_IGN);
+    }
+    if (background) {
+      const pid_t program = fork();
+      if (program < 0) _exit(126);
+      if (program > 0) {
+        int status = 0;
+        while (waitpid(program, &status, 0) < 0) {
+          if (errno != EINTR) _exit(126);
+        }
+        if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+        signal(WTERMSIG(status), SIG_DFL);
+        kill(getpid(), WTERMSIG(status));
+        _exit(126);
+      }
+      setpgid(0, 0);
+    }
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(slave);
+  if (pipe_fds[1] >= 0) close(pipe_fds[1]);
+  pipe_ = pipe_fds[0];
+  // An opening of our own, apart from the child's: its flags never reach the child's stdin.
+  slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (slave_ < 0) Fail("open pty");
+}
+
+PtySession::~PtySession() {
+  if (!status_ && pid_ > 0) {
+    kill(pid_, SIGKILL);
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  if (pipe_ >= 0) close(pipe_);
+  if (slave_ >= 0) close(slave_);
+  if (master_ >= 0) close(master_);
+}
+
+void PtySession::Write(std::string_view keys) {
+  while (!keys.empty()) {
+    const ssize_t written = write(master_, keys.data(), keys.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) Fail("write to pty");
+    keys.remove_prefix(static_cast<size_t>(written));
+  }
+}
+
+bool PtySession::ReadSome(std::chrono::milliseconds timeout) {
+  pollfd ready{master_, POLLIN, 0};
+  const int result = poll(&ready, 1, static_cast<int>(timeout.count()));
+  if (result <= 0 || (ready.revents & POLLIN) == 0) return false;
+  char buffer[65536];
+  const ssize_t got = read(master_, buffer, sizeof buffer);
+  if (got <= 0) return false;
+  output_.append(buffer, static_cast<size_t>(got));
+  return true;
+}
+
+void PtySession::ReadFor(std::chrono::milliseconds duration) {
+  const auto deadline = Clock::now() + duration;
+  while (Clock::now() < deadline) ReadSome(std::chrono::milliseconds(RemainingMs(deadline)));
+}
+
+bool PtySession::ReadUntil(std::string_view needle, std::chrono::milliseconds timeout,
+                           size_t from) {
+  const auto deadline = Clock::now() + timeout;
+  while (true) {
+    if (output_.size() >= from && output_.find(needle, from) != std::string::npos) return true;
+    if (Clock::now() >= deadline) return false;
+    ReadSome(std::chrono::milliseconds(std::min(RemainingMs(deadline), 100)));
+  }
+}
+
+std::optional<ExitStatus> PtySession::WaitForExit(std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (!status_) {
+    int status = 0;
+    const pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      status_ = WIFEXITED(status) ? ExitStatus::Code(WEXITSTATUS(status))
+                                  : ExitStatus::Signal(WTERMSIG(status));
+      break;
+    }
+    if (Clock::now() >= deadline) return std::nullopt;
+    ReadSome(std::chrono::milliseconds(std::min(RemainingMs(deadline), 10)));
+  }
+  // What the program wrote just before it ended.
+  while (ReadSome(std::chrono::milliseconds(20))) {
+  }
+  return status_;
+}
+
+void PtySession::Signal(int signal_number) {
+  if (!status_) kill(pid_, signal_number);
+}
+
+termios PtySession::TerminalSettings() const {
+  termios settings{};
+  if (tcgetattr(slave_, &settings) < 0) Fail("tcgetattr");
+  return settings;
+}
+
+void PtySession::Resize(int rows, int columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  if (ioctl(master_, TIOCSWINSZ, &size) < 0) Fail("TIOCSWINSZ");
+}
+
+std::string PtySession::TakePendingInput() {
+  std::string pending;
+  char buffer[4096];
+  while (true) {
+    const ssize_t got = read(slave_, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    pending.append(buffer, static_cast<size_t>(got));
+  }
+  return pending;
+}
+
+std::string PtySession::ReadPipe(std::chrono::milliseconds timeout) {
+  std::string data;
+  const auto deadline = Clock::now() + timeout;
+  while (pipe_ >= 0) {
+    pollfd ready{pipe_, POLLIN, 0};
+    if (poll(&ready, 1, RemainingMs(deadline)) <= 0) break;
+    char buffer[65536];
+    const ssize_t got = read(pipe_, buffer, sizeof buffer);
+    if (got <= 0) break;
+    data.append(buffer, static_cast<size_t>(got));
+  }
+  ClosePipe();
+  return data;
+}
+
+void PtySession::ClosePipe() {
+  if (pipe_ >= 0) close(pipe_);
+  pipe_ = -1;
+}
+
+}  // namespace varnox::testing

@@ -1,0 +1,93 @@
+// Runs a program the way a person at a terminal would: standard input is a pseudo-terminal of
+// a given size, and standard output that same terminal, a file or a pipe. The test types keys,
+// reads everything the program writes to the terminal, and sees how it ended.
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnox::testing {
+
+struct PtyOptions {
+  enum class Output { kTerminal, kFile, kPipe };
+
+  std::vector<std::string> argv;  // argv[0] is the program's path
+  std::string working_directory;  // empty: the test's own
+  int rows = 25;
+  int columns = 80;
+  Output output = Output::kTerminal;
+  std::string output_path;  // for Output::kFile; created or emptied
+  // RLIMIT_FSIZE for the program, with SIGXFSZ ignored so that a write past it fails instead.
+  std::optional<rlim_t> file_size_limit;
+  // Runs the program outside the terminal's foreground, as a shell runs "program &": a stand-in
+  // for the shell keeps the foreground and ends as the program ends. Pid and Signal then
+  // concern the stand-in.
+  bool background = false;
+};
+
+struct ExitStatus {
+  bool exited = false;  // false: ended by a signal
+  int code = 0;
+  int signal = 0;
+  bool operator==(const ExitStatus&) const = default;
+  static ExitStatus Code(int code) { return {true, code, 0}; }
+  static ExitStatus Signal(int signal) { return {false, 0, signal}; }
+};
+std::ostream& operator<<(std::ostream& out, const ExitStatus& status);
+
+class PtySession {
+ public:
+  explicit PtySession(const PtyOptions& options);
+  // A program still running is killed.
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  pid_t Pid() const { return pid_; }
+
+  // Types `keys` on the terminal.
+  void Write(std::string_view keys);
+  // Reads what the program writes to the terminal for `duration`.
+  void ReadFor(std::chrono::milliseconds duration);
+  // Reads until `needle` appears in the output at or after `from`; false on timeout.
+  bool ReadUntil(std::string_view needle, std::chrono::milliseconds timeout, size_t from = 0);
+  // Everything the program wrote to the terminal so far.
+  const std::string& Output() const { return output_; }
+
+  // Waits for the program to end, reading its terminal output meanwhile; nothing on timeout.
+  std::optional<ExitStatus> WaitForExit(std::chrono::milliseconds timeout);
+  void Signal(int signal_number);
+
+  // The terminal's settings now, as the program (and after it the shell) sees them.
+  termios TerminalSettings() const;
+  // Changes the terminal's size; the program gets SIGWINCH.
+  void Resize(int rows, int columns);
+  // The keys still waiting in the terminal's input queue, read without waiting; for after the
+  // program has ended (reading takes them away).
+  std::string TakePendingInput();
+
+  // For Output::kPipe: reads what is in the pipe (until the program closes it or `timeout`),
+  // and closes the reading end, so that the program's next write fails.
+  std::string ReadPipe(std::chrono::milliseconds timeout);
+  void ClosePipe();
+
+ private:
+  bool ReadSome(std::chrono::milliseconds timeout);
+
+  int master_ = -1;
+  int slave_ = -1;  // the test's own opening of the terminal, for settings and pending input
+  int pipe_ = -1;
+  pid_t pid_ = -1;
+  std::optional<ExitStatus> status_;
+  std::string output_;
+};
+
+}  // namespace varnox::testing
