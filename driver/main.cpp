@@ -1,0 +1,20 @@
+// varnox: colours a BBS file listing. The one argument is the configuration file.
+#include <string>
+#include <vector>
+
+#include "driver/run_driver.h"
+#include "platform/console_host.h"
+#include "platform/posix_file_system.h"
+#include "services/line_files.h"
+#include "services/text_console.h"
+
+int main(int argc, char** argv) {
+  using namespace varnox;
+  const std::vector<std::string> arguments(argv, argv + argc);
+  platform::LinuxConsoleHost consoleHost;
+  platform::PosixFileSystem fileSystem;
+  TextConsole console(consoleHost.terminal, consoleHost.keyboard, consoleHost.clock,
+                      consoleHost.sound);
+  LineFileTable files(fileSystem);
+  return RunVarnox(console, files, fileSystem, arguments);
+}
