@@ -91,8 +91,8 @@ void TextConsole::FlushScreen() {
   }
   const std::string frame = renderer_.Frame(snapshot, terminal_.Size());
   if (!frame.empty()) terminal_.Write(frame);
-  std::string restore = renderer_.Handback();
-  if (!restore.empty()) restore.insert(0, kCancelSequence);
+  const std::string handback = renderer_.Handback();
+  const std::string restore = handback.empty() ? handback : std::string(kCancelSequence) + handback;
   if (restore != emergency_restore_) {
     emergency_restore_ = restore;
     terminal_.SetEmergencyRestore(restore);
