@@ -92,9 +92,8 @@ class ListWalk {
     const Text tag = TextMid(title, 3, static_cast<int16_t>(firstBar - 3));
     const Text mark = TextMid(title, 13, 1);
     const int16_t secondBar = TextFind(static_cast<int16_t>(firstBar + 1), title, bar_);
-    const Text name =
-        TextMid(title, static_cast<int16_t>(firstBar + 1),
-                static_cast<int16_t>(secondBar - firstBar - 1));
+    const Text name = TextMid(title, static_cast<int16_t>(firstBar + 1),
+                              static_cast<int16_t>(secondBar - firstBar - 1));
 
     console_.ConsoleSetColor(9, 0);
     console_.ConsolePrint("Current Area: ");

@@ -46,8 +46,8 @@ void ErrorTrap::ArmErrorTrap() {
 
 void ErrorTrap::TakeError(const RaisedError& error) {
   errorNumber_ = error.Number();
-  const bool trappable = armed_ && !handling_ && !ending_ && error.Number() >= 1 &&
-                         error.Number() <= 255;
+  const bool trappable =
+      armed_ && !handling_ && !ending_ && error.Number() >= 1 && error.Number() <= 255;
   if (!trappable) UnhandledPath(ErrorMessage(error.Number()), error.Where());
   Report();
 }
@@ -58,8 +58,8 @@ void ErrorTrap::Report() {
     console_.ConsoleTone(300, 1);
     console_.ConsolePrintLine(Text());
     console_.ConsoleSetColor(12, 0);
-    console_.ConsolePrintLine("Error #" + TextTrimLeft(NumberToText(static_cast<int16_t>(
-                                              errorNumber_))) +
+    console_.ConsolePrintLine("Error #" +
+                              TextTrimLeft(NumberToText(static_cast<int16_t>(errorNumber_))) +
                               " Has Occured!");
     console_.ConsolePrintLine("Probable Cause is Invalid List Format");
     console_.ConsoleWait(4);
@@ -82,8 +82,7 @@ void ErrorTrap::UnhandledPath(std::string_view message, const RaiseSite& where) 
   EndRun();
 }
 
-void ErrorTrap::WriteUnhandledReport(std::string_view message,
-                                     const RaiseSite& where) {
+void ErrorTrap::WriteUnhandledReport(std::string_view message, const RaiseSite& where) {
   unhandled_ = true;
   exitStatus_ = 255;
   std::string report = "\r\n";

@@ -39,13 +39,17 @@ constexpr std::string_view kUnprintable = "Unprintable error";
 
 }  // namespace
 
-const char* RaisedError::what() const noexcept { return ErrorMessage(number_).data(); }
+const char* RaisedError::what() const noexcept {
+  return ErrorMessage(number_).data();
+}
 
 std::string_view UntrappableFailure::Message() const {
   return kind_ == Kind::kStringSpaceCorrupt ? "String space corrupt" : "Out of stack space";
 }
 
-void RaiseError(uint16_t number, RaiseSite where) { throw RaisedError(number, where); }
+void RaiseError(uint16_t number, RaiseSite where) {
+  throw RaisedError(number, where);
+}
 
 std::string_view ErrorMessage(uint16_t number) {
   for (const ErrorRow& row : kErrorTable) {

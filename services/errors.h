@@ -79,8 +79,7 @@ class UntrappableFailure : public std::exception {
 };
 
 // Raises error `number` (1 to 255). Never returns.
-[[noreturn]] void RaiseError(uint16_t number,
-                             RaiseSite where = RaiseSite::Here());
+[[noreturn]] void RaiseError(uint16_t number, RaiseSite where = RaiseSite::Here());
 
 // The message text of an error number; "Unprintable error" for a number without a row.
 std::string_view ErrorMessage(uint16_t number);

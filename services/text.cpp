@@ -112,7 +112,8 @@ Text TextChar(int16_t code) {
 Text TextRepeat(int16_t n, int16_t code) {
   if (code < 0 || code > 255) RaiseError(kIllegalFunctionCall);
   if (n < 0) RaiseError(kIllegalFunctionCall);
-  return Building([&] { return Text(std::string(static_cast<size_t>(n), static_cast<char>(code))); });
+  return Building(
+      [&] { return Text(std::string(static_cast<size_t>(n), static_cast<char>(code))); });
 }
 
 Text TextRepeat(int16_t n, const Text& c) {
@@ -120,7 +121,9 @@ Text TextRepeat(int16_t n, const Text& c) {
   return TextRepeat(n, static_cast<int16_t>(c.At(1)));
 }
 
-Text TextSpaces(int16_t n) { return TextRepeat(n, static_cast<int16_t>(' ')); }
+Text TextSpaces(int16_t n) {
+  return TextRepeat(n, static_cast<int16_t>(' '));
+}
 
 Text NumberToText(int16_t n) {
   const int value = n;
@@ -133,9 +136,15 @@ namespace {
 // Only this many characters of a number's text are ever looked at.
 constexpr size_t kNumberWindow = 255;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsExponentLetter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool IsExponentLetter(char c) {
+  return c == 'E' || c == 'e' || c == 'D' || c == 'd';
+}
 
 // The "&H", "&O" and "&" forms. `rest` starts after the "&".
 double ReadBaseNumber(std::string_view rest) {

@@ -11,8 +11,12 @@
 namespace varnox {
 namespace {
 
-Text Bytes(std::string_view bytes) { return Text(bytes); }
-std::string Str(const Text& t) { return std::string(t.Bytes()); }
+Text Bytes(std::string_view bytes) {
+  return Text(bytes);
+}
+std::string Str(const Text& t) {
+  return std::string(t.Bytes());
+}
 
 // --- The configuration's conversion over every text of up to two bytes ---------------------
 
@@ -24,8 +28,12 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
-bool IsBlankByte(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool IsDigitByte(char c) { return c >= '0' && c <= '9'; }
+bool IsBlankByte(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+bool IsDigitByte(char c) {
+  return c >= '0' && c <= '9';
+}
 
 Outcome ExpectedOutcome(std::string s) {
   if (auto nul = s.find('\0'); nul != std::string::npos) s.resize(nul);
@@ -95,17 +103,51 @@ struct NumberCase {
 
 TEST(TextToNumber, DecimalForms) {
   const NumberCase cases[] = {
-      {"1 2 3", 123},       {" \t\n42", 42},     {"\r7", 7},         {"1\r\n2", 12},
-      {"- 5", -5},          {"+5", 5},           {"1-5", 1},         {"1+5", 1},
-      {"--5", 0},           {"1.5.3", 1.5},      {"12.25abc", 12.25}, {"1E", 1},
-      {"1E2", 100},         {"1e+2", 100},       {"1D-2", 0.01},     {"2.5E", 2.5},
-      {"1E-", 1},           {"1 E 2", 100},      {"1E2E3", 100},     {"1E2.5", 100},
-      {"1E2-3", 100},       {"E5", 0},           {".", 0},           {"1.5!", 1.5},
-      {"7#", 7},            {"%", 0},            {"-%", 0},          {"+&", 0},
-      {"32767%", 32767},    {"-32768%", -32768}, {"2147483647&", 2147483647},
-      {"1E-400", 0},        {"abc", 0},          {"", 0},            {"x1", 0},
-      {std::string("5\0" "9", 3), 5},            {std::string("\0" "9", 2), 0},
-      {"0E99999", 0},       {"1 %", 1},
+      {"1 2 3", 123},
+      {" \t\n42", 42},
+      {"\r7", 7},
+      {"1\r\n2", 12},
+      {"- 5", -5},
+      {"+5", 5},
+      {"1-5", 1},
+      {"1+5", 1},
+      {"--5", 0},
+      {"1.5.3", 1.5},
+      {"12.25abc", 12.25},
+      {"1E", 1},
+      {"1E2", 100},
+      {"1e+2", 100},
+      {"1D-2", 0.01},
+      {"2.5E", 2.5},
+      {"1E-", 1},
+      {"1 E 2", 100},
+      {"1E2E3", 100},
+      {"1E2.5", 100},
+      {"1E2-3", 100},
+      {"E5", 0},
+      {".", 0},
+      {"1.5!", 1.5},
+      {"7#", 7},
+      {"%", 0},
+      {"-%", 0},
+      {"+&", 0},
+      {"32767%", 32767},
+      {"-32768%", -32768},
+      {"2147483647&", 2147483647},
+      {"1E-400", 0},
+      {"abc", 0},
+      {"", 0},
+      {"x1", 0},
+      {std::string("5\0"
+                   "9",
+                   3),
+       5},
+      {std::string("\0"
+                   "9",
+                   2),
+       0},
+      {"0E99999", 0},
+      {"1 %", 1},
   };
   for (const NumberCase& c : cases) {
     EXPECT_DOUBLE_EQ(TextToNumber(Bytes(c.text)), c.value) << '"' << c.text << '"';
@@ -114,11 +156,13 @@ TEST(TextToNumber, DecimalForms) {
 
 TEST(TextToNumber, BaseForms) {
   const NumberCase cases[] = {
-      {"&HFFFF", -1},        {"&H10000", 65536},  {"&H-1", -1},       {"&hff", 255},
-      {"&O17", 15},          {"&o17", 15},        {"&17", 15},        {"&8", 0},
-      {"&H", 0},             {"&", 0},            {"&-", 0},          {"&H8000", -32768},
-      {"&H7FFF", 32767},     {"&HFFFFFFFF", -1},  {"&H80000000", -2147483648.0},
-      {"  &H10", 16},        {"&H 1", 0},         {"&H1G", 1},        {"&789", 7},
+      {"&HFFFF", -1},    {"&H10000", 65536}, {"&H-1", -1},
+      {"&hff", 255},     {"&O17", 15},       {"&o17", 15},
+      {"&17", 15},       {"&8", 0},          {"&H", 0},
+      {"&", 0},          {"&-", 0},          {"&H8000", -32768},
+      {"&H7FFF", 32767}, {"&HFFFFFFFF", -1}, {"&H80000000", -2147483648.0},
+      {"  &H10", 16},    {"&H 1", 0},        {"&H1G", 1},
+      {"&789", 7},
   };
   for (const NumberCase& c : cases) {
     EXPECT_DOUBLE_EQ(TextToNumber(Bytes(c.text)), c.value) << '"' << c.text << '"';
@@ -127,10 +171,9 @@ TEST(TextToNumber, BaseForms) {
 
 TEST(TextToNumber, SuffixAndRangeErrors) {
   const std::pair<std::string, uint16_t> cases[] = {
-      {".%", 13},      {"E&", 13},         {"1.5%", 13},        {"1E2%", 13},
-      {"40000%", 13},  {"-32769%", 13},    {"1.5&", 13},        {"3000000000&", 13},
-      {"1 .5 %", 13},  {"1E400", 6},       {"-1E400", 6},       {"9D999", 6},
-      {"&H100000000", 6},
+      {".%", 13},      {"E&", 13},   {"1.5%", 13},        {"1E2%", 13},   {"40000%", 13},
+      {"-32769%", 13}, {"1.5&", 13}, {"3000000000&", 13}, {"1 .5 %", 13}, {"1E400", 6},
+      {"-1E400", 6},   {"9D999", 6}, {"&H100000000", 6},
   };
   for (const auto& [text, error] : cases) EXPECT_RAISES(error, TextToNumber(Bytes(text))) << text;
 }
@@ -151,8 +194,8 @@ TEST(TextToNumber, OnlyTheFirst255CharactersAreRead) {
 
 TEST(RoundToInteger, HalvesToEvenAndRange) {
   const std::pair<double, int> cases[] = {
-      {0.5, 0},   {1.5, 2},       {2.5, 2},         {-0.5, 0},         {-2.5, -2},
-      {-1.5, -2}, {0.49, 0},      {32767.4, 32767}, {-32768.5, -32768}, {-0.0, 0},
+      {0.5, 0},   {1.5, 2},  {2.5, 2},         {-0.5, 0},          {-2.5, -2},
+      {-1.5, -2}, {0.49, 0}, {32767.4, 32767}, {-32768.5, -32768}, {-0.0, 0},
   };
   for (const auto& [x, expected] : cases) EXPECT_EQ(RoundToInteger(x), expected) << x;
   for (double x : {32767.5, -32768.6, 1e300, -1e300, double(INFINITY)}) {

@@ -23,11 +23,10 @@ std::optional<uint16_t> RaisedNumber(Action&& action) {
 }  // namespace varnox::testing
 
 // Expects `statement` to raise error `number`.
-#define EXPECT_RAISES(number, statement)                                                 \
-  EXPECT_EQ(::varnox::testing::RaisedNumber([&] { (void)(statement); }),                 \
-            std::optional<uint16_t>(number))                                             \
+#define EXPECT_RAISES(number, statement)                                 \
+  EXPECT_EQ(::varnox::testing::RaisedNumber([&] { (void)(statement); }), \
+            std::optional<uint16_t>(number))                             \
       << #statement
 
-#define EXPECT_NO_RAISE(statement)                                                       \
-  EXPECT_EQ(::varnox::testing::RaisedNumber([&] { (void)(statement); }), std::nullopt) \
-      << #statement
+#define EXPECT_NO_RAISE(statement) \
+  EXPECT_EQ(::varnox::testing::RaisedNumber([&] { (void)(statement); }), std::nullopt) << #statement

@@ -1,0 +1,36 @@
+// Runs the real varnox binary in a scratch directory the way a sysop would: standard input a
+// terminal, standard output a file, a pipe or that terminal. A key is typed every so often, so
+// that each four-second wait of a refusal or a report ends as soon as it begins.
+#pragma once
+
+#include <sys/resource.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/pty_session.h"
+#include "tests/support/scratch_files.h"
+
+namespace varnox::testing {
+
+struct VarnoxRun {
+  enum class Output { kFile, kPipe, kTerminal };
+
+  std::vector<std::string> arguments;  // after the program name
+  Output output = Output::kFile;
+  std::optional<rlim_t> fileSizeLimit;
+  int rows = 25;
+  int columns = 80;
+  bool typeKeys = true;
+};
+
+struct VarnoxResult {
+  ExitStatus status;
+  std::string out;  // standard output, or everything sent to the terminal
+};
+
+// Runs varnox with `directory` as its working directory.
+VarnoxResult RunVarnox(const ScratchDirectory& directory, const VarnoxRun& run);
+
+}  // namespace varnox::testing

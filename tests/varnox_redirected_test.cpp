@@ -1,0 +1,247 @@
+// The real program with standard output redirected: the bytes it writes there, the output
+// file it leaves, and its exit status, for complete runs, refusals and error reports.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/scratch_files.h"
+#include "tests/support/small_list.h"
+#include "tests/support/varnox_run.h"
+
+namespace varnox::testing {
+namespace {
+
+#define CRLF "\r\n"
+
+const std::string kBanner = std::string(27, ' ') + "The Pralund Colorizer v1.00" CRLF +
+                            std::string(23, ' ') + "Freeware for bulletin board sysops" CRLF +
+                            std::string(80, '\xCD') + CRLF;
+
+std::string Refusal(const std::string& before, const std::string& message) {
+  return kBanner + before + "\x07" CRLF + message + CRLF;
+}
+
+std::string Report(const std::string& before, int number) {
+  return kBanner + before + CRLF "Error #" + std::to_string(number) +
+         " Has Occured!" CRLF "Probable Cause is Invalid List Format" CRLF;
+}
+
+const std::string kReading = "Reading Config File..." CRLF;
+
+class RedirectedRun : public ::testing::Test {
+ protected:
+  // A complete set-up: configuration RUN.CFG, header HEAD.TXT, list LIST.TXT, output OUT.ANS.
+  void SetUp() override {
+    dir_.WriteFile("HEAD.TXT", kSmallHeader);
+    dir_.WriteFile("LIST.TXT", kSmallList);
+    WriteConfig("HEAD.TXT", "LIST.TXT", "OUT.ANS");
+  }
+
+  void WriteConfig(const std::string& header, const std::string& list, const std::string& output) {
+    dir_.WriteFile("RUN.CFG", SmallConfig(header, list, output));
+  }
+
+  VarnoxResult Run(std::vector<std::string> arguments = {"run.cfg"}) {
+    VarnoxRun run;
+    run.arguments = std::move(arguments);
+    return RunVarnox(dir_, run);
+  }
+
+  // The list and the header are never changed by a run, whatever fails.
+  void ExpectInputsUntouched() {
+    EXPECT_EQ(dir_.ReadFile("LIST.TXT"), kSmallList);
+    EXPECT_EQ(dir_.ReadFile("HEAD.TXT"), kSmallHeader);
+  }
+
+  ScratchDirectory dir_;
+};
+
+TEST_F(RedirectedRun, ACompleteRun) {
+  const VarnoxResult result = Run();
+  EXPECT_EQ(result.status, ExitStatus::Code(0));
+  EXPECT_EQ(result.out, SmallRunStdout("LIST.TXT"));
+  EXPECT_EQ(dir_.ReadFile("OUT.ANS"), kSmallOutput);
+  ExpectInputsUntouched();
+}
+
+TEST_F(RedirectedRun, LowerCaseHostNamesAndAnExistingOutputReplaced) {
+  dir_.WriteFile("head.txt", kSmallHeader);
+  dir_.WriteFile("list.txt", kSmallList);
+  dir_.WriteFile("out.ans", std::string(5000, 'x'));
+  WriteConfig("head.txt", "list.txt", "out.ans");
+  const VarnoxResult result = Run({"RUN.CFG"});
+  EXPECT_EQ(result.status, ExitStatus::Code(0));
+  EXPECT_EQ(result.out, SmallRunStdout("list.txt"));
+  EXPECT_EQ(dir_.ReadFile("out.ans"), kSmallOutput);
+}
+
+TEST_F(RedirectedRun, Refusals) {
+  dir_.MakeDirectory("SUBDIR");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string expected;
+  } cases[] = {
+      {{}, Refusal("", "Usage: VARNOX <Config File>")},
+      {{"   "}, Refusal("", "Usage: VARNOX <Config File>")},
+      {{"missing.cfg"}, Refusal("", "MISSING.CFG Not Found!")},
+      {{"subdir"}, Refusal("", "SUBDIR Not Found!")},
+  };
+  for (const auto& c : cases) {
+    const VarnoxResult result = Run(c.arguments);
+    EXPECT_EQ(result.status, ExitStatus::Code(0));
+    EXPECT_EQ(result.out, c.expected) << (c.arguments.empty() ? "" : c.arguments[0]);
+  }
+  EXPECT_FALSE(dir_.Exists("OUT.ANS"));
+}
+
+TEST_F(RedirectedRun, AMissingListIsReportedBeforeAMissingHeader) {
+  WriteConfig("nohead.txt", "nolist.txt ", "OUT.ANS");
+  EXPECT_EQ(Run().out, Refusal(kReading, "nolist.txt  Not Found!"));
+  WriteConfig("nohead.txt", "LIST.TXT", "OUT.ANS");
+  EXPECT_EQ(Run().out, Refusal(kReading, "nohead.txt Not Found!"));
+  EXPECT_FALSE(dir_.Exists("OUT.ANS"));
+}
+
+TEST_F(RedirectedRun, ConfigurationErrors) {
+  const std::string full = SmallConfig("HEAD.TXT", "LIST.TXT", "OUT.ANS");
+  const std::string tenLines = full.substr(0, full.rfind("15 values"));
+  const std::string badPalette = "HEAD.TXT" CRLF "LIST.TXT" CRLF "OUT.ANS" CRLF "9" CRLF ".%" CRLF;
+  const struct {
+    std::string config;
+    int error;
+  } cases[] = {{tenLines, 62}, {badPalette, 13}};
+  for (const auto& c : cases) {
+    dir_.WriteFile("RUN.CFG", c.config);
+    const VarnoxResult result = Run();
+    EXPECT_EQ(result.status, ExitStatus::Code(0));
+    EXPECT_EQ(result.out, Report(kReading, c.error));
+    EXPECT_FALSE(dir_.Exists("OUT.ANS"));
+  }
+}
+
+// A tab is not a blank to the command tail, and the existence test refuses it as a name.
+TEST_F(RedirectedRun, ATailThatIsNoNameEndsInTheReport) {
+  EXPECT_EQ(Run({"\tx"}).out, Report("", 64));
+  EXPECT_EQ(Run({"LPT1:"}).out, Report("", 64));
+}
+
+const std::string kColorizing = kReading + "Colorizing LIST.TXT" CRLF;
+
+TEST_F(RedirectedRun, ListErrorsKeepWhatWasWritten) {
+  const std::string header = kSmallHeader + CRLF CRLF;
+  const std::string boxTop = "\x1b[1;34m \xDA\xC4\xC4\xC4\xC2\xC4\xC4\xBF" CRLF;
+  const struct {
+    std::string name;
+    std::string list;
+    std::string screen;  // after the notices
+    int error;
+    std::string output;
+  } cases[] = {
+      {"no box top at all", "preamble" CRLF "more" CRLF, "", 62, ""},
+      {"ends inside an area",
+       kSmallList.substr(0, kSmallList.find("FILE1.ZIP")) + "FILE1.ZIP  x" CRLF,
+       "Current Area:  First area " CRLF, 62,
+       header + boxTop +
+           " \xB3\x1b[33m Area 1   \x1b[34m\xB3\x1b[37m First area \x1b[34m\xB3" CRLF
+           " \xC0\xC4\xC4\xC4\xC1\xC4\xC4\xD9" CRLF CRLF "\x1b[36mFILE1.ZIP  x\x1b[0;37m" CRLF},
+      {"title without its second bar",
+       " \xDA\xC4\xC4\xC4\xC2\xC4\xC4\xBF" CRLF " \xB3 Area 1   no bars" CRLF, "", 5,
+       header + boxTop},
+      {"title without its third bar",
+       " \xDA\xC4\xC4\xC4\xC2\xC4\xC4\xBF" CRLF " \xB3 Area 1   \xB3 Name" CRLF, "", 5,
+       header + boxTop},
+  };
+  for (const auto& c : cases) {
+    dir_.WriteFile("LIST.TXT", c.list);
+    const VarnoxResult result = Run();
+    EXPECT_EQ(result.status, ExitStatus::Code(0)) << c.name;
+    EXPECT_EQ(result.out, Report(kColorizing + c.screen, c.error)) << c.name;
+    EXPECT_EQ(dir_.ReadFile("OUT.ANS"), c.output) << c.name;
+    EXPECT_EQ(dir_.ReadFile("LIST.TXT"), c.list) << c.name;
+  }
+}
+
+TEST_F(RedirectedRun, ASummaryLineFourShorterThanThreeCharacters) {
+  std::string list = kSmallList;
+  list.replace(list.find("\xBA Thanks \xBA   "), 12, "\xBA ");
+  dir_.WriteFile("LIST.TXT", list);
+  const VarnoxResult result = Run();
+  EXPECT_EQ(
+      result.out,
+      Report(kColorizing + "Current Area:  First area " CRLF "Current Area:  Second " CRLF, 5));
+  const std::string output = dir_.ReadFile("OUT.ANS");
+  EXPECT_EQ(output, kSmallOutput.substr(0, kSmallOutput.find("\x1b[34m\xBA ")));
+}
+
+TEST_F(RedirectedRun, AnOutputThatIsAnInputFileIsRefused) {
+  dir_.MakeSymlink("LIST.TXT", "LINK.TXT");
+  const char* outputs[] = {"LIST.TXT", "list.txt", "LINK.TXT", "HEAD.TXT", "./head.txt"};
+  for (const char* output : outputs) {
+    WriteConfig("HEAD.TXT", "LIST.TXT", output);
+    const VarnoxResult result = Run();
+    EXPECT_EQ(result.out, Report(kColorizing, 55)) << output;
+    ExpectInputsUntouched();
+  }
+}
+
+TEST_F(RedirectedRun, TheListMayAlsoBeTheHeader) {
+  WriteConfig("LIST.TXT", "LIST.TXT", "OUT.ANS");
+  const VarnoxResult result = Run();
+  EXPECT_EQ(result.status, ExitStatus::Code(0));
+  EXPECT_EQ(result.out, SmallRunStdout("LIST.TXT"));
+  const std::string output = dir_.ReadFile("OUT.ANS");
+  EXPECT_EQ(output.substr(0, kSmallList.size() + 2), kSmallList + CRLF);
+}
+
+TEST_F(RedirectedRun, AnOutputInAMissingDirectory) {
+  WriteConfig("HEAD.TXT", "LIST.TXT", "NODIR\\OUT.ANS");
+  EXPECT_EQ(Run().out, Report(kColorizing, 76));
+  EXPECT_FALSE(dir_.Exists("NODIR"));
+}
+
+// Standard output goes through a pipe here: the file size limit would cap a file too.
+TEST_F(RedirectedRun, ADiskFullAtTheFinalClose) {
+  const size_t output = kSmallOutput.size();
+  ASSERT_GT(output % 512, 10u);
+  VarnoxRun run;
+  run.arguments = {"RUN.CFG"};
+  run.output = VarnoxRun::Output::kPipe;
+  run.fileSizeLimit = output - output % 512 + 10;
+  const VarnoxResult result = RunVarnox(dir_, run);
+  EXPECT_EQ(result.status, ExitStatus::Code(0));
+  const std::string screen =
+      kColorizing + "Current Area:  First area " CRLF "Current Area:  Second " CRLF;
+  EXPECT_EQ(result.out, Report(screen, 61));
+  EXPECT_EQ(dir_.ReadFile("OUT.ANS"), kSmallOutput.substr(0, output - output % 512 + 10));
+}
+
+TEST_F(RedirectedRun, AListEndingEarlyAndTheDiskFillingAtTheEnd) {
+  const std::string list = kSmallList.substr(0, kSmallList.find("SHORT"));
+  dir_.WriteFile("LIST.TXT", list);
+  VarnoxRun run;
+  run.arguments = {"RUN.CFG"};
+  run.output = VarnoxRun::Output::kPipe;
+  run.fileSizeLimit = 100;
+  const VarnoxResult result = RunVarnox(dir_, run);
+  EXPECT_EQ(result.status, ExitStatus::Code(255));
+  const std::string screen =
+      kColorizing + "Current Area:  First area " CRLF "Current Area:  Second " CRLF;
+  const std::string report = Report(screen, 62);
+  ASSERT_EQ(result.out.substr(0, report.size()), report);
+  const std::string unhandled = result.out.substr(report.size());
+  const std::string prefix = CRLF "Disk full in line No line number in module VARNOX   at address ";
+  ASSERT_EQ(unhandled.substr(0, prefix.size()), prefix);
+  const std::string location = unhandled.substr(prefix.size());
+  ASSERT_EQ(location.size(), 11u) << location;
+  EXPECT_EQ(location.substr(9), CRLF);
+  for (size_t i : {0, 1, 2, 3, 5, 6, 7, 8}) {
+    EXPECT_TRUE(std::isdigit(location[i]) || (location[i] >= 'A' && location[i] <= 'F'))
+        << location;
+  }
+  EXPECT_EQ(location[4], ':');
+  EXPECT_EQ(dir_.ReadFile("OUT.ANS"), kSmallOutput.substr(0, 100));
+  EXPECT_EQ(dir_.ReadFile("LIST.TXT"), list);
+}
+
+}  // namespace
+}  // namespace varnox::testing

@@ -1,0 +1,156 @@
+// The real program in a pseudo-terminal, its screen read through a terminal emulator: where
+// the banner, the notices, the refusals, the area names and the reports stand, in which colour.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "tests/support/scratch_files.h"
+#include "tests/support/small_list.h"
+#include "tests/support/varnox_run.h"
+#include "tests/support/vterm_screen.h"
+
+namespace varnox::testing {
+namespace {
+
+#define CRLF "\r\n"
+
+const std::string kRule = [] {
+  std::string rule;
+  for (int i = 0; i < 80; ++i) rule += "\u2550";
+  return rule;
+}();
+
+// A list of `areas` areas, each with one entry block.
+std::string ListOfAreas(int areas) {
+  std::string list = "preamble" CRLF;
+  for (int i = 1; i <= areas; ++i) {
+    list += " \xDA\xC4\xC4\xBF" CRLF " \xB3 Area     \xB3 Name " + std::to_string(i) +
+            " \xB3" CRLF " \xC0\xC4\xC4\xD9" CRLF "FILE.ZIP     1 x" CRLF
+            "             -----------------------" CRLF "totals" CRLF CRLF;
+  }
+  list +=
+      "  " + std::string(30, '\xC4') + CRLF "2" CRLF "3" CRLF "\xBA 4 \xBA" CRLF "5" CRLF "6" CRLF;
+  return list;
+}
+
+// The terminal's palette index of a PC text colour: the two orders differ in where blue and
+// red stand.
+int Ansi(int pcColour) {
+  static constexpr int kAnsiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return kAnsiOrder[pcColour % 8] + (pcColour & 8);
+}
+
+class ScreenRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!VTermAvailable()) GTEST_SKIP() << "built without libvterm";
+    dir_.WriteFile("HEAD.TXT", kSmallHeader);
+    dir_.WriteFile("LIST.TXT", ListOfAreas(30));
+    dir_.WriteFile("RUN.CFG", SmallConfig("HEAD.TXT", "LIST.TXT", "OUT.ANS"));
+  }
+
+  // Runs varnox in an 80 by 25 terminal and shows what it left on the screen.
+  void RunOnScreen(std::vector<std::string> arguments) {
+    VarnoxRun run;
+    run.arguments = std::move(arguments);
+    run.output = VarnoxRun::Output::kTerminal;
+    const auto start = std::chrono::steady_clock::now();
+    result_ = RunVarnox(dir_, run);
+    elapsed_ = std::chrono::steady_clock::now() - start;
+    screen_.Feed(result_.out);
+  }
+
+  void ExpectBanner() {
+    EXPECT_EQ(screen_.RowText(1), std::string(27, ' ') + "The Pralund Colorizer v1.00");
+    EXPECT_EQ(screen_.Cell(1, 28).foreground, Ansi(13));
+    EXPECT_EQ(screen_.RowText(2), std::string(23, ' ') + "Freeware for bulletin board sysops");
+    EXPECT_EQ(screen_.Cell(2, 24).foreground, Ansi(10));
+    EXPECT_EQ(screen_.RowText(3), kRule);
+    EXPECT_EQ(screen_.Cell(3, 80).foreground, Ansi(8));
+  }
+
+  ScratchDirectory dir_;
+  VarnoxResult result_;
+  std::chrono::steady_clock::duration elapsed_{};
+  VTermScreen screen_{25, 80};
+};
+
+TEST_F(ScreenRun, AreaNamesScrollBelowTheBannerAndNotices) {
+  RunOnScreen({"run.cfg"});
+  EXPECT_EQ(result_.status, ExitStatus::Code(0));
+  ExpectBanner();
+  EXPECT_EQ(screen_.RowText(4), "Reading Config File...");
+  EXPECT_EQ(screen_.Cell(4, 1).foreground, Ansi(15));
+  EXPECT_EQ(screen_.RowText(5), "Colorizing LIST.TXT");
+  EXPECT_EQ(screen_.Cell(5, 1).foreground, Ansi(14));
+  EXPECT_EQ(screen_.RowText(6), "");
+  // 30 areas, an empty line and "Done!" scrolled through rows 7 to 25.
+  for (int row = 7; row <= 22; ++row) {
+    EXPECT_EQ(screen_.RowText(row), "Current Area:  Name " + std::to_string(row + 8)) << row;
+  }
+  EXPECT_EQ(screen_.Cell(22, 1).foreground, Ansi(9));
+  EXPECT_EQ(screen_.Cell(22, 15).foreground, Ansi(11));
+  EXPECT_EQ(screen_.RowText(23), "");
+  EXPECT_EQ(screen_.RowText(24), "Done!");
+  EXPECT_EQ(screen_.Cell(24, 1).foreground, Ansi(10));
+  EXPECT_EQ(screen_.RowText(25), "");
+  EXPECT_TRUE(screen_.CursorVisible());
+  EXPECT_EQ(screen_.CursorRow(), 25);
+  EXPECT_EQ(screen_.CursorColumn(), 1);
+}
+
+TEST_F(ScreenRun, RefusalRowsAndColours) {
+  RunOnScreen({});
+  ExpectBanner();
+  EXPECT_EQ(screen_.RowText(4), "");
+  EXPECT_EQ(screen_.RowText(5), "Usage: VARNOX <Config File>");
+  EXPECT_EQ(screen_.Cell(5, 1).foreground, Ansi(10));
+  EXPECT_EQ(screen_.Bells(), 1);
+  EXPECT_EQ(result_.status, ExitStatus::Code(0));
+  // A key typed during the four-second wait ends it at once.
+  EXPECT_LT(elapsed_, std::chrono::seconds(3));
+}
+
+TEST_F(ScreenRun, AMissingListStandsOnRowSix) {
+  dir_.WriteFile("RUN.CFG", SmallConfig("HEAD.TXT", "nolist.txt", "OUT.ANS"));
+  RunOnScreen({"run.cfg"});
+  EXPECT_EQ(screen_.RowText(4), "Reading Config File...");
+  EXPECT_EQ(screen_.RowText(5), "");
+  EXPECT_EQ(screen_.RowText(6), "nolist.txt Not Found!");
+  EXPECT_EQ(screen_.Cell(6, 1).foreground, Ansi(12));
+  EXPECT_EQ(result_.status, ExitStatus::Code(0));
+}
+
+TEST_F(ScreenRun, AnErrorReportInTheProgressArea) {
+  dir_.WriteFile("LIST.TXT", ListOfAreas(1).substr(0, ListOfAreas(1).find("  \xC4")));
+  RunOnScreen({"run.cfg"});
+  EXPECT_EQ(screen_.RowText(7), "Current Area:  Name 1");
+  EXPECT_EQ(screen_.RowText(8), "");
+  EXPECT_EQ(screen_.RowText(9), "Error #62 Has Occured!");
+  EXPECT_EQ(screen_.Cell(9, 1).foreground, Ansi(12));
+  EXPECT_EQ(screen_.RowText(10), "Probable Cause is Invalid List Format");
+  EXPECT_EQ(result_.status, ExitStatus::Code(0));
+}
+
+TEST_F(ScreenRun, TheUnhandledReportAsksForAKey) {
+  dir_.WriteFile("LIST.TXT", ListOfAreas(1).substr(0, ListOfAreas(1).find("  \xC4")));
+  VarnoxRun run;
+  run.arguments = {"run.cfg"};
+  run.output = VarnoxRun::Output::kTerminal;
+  run.fileSizeLimit = 20;
+  result_ = RunVarnox(dir_, run);
+  screen_.Feed(result_.out);
+  EXPECT_EQ(result_.status, ExitStatus::Code(255));
+  EXPECT_EQ(screen_.RowText(9), "Error #62 Has Occured!");
+  EXPECT_EQ(screen_.RowText(11), "");
+  const std::string prefix = "Disk full in line No line number in module VARNOX   at address ";
+  EXPECT_EQ(screen_.RowText(12).substr(0, prefix.size()), prefix);
+  EXPECT_EQ(screen_.RowText(12).size(), prefix.size() + 9);
+  EXPECT_EQ(screen_.RowText(13), "");
+  EXPECT_EQ(screen_.RowText(14), "Hit any key to return to system");
+  EXPECT_EQ(dir_.ReadFile("OUT.ANS").size(), 20u);
+}
+
+}  // namespace
+}  // namespace varnox::testing
