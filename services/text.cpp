@@ -244,9 +244,9 @@ double ReadDecimalNumber(std::string_view window) {
     break;
   }
 
-  // A suffix is checked once anything of the number was read; the written form first.
+  // A suffix is checked once anything of the number was read, and only after the value is:
+  // a value beyond a double overflows whatever its suffix.
   const bool suffixChecked = anything && (ending == '%' || ending == '&');
-  if (suffixChecked && (point || exponent)) RaiseError(kTypeMismatch);
 
   double value = 0.0;
   const bool hasMantissaDigit = literal.find_first_of("0123456789") != std::string::npos;
@@ -263,6 +263,7 @@ double ReadDecimalNumber(std::string_view window) {
   if (negative) value = -value;
 
   if (suffixChecked) {
+    if (point || exponent) RaiseError(kTypeMismatch);
     const double low = ending == '%' ? -32768.0 : -2147483648.0;
     const double high = ending == '%' ? 32767.0 : 2147483647.0;
     if (value < low || value > high) RaiseError(kTypeMismatch);

@@ -169,11 +169,12 @@ TEST(TextToNumber, BaseForms) {
   }
 }
 
+// The value is read before its suffix is looked at, so an overflow wins over a suffix.
 TEST(TextToNumber, SuffixAndRangeErrors) {
   const std::pair<std::string, uint16_t> cases[] = {
       {".%", 13},      {"E&", 13},   {"1.5%", 13},        {"1E2%", 13},   {"40000%", 13},
       {"-32769%", 13}, {"1.5&", 13}, {"3000000000&", 13}, {"1 .5 %", 13}, {"1E400", 6},
-      {"-1E400", 6},   {"9D999", 6}, {"&H100000000", 6},
+      {"-1E400", 6},   {"9D999", 6}, {"&H100000000", 6},  {"1E400%", 6},  {"9D999&", 6},
   };
   for (const auto& [text, error] : cases) EXPECT_RAISES(error, TextToNumber(Bytes(text))) << text;
 }

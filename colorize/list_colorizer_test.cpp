@@ -1,0 +1,118 @@
+#include "colorize/list_colorizer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/fake_clock.h"
+#include "platform/fake_file_system.h"
+#include "platform/fake_keyboard.h"
+#include "platform/fake_sound.h"
+#include "platform/fake_terminal.h"
+#include "tests/support/raises.h"
+
+namespace varnox {
+namespace {
+
+#define ESC "\x1b"
+#define CRLF "\r\n"
+
+const std::string kBoxTop = " \xDA\xC4\xC4\xBF";
+const std::string kBoxBottom = " \xC0\xC4\xC4\xD9";
+// The summary rule and the five lines after it, which end every list.
+const std::string kSummary =
+    "  " + std::string(30, '\xC4') + CRLF "2" CRLF "3" CRLF "\xBA 4 \xBA" CRLF "5" CRLF "6" CRLF;
+
+// The colourizer over an in-memory disk, with the console's text going to a redirected output.
+class ListColorizerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    terminal.SetStandardOutputIsTerminal(false);
+    console.ConsoleStart();
+    // Frame 9 (bold blue), tag 14 (yellow), name 15 (white); the rest do not matter here.
+    configuration.headerPath = "HEAD.TXT";
+    configuration.listPath = "LIST.TXT";
+    configuration.outputPath = "OUT.ANS";
+    configuration.palette = {9, 14, 15, 11, 7, 1, 10, 15};
+  }
+
+  // One run of the colourizer over `list` on a fresh disk, its files closed afterwards as the
+  // end of a run closes them. Gives the error it raised, if any.
+  std::optional<uint16_t> Colorize(const std::string& list) {
+    run_ = std::make_unique<Disk>();
+    run_->host.AddFile("/HEAD.TXT", "H" CRLF);
+    run_->host.AddFile("/LIST.TXT", list);
+    consoleBefore_ = terminal.Output().size();
+    const std::optional<uint16_t> raised = testing::RaisedNumber(
+        [&] { RunColorizer(configuration, run_->files, console, run_->colors); });
+    run_->files.LineFileCloseAll();
+    return raised;
+  }
+
+  // What the run wrote after the header and its empty line.
+  std::string Output() const { return run_->host.Contents("/OUT.ANS").substr(5); }
+  // What the run showed on the console.
+  std::string Shown() { return terminal.Output().substr(consoleBefore_); }
+
+  platform::FakeTerminal terminal;
+  platform::FakeClock clock;
+  platform::FakeKeyboard keyboard{clock};
+  platform::FakeSound sound{clock};
+  TextConsole console{terminal, keyboard, clock, sound, TextConsole::Frames::kOnDemand};
+  ConfigFile configuration;
+
+ private:
+  struct Disk {
+    platform::FakeFileSystem host;
+    LineFileTable files{host};
+    AnsiColorBuilder colors;
+  };
+  std::unique_ptr<Disk> run_;
+  size_t consoleBefore_ = 0;
+};
+
+// The title line is cut at its bars and at the fixed column 13: lead, tag, the 13th character,
+// the name and the last character that is not a space.
+TEST_F(ListColorizerTest, AreaTitleLines) {
+  const struct {
+    std::string name;
+    std::string title;
+    std::string written;  // after the box top, which turned bold on
+    std::string area;     // as the console shows it
+  } cases[] = {
+      {"second bar at column 13: as read", " \xB3 Area 1   \xB3 Name \xB3",
+       " \xB3" ESC "[33m Area 1   " ESC "[34m\xB3" ESC "[37m Name " ESC "[34m\xB3", " Name "},
+      {"second bar at column 12: dropped, and column 13 written twice",
+       " \xB3 Area 1  \xB3Name\xB3",
+       " \xB3" ESC "[33m Area 1  " ESC "[34mN" ESC "[37mName" ESC "[34m\xB3", "Name"},
+      {"second bar after column 13", " \xB3 Area 1 long \xB3 N \xB3",
+       " \xB3" ESC "[33m Area 1 long " ESC "[34mn" ESC "[37m N " ESC "[34m\xB3", " N "},
+      {"text after the third bar: only its last character", " \xB3 Area 1   \xB3 N \xB3 x y  ",
+       " \xB3" ESC "[33m Area 1   " ESC "[34m\xB3" ESC "[37m N " ESC "[34my", " N "},
+      {"a line shorter than 13: no mark", " \xB3 A \xB3 N \xB3",
+       " \xB3" ESC "[33m A " ESC "[34m" ESC "[37m N " ESC "[34m\xB3", " N "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Colorize(kBoxTop + CRLF + c.title + CRLF + kBoxBottom + CRLF + kSummary),
+              std::nullopt);
+    const std::string expected = ESC "[1;34m" + kBoxTop + CRLF + c.written + CRLF;
+    EXPECT_EQ(Output().substr(0, expected.size()), expected);
+    EXPECT_EQ(Shown().substr(0, 16 + c.area.size()), "Current Area: " + c.area + CRLF);
+  }
+}
+
+// A failure while the second piece of a title line is built leaves the first piece in the
+// output, without a line end.
+TEST_F(ListColorizerTest, AFailureBetweenTheTwoPiecesOfATitleLine) {
+  // The name and its two sequences pass 32767 bytes when they are joined.
+  const std::string title = " \xB3\xB3" + std::string(32760, 'n') + "\xB3";
+  EXPECT_EQ(Colorize(kBoxTop + CRLF + title + CRLF + kBoxBottom + CRLF + kSummary),
+            std::optional<uint16_t>(kIllegalFunctionCall));
+  EXPECT_EQ(Output(), ESC "[1;34m" + kBoxTop + CRLF " \xB3" ESC "[33m" ESC "[34mn");
+}
+
+}  // namespace
+}  // namespace varnox

@@ -1,0 +1,159 @@
+#include "driver/error_trap.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/fake_clock.h"
+#include "platform/fake_file_system.h"
+#include "platform/fake_keyboard.h"
+#include "platform/fake_sound.h"
+#include "platform/fake_terminal.h"
+
+namespace varnox {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::FakeFileSystem;
+using platform::HostCondition;
+
+#define CRLF "\r\n"
+
+constexpr char kReport62[] =
+    CRLF "Error #62 Has Occured!" CRLF "Probable Cause is Invalid List Format" CRLF;
+
+// The unhandled report of `message`, with its location value blanked out.
+std::string Unhandled(const std::string& message) {
+  return CRLF + message + " in line No line number in module VARNOX   at address ####:####" CRLF;
+}
+
+// Blanks every location value in `out`, which differs with the raising site.
+std::string WithoutLocations(std::string out) {
+  const std::string mark = " at address ";
+  for (size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at + 1)) {
+    for (size_t i : {0, 1, 2, 3, 5, 6, 7, 8}) out[at + mark.size() + i] = '#';
+  }
+  return out;
+}
+
+// Every row of the screen, one after the other.
+std::string ScreenText(const ScreenModel& screen) {
+  std::string text;
+  for (int row = 1; row <= ScreenModel::kRows; ++row) {
+    for (int column = 1; column <= ScreenModel::kColumns; ++column) {
+      text += static_cast<char>(screen.At(row, column).byte);
+    }
+  }
+  return text;
+}
+
+class ErrorTrapTest : public ::testing::Test {
+ protected:
+  // Runs `work` the way the program does: console started and trap armed first.
+  template <typename Work>
+  int Run(Work work, bool outputIsTerminal = false) {
+    terminal.SetStandardOutputIsTerminal(outputIsTerminal);
+    return trap.Run([&] {
+      console.ConsoleStart();
+      trap.ArmErrorTrap();
+      work();
+    });
+  }
+
+  platform::FakeTerminal terminal;
+  platform::FakeClock clock;
+  platform::FakeKeyboard keyboard{clock};
+  platform::FakeSound sound{clock};
+  TextConsole console{terminal, keyboard, clock, sound, TextConsole::Frames::kOnDemand};
+  FakeFileSystem host;
+  LineFileTable files{host};
+  ErrorTrap trap{console, files};
+};
+
+TEST_F(ErrorTrapTest, TheReportSoundsShowsWaitsFourSecondsAndEndsWithStatusZero) {
+  const auto start = clock.Now();
+  EXPECT_EQ(Run([] { RaiseError(kInputPastEndOfFile); }), 0);
+  EXPECT_EQ(terminal.Output(), kReport62);
+  ASSERT_FALSE(sound.Events().empty());
+  EXPECT_EQ(sound.Events().front().at, start);  // the tone starts before the wait
+  // Four seconds, counted in whole clock ticks.
+  EXPECT_GE(clock.Now() - start, 4s);
+  EXPECT_LT(clock.Now() - start, 4s + 60ms);
+  EXPECT_FALSE(keyboard.Watching());  // the console was given back
+}
+
+// Every close that fails gets its own report, in file number order, and the files after a
+// failing one are still closed.
+TEST_F(ErrorTrapTest, EachFailingCloseAtTheEndGetsItsOwnReport) {
+  const auto status = Run([&] {
+    files.LineFileOpen("\\A.TXT", 2, FileMode::kOutput);
+    files.LineFileOpen("\\B.TXT", 5, FileMode::kOutput);
+    files.LineFileOpen("\\C.TXT", 9, FileMode::kOutput);
+    files.LineFileWriteLine(2, "to A");
+    files.LineFileWriteLine(9, "to C");
+    host.FailCall(FakeFileSystem::Operation::kWrite, HostCondition::kNoSpace);
+    // The first close is file 2's, after its failed write; the second is file 5's.
+    host.FailCall(FakeFileSystem::Operation::kClose, HostCondition::kIoError, 1);
+    RaiseError(kInputPastEndOfFile);
+  });
+  EXPECT_EQ(status, 255);
+  EXPECT_EQ(WithoutLocations(terminal.Output()),
+            kReport62 + Unhandled("Disk full") + Unhandled("Device I/O error"));
+  EXPECT_EQ(host.OpenHandles(), 0u);
+  EXPECT_EQ(host.Contents("/C.TXT"), "to C" CRLF);
+}
+
+TEST_F(ErrorTrapTest, AFailingCloseAfterAnOrdinaryEndTakesTheUnhandledPath) {
+  const auto start = clock.Now();
+  const auto status = Run([&] {
+    files.LineFileOpen("\\A.TXT", 2, FileMode::kOutput);
+    files.LineFileWrite(2, "bytes");
+    host.FailCall(FakeFileSystem::Operation::kWrite, HostCondition::kNoSpace);
+    trap.ProgramEnd();
+  });
+  EXPECT_EQ(status, 255);
+  EXPECT_EQ(WithoutLocations(terminal.Output()), Unhandled("Disk full"));
+  EXPECT_EQ(clock.Now(), start);  // no trap report, no wait
+}
+
+TEST_F(ErrorTrapTest, AnUntrappableFailureIsNeverReportedByTheTrap) {
+  const auto status = Run([] {
+    throw UntrappableFailure(UntrappableFailure::Kind::kOutOfStackSpace, RaiseSite::Here());
+  });
+  EXPECT_EQ(status, 255);
+  EXPECT_EQ(WithoutLocations(terminal.Output()), Unhandled("Out of stack space"));
+  EXPECT_TRUE(sound.Events().empty());
+}
+
+// The key prompt of the unhandled path needs a keyboard and a screen: both standard streams
+// must be terminals.
+TEST_F(ErrorTrapTest, TheKeyPromptOnlyWhenInputAndOutputAreTerminals) {
+  const struct {
+    bool input;
+    bool output;
+    bool prompt;
+  } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "input " << c.input << ", output " << c.output);
+    platform::FakeTerminal terminal;
+    platform::FakeKeyboard keyboard{clock};
+    TextConsole console{terminal, keyboard, clock, sound, TextConsole::Frames::kOnDemand};
+    ErrorTrap trap{console, files};
+    terminal.SetStandardInputIsTerminal(c.input);
+    terminal.SetStandardOutputIsTerminal(c.output);
+    const int status = trap.Run([&] {
+      console.ConsoleStart();
+      trap.ArmErrorTrap();
+      throw UntrappableFailure(UntrappableFailure::Kind::kStringSpaceCorrupt, RaiseSite::Here());
+    });
+    EXPECT_EQ(status, 255);
+    EXPECT_EQ(keyboard.KeysRead(), c.prompt ? 1 : 0);
+    EXPECT_EQ(keyboard.Discards(), c.prompt ? 2 : 0);
+    const std::string out = c.output ? ScreenText(console.Screen()) : terminal.Output();
+    EXPECT_EQ(out.find("Hit any key to return to system") != std::string::npos, c.prompt) << out;
+  }
+}
+
+}  // namespace
+}  // namespace varnox

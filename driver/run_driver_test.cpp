@@ -1,0 +1,69 @@
+#include "driver/run_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/fake_clock.h"
+#include "platform/fake_file_system.h"
+#include "platform/fake_keyboard.h"
+#include "platform/fake_sound.h"
+#include "platform/fake_terminal.h"
+
+namespace varnox {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Whole runs of the program on an in-memory disk, standard output redirected, time faked.
+class RunDriverTest : public ::testing::Test {
+ protected:
+  int Run(std::vector<std::string> arguments) {
+    terminal.SetStandardOutputIsTerminal(false);
+    arguments.insert(arguments.begin(), "varnox");
+    TextConsole console{terminal, keyboard, clock, sound, TextConsole::Frames::kOnDemand};
+    LineFileTable files(host);
+    return RunVarnox(console, files, host, arguments);
+  }
+
+  platform::FakeTerminal terminal;
+  platform::FakeClock clock;
+  platform::FakeKeyboard keyboard{clock};
+  platform::FakeSound sound{clock};
+  platform::FakeFileSystem host;
+};
+
+// A refusal waits four seconds for nobody, or until a key is pressed.
+TEST_F(RunDriverTest, ARefusalWaitsFourSecondsOrForAKey) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::optional<std::chrono::nanoseconds> key;
+    std::string message;
+  } cases[] = {
+      {{}, std::nullopt, "Usage: VARNOX <Config File>"},
+      {{"no.cfg"}, std::nullopt, "NO.CFG Not Found!"},
+      {{"no.cfg"}, 1500ms, "NO.CFG Not Found!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const auto start = clock.Now();
+    if (c.key) keyboard.PressKeyAfter(*c.key);
+    const size_t before = terminal.Output().size();
+    EXPECT_EQ(Run(c.arguments), 0);
+    const std::string out = terminal.Output().substr(before);
+    EXPECT_EQ(out.substr(out.size() - c.message.size() - 5), "\x07\r\n" + c.message + "\r\n");
+    const auto waited = clock.Now() - start;
+    if (c.key) {
+      EXPECT_EQ(waited, *c.key);
+    } else {
+      EXPECT_GE(waited, 4s);
+      EXPECT_LT(waited, 4s + 60ms);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace varnox
