@@ -68,6 +68,8 @@ void ErrorTrap::Report() {
     UnhandledPath(ErrorMessage(error.Number()), error.Where());
   } catch (const UntrappableFailure& failure) {
     UnhandledPath(failure.Message(), failure.Where());
+  } catch (const std::bad_alloc&) {
+    UnhandledPath(ErrorMessage(kOutOfMemory), RaiseSite::Here());
   }
   ProgramEnd();
 }
@@ -111,6 +113,8 @@ void ErrorTrap::EndRun() {
       WriteUnhandledReport(ErrorMessage(error.Number()), error.Where());
     } catch (const UntrappableFailure& failure) {
       WriteUnhandledReport(failure.Message(), failure.Where());
+    } catch (const std::bad_alloc&) {
+      WriteUnhandledReport(ErrorMessage(kOutOfMemory), RaiseSite::Here());
     }
   }
   if (unhandled_ && console_.StandardStreamsAreTerminals()) KeyPrompt();

@@ -134,6 +134,8 @@ bool LineFileTable::LineFileSameFile(const Text& a, const Text& b) {
   if (IsDeviceName(a) || IsDeviceName(b)) return false;
   const PathResolution first = ResolvePathForHost(files_, a);
   const PathResolution second = ResolvePathForHost(files_, b);
+  // A pattern names no one file: opening it is refused as a bad name.
+  if (first.resolved.hasWildcard || second.resolved.hasWildcard) return false;
   if (first.resolved.name == second.resolved.name) return true;
 
   // Only looking: a failed search means there is no file to be the same as.

@@ -294,6 +294,7 @@ TEST_F(LineFilesTest, SameFileLooksWithoutTouching) {
   EXPECT_FALSE(files.LineFileSameFile("", "\\LIST.TXT"));
   EXPECT_FALSE(files.LineFileSameFile("\\MISSING\\X.TXT", "\\LIST.TXT"));
   EXPECT_FALSE(files.LineFileSameFile("LPT1:", "\\LIST.TXT"));
+  EXPECT_FALSE(files.LineFileSameFile("\\LIST*.TXT", "\\LIST*.TXT"));  // a pattern is no file
   EXPECT_FALSE(files.LineFileSameFile("*.TXT", "\\LIST.TXT"));
   EXPECT_RAISES(64, files.LineFileSameFile("\\A.B.C", "\\LIST.TXT"));
   EXPECT_RAISES(68, files.LineFileSameFile("\\LIST.TXT", "D:\\LIST.TXT"));
