@@ -1,7 +1,9 @@
 // Reading lines from and writing text to open line files.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/file_system.h"
 #include "services/errors.h"
@@ -21,9 +23,31 @@ constexpr char kNul = '\0';
 constexpr char kEndOfFile = '\x1A';
 constexpr size_t kMaxLineLength = Text::kMaxLength - 1;
 
-void AppendToLine(std::string& line, char byte) {
-  if (line.size() == kMaxLineLength) RaiseError(kIllegalFunctionCall);
-  line += byte;
+bool IsLineByte(char byte) {
+  return byte == kCarriageReturn || byte == kLineFeed || byte == kNul || byte == kEndOfFile;
+}
+
+// The first of `bytes` that means something to the reader (CR, LF, NUL, 0x1A), or its end.
+// All four are below 0x20 and nearly every byte of a text is not, so eight bytes at a time are
+// passed over while none of them is below 0x20.
+size_t PlainRun(std::string_view bytes) {
+  constexpr uint64_t kEachByte = 0x0101010101010101u;
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    if (bytes.size() - i >= 8) {
+      uint64_t word;
+      std::memcpy(&word, bytes.data() + i, 8);
+      if (((word - 0x20 * kEachByte) & ~word & kHighBits) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    for (const size_t stop = std::min(i + 8, bytes.size()); i < stop; ++i) {
+      if (IsLineByte(bytes[i])) return i;
+    }
+  }
+  return i;
 }
 
 }  // namespace
@@ -55,6 +79,12 @@ bool LineFileTable::ByteAvailable(LineFile& file) {
 }
 
 Text LineFileTable::LineFileReadLine(int16_t number) {
+  Text line;
+  LineFileReadLine(number, line);
+  return line;
+}
+
+void LineFileTable::LineFileReadLine(int16_t number, Text& line) {
   LineFile* file = Find(number);
   if (!file) RaiseError(kBadFileNameOrNumber);
   if (file->mode == FileMode::kOutput) RaiseError(kInputPastEndOfFile);
@@ -62,10 +92,25 @@ Text LineFileTable::LineFileReadLine(int16_t number) {
 
   // A line ends at CR (with the LF after it), or where the data ends. An LF on its own is part
   // of the line, and so is a CR that comes right after such an LF.
-  std::string line;
+  line.Clear();
   bool afterLineFeed = false;
   while (ByteAvailable(*file)) {
-    const char byte = file->buffer[file->position++];
+    const std::string_view rest(file->buffer.data() + file->position, file->fill - file->position);
+    if (const size_t plain = PlainRun(rest); plain > 0) {
+      // Plain bytes go into the line as they are, and leave the After-LF state. Of a line
+      // that is too long, the bytes that fitted and the first that did not are consumed.
+      const size_t room = kMaxLineLength - static_cast<size_t>(line.Length());
+      if (plain > room) {
+        file->position += room + 1;
+        RaiseError(kIllegalFunctionCall);
+      }
+      line.Append(rest.substr(0, plain));
+      file->position += plain;
+      afterLineFeed = false;
+      continue;
+    }
+    const char byte = rest[0];
+    ++file->position;
     if (byte == kNul) {
       afterLineFeed = false;
       continue;
@@ -74,10 +119,10 @@ Text LineFileTable::LineFileReadLine(int16_t number) {
       if (ByteAvailable(*file) && file->buffer[file->position] == kLineFeed) ++file->position;
       break;
     }
-    AppendToLine(line, byte);
+    if (static_cast<size_t>(line.Length()) == kMaxLineLength) RaiseError(kIllegalFunctionCall);
+    line.Append(rest.substr(0, 1));
     afterLineFeed = byte == kLineFeed;
   }
-  return Text(std::move(line));
 }
 
 bool LineFileTable::LineFileAtEnd(int16_t number) {

@@ -31,6 +31,9 @@ class LineFileTable {
 
   void LineFileOpen(const Text& path, int16_t number, FileMode mode);
   Text LineFileReadLine(int16_t number);
+  // The same read into `line`, whose storage is kept from line to line. A read that raises
+  // leaves `line` with no meaning.
+  void LineFileReadLine(int16_t number, Text& line);
   bool LineFileAtEnd(int16_t number);
   void LineFileWrite(int16_t number, const Text& text);
   void LineFileWriteLine(int16_t number, const Text& text);

@@ -69,6 +69,12 @@ TEST_F(LineFilesTest, ReadStateMachine) {
       {"LF CR across a block", Xs(511) + "\n\rB\r\n", {Xs(511) + "\n\rB"}},
       {"0x1A first in a block", Xs(510) + "\r\n\x1A" + "B", {Xs(510)}},
       {"long line over blocks", Xs(1500) + "\r\n", {Xs(1500)}},
+      {"other control bytes are plain",
+       "A\tB\x1B[1m\x07\x7F\xFF\r\nC",
+       {"A\tB\x1B[1m\x07\x7F\xFF", "C"}},
+      {"a tab just before a CR",
+       "1234567\t\r\n\t\t\t\t\t\t\t\t\t\r\n",
+       {"1234567\t", "\t\t\t\t\t\t\t\t\t"}},
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -101,6 +107,64 @@ TEST_F(LineFilesTest, ALineHoldsAtMost32766Bytes) {
   EXPECT_EQ(files.LineFileReadLine(1).Length(), 32766);
   files.LineFileOpen("\\LONG.TXT", 2, kIn);
   EXPECT_RAISES(5, files.LineFileReadLine(2));
+  // The failed read consumed the bytes it gathered and the one that did not fit.
+  EXPECT_EQ(files.LineFileReadLine(2), Text());
+  EXPECT_TRUE(files.LineFileAtEnd(2));
+}
+
+// The line reader against a plain statement of its rules, byte by byte, over texts full of
+// the bytes that matter to it, placed around the block and word boundaries.
+TEST_F(LineFilesTest, ReadingAgreesWithTheRulesOverManyTexts) {
+  auto expected_lines = [](const std::string& bytes) {
+    std::vector<std::string> lines;
+    size_t i = 0;
+    const size_t end = std::min(bytes.find('\x1A'), bytes.size());
+    while (i < end) {
+      std::string line;
+      bool afterLineFeed = false;
+      for (; i < end; ++i) {
+        const char c = bytes[i];
+        if (c == '\0') {
+          afterLineFeed = false;
+        } else if (c == '\r' && !afterLineFeed) {
+          ++i;
+          if (i < end && bytes[i] == '\n') ++i;
+          break;
+        } else {
+          line += c;
+          afterLineFeed = c == '\n';
+        }
+      }
+      lines.push_back(line);
+    }
+    return lines;
+  };
+  const char alphabet[] = {'a', 'b', '\r', '\n', '\0', '\t', '\x1B', '\xC4', '\r', '\n'};
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes(500 + next() % 1100, 'x');
+    // Mostly plain bytes, as in a list, with runs of the others.
+    for (char& c : bytes) {
+      if (next() % 4 == 0) c = alphabet[next() % sizeof alphabet];
+    }
+    if (round % 10 == 0) bytes[next() % bytes.size()] = '\x1A';
+    SCOPED_TRACE(round);
+    FakeFileSystem fake;
+    LineFileTable table(fake);
+    fake.AddFile("/IN.TXT", bytes);
+    table.LineFileOpen("\\IN.TXT", 1, kIn);
+    Text line(Xs(700));  // a reused line starts empty at every read
+    for (const std::string& want : expected_lines(bytes)) {
+      ASSERT_FALSE(table.LineFileAtEnd(1));
+      table.LineFileReadLine(1, line);
+      ASSERT_EQ(std::string(line.Bytes()), want);
+    }
+    EXPECT_TRUE(table.LineFileAtEnd(1));
+  }
 }
 
 TEST_F(LineFilesTest, ReadsInBlocksOf512) {
