@@ -1,40 +1,68 @@
 #include "colorize/ansi_color.h"
 
-#include <string_view>
+#include <array>
 
 namespace varnox {
 
 namespace {
 
-// SGR foreground codes of the colour indices 0 to 7; 8 to 15 reuse them with bold.
-constexpr char kForegroundCode[8][2] = {{'3', '0'}, {'3', '4'}, {'3', '2'}, {'3', '6'},
-                                        {'3', '1'}, {'3', '5'}, {'3', '3'}, {'3', '7'}};
+// Every sequence there is: for each bold switch (none, on, off) and each foreground code (the
+// codes of the indices 0 to 15, then the 0 of a value outside them), built once.
+class SequenceTable {
+ public:
+  enum Switch { kKeep, kOn, kOff };
+  static constexpr int kOutOfRange = 16;
+
+  constexpr SequenceTable() {
+    // SGR foreground codes of the colour indices 0 to 7; 8 to 15 reuse them with bold.
+    constexpr const char* kForegroundCode[8] = {"30", "34", "32", "36", "31", "35", "33", "37"};
+    constexpr const char* kSwitch[3] = {"", "1;", "0;"};
+    for (int s = 0; s < 3; ++s) {
+      for (int code = 0; code <= kOutOfRange; ++code) {
+        Entry& entry = entries_[s][code];
+        entry.Add("\x1b[");
+        entry.Add(kSwitch[s]);
+        entry.Add(code == kOutOfRange ? "0" : kForegroundCode[code % 8]);
+        entry.Add("m");
+      }
+    }
+  }
+
+  constexpr std::string_view Get(Switch s, int code) const {
+    const Entry& entry = entries_[s][code];
+    return std::string_view(entry.bytes.data(), entry.length);
+  }
+
+ private:
+  struct Entry {
+    std::array<char, 8> bytes{};
+    size_t length = 0;
+    constexpr void Add(const char* text) {
+      while (*text) bytes[length++] = *text++;
+    }
+  };
+  Entry entries_[3][kOutOfRange + 1]{};
+};
+
+constexpr SequenceTable kSequences;
 
 }  // namespace
 
-// Asked for before nearly every field of the list, so the sequence is put together in place:
-// at most ESC "[1;37m", short enough for a text that needs no allocation.
 Text AnsiColorBuilder::AnsiColor(int16_t index) {
-  char sequence[8] = {'\x1b', '['};
-  size_t length = 2;
+  return Text(AnsiColorBytes(index));
+}
+
+std::string_view AnsiColorBuilder::AnsiColorBytes(int16_t index) {
+  SequenceTable::Switch bold = SequenceTable::kKeep;
   if (index > 7 && !boldState_) {
-    sequence[length++] = '1';
-    sequence[length++] = ';';
+    bold = SequenceTable::kOn;
     boldState_ = true;
   }
   if (index < 8 && boldState_) {
-    sequence[length++] = '0';
-    sequence[length++] = ';';
+    bold = SequenceTable::kOff;
     boldState_ = false;
   }
-  if (index >= 0 && index <= 15) {
-    sequence[length++] = kForegroundCode[index % 8][0];
-    sequence[length++] = kForegroundCode[index % 8][1];
-  } else {
-    sequence[length++] = '0';
-  }
-  sequence[length++] = 'm';
-  return Text(std::string_view(sequence, length));
+  return kSequences.Get(bold, index >= 0 && index <= 15 ? index : SequenceTable::kOutOfRange);
 }
 
 }  // namespace varnox

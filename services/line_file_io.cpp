@@ -1,5 +1,6 @@
 // Reading lines from and writing text to open line files.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -28,24 +29,29 @@ bool IsLineByte(char byte) {
 }
 
 // The first of `bytes` that means something to the reader (CR, LF, NUL, 0x1A), or its end.
-// All four are below 0x20 and nearly every byte of a text is not, so eight bytes at a time are
-// passed over while none of them is below 0x20.
+// All four are below 0x20 and nearly every byte of a text is not, so the bytes are looked at
+// eight at a time, and only a byte below 0x20 is looked at on its own.
 size_t PlainRun(std::string_view bytes) {
   constexpr uint64_t kEachByte = 0x0101010101010101u;
   constexpr uint64_t kHighBits = 0x8080808080808080u;
   size_t i = 0;
-  while (i < bytes.size()) {
-    if (bytes.size() - i >= 8) {
-      uint64_t word;
-      std::memcpy(&word, bytes.data() + i, 8);
-      if (((word - 0x20 * kEachByte) & ~word & kHighBits) == 0) {
-        i += 8;
-        continue;
-      }
+  while (bytes.size() - i >= 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    // The high bit of each byte below 0x20 (exact for the first such byte of the word).
+    const uint64_t low = (word - 0x20 * kEachByte) & ~word & kHighBits;
+    if (low == 0) {
+      i += 8;
+      continue;
     }
-    for (const size_t stop = std::min(i + 8, bytes.size()); i < stop; ++i) {
-      if (IsLineByte(bytes[i])) return i;
-    }
+    const int first = std::endian::native == std::endian::little ? std::countr_zero(low) / 8
+                                                                 : std::countl_zero(low) / 8;
+    i += static_cast<size_t>(first);
+    if (IsLineByte(bytes[i])) return i;
+    ++i;
+  }
+  for (; i < bytes.size(); ++i) {
+    if (IsLineByte(bytes[i])) return i;
   }
   return i;
 }
@@ -138,19 +144,24 @@ void LineFileTable::LineFileWrite(int16_t number, const Text& text) {
   LineFile* file = Find(number);
   if (!file) RaiseError(kBadFileNameOrNumber);
   if (file->mode == FileMode::kInput) RaiseError(kBadFileMode);
-  Put(number, text.Bytes());
+  Put(number, *file, text.Bytes());
 }
 
 void LineFileTable::LineFileWriteLine(int16_t number, const Text& text) {
   LineFile* file = Find(number);
   if (!file) RaiseError(kBadFileNameOrNumber);
   if (file->mode == FileMode::kInput) RaiseError(kBadFileMode);
-  Put(number, text.Bytes());
-  Put(number, "\r\n");
+  Put(number, *file, text.Bytes());
+  Put(number, *file, "\r\n");
 }
 
-void LineFileTable::Put(int16_t number, std::string_view bytes) {
-  LineFile& file = *Find(number);
+void LineFileTable::Put(int16_t number, LineFile& file, std::string_view bytes) {
+  // Nearly always the bytes fit in what is left of the buffer.
+  if (bytes.size() <= file.buffer.size() - file.fill) {
+    std::memcpy(file.buffer.data() + file.fill, bytes.data(), bytes.size());
+    file.fill += bytes.size();
+    return;
+  }
   while (!bytes.empty()) {
     // A full buffer goes out only when another byte comes, and a long rest of the text then
     // goes out in one call without passing through the buffer.

@@ -61,7 +61,7 @@ class LineFileTable {
   // Input: whether a byte is there to read, reading the next block when the buffer is used up.
   bool ByteAvailable(LineFile& file);
   // Output: stores bytes in the buffer, transferring it whenever it is full.
-  void Put(int16_t number, std::string_view bytes);
+  void Put(int16_t number, LineFile& file, std::string_view bytes);
   void TransferBuffer(int16_t number);
   void Transfer(int16_t number, const char* data, size_t size);
   [[noreturn]] void FailTransfer(int16_t number, uint16_t error);
