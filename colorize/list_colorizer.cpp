@@ -1,5 +1,7 @@
 #include "colorize/list_colorizer.h"
 
+#include <array>
+#include <span>
 #include <string_view>
 
 #include "services/errors.h"
@@ -16,13 +18,39 @@ constexpr int16_t kBoxTopCorner = 0xDA;
 constexpr int16_t kSingleLine = 0xC4;
 constexpr int16_t kBar = 0xB3;
 
-// One walk over the list. One list line is held at a time, in `line_`, and each output line is
-// built in `out_`: both keep their storage from line to line, and the fields of a line are
-// views into it, so that a list line costs no allocation. An output line is built piece by
-// piece from left to right, asking for each colour sequence at the point where it stands, so
-// that the bold state follows the bytes as they are written; every piece is joined (and the
-// length checked) before the line goes to the file, so a line that cannot be built hands
-// nothing of itself to the file.
+// One output line as the pieces it is joined from, in order. Each piece is checked as it is
+// added, as a join of texts is: past 32767 bytes in all, 5 is raised, before any byte of the
+// line has gone to the file. The pieces are views; what they show must stay unchanged until
+// the line is written.
+class OutputLine {
+ public:
+  void Clear() {
+    count_ = 0;
+    length_ = 0;
+  }
+  void Add(std::string_view piece) {
+    if (piece.size() > static_cast<size_t>(Text::kMaxLength) - length_) {
+      RaiseError(kIllegalFunctionCall);
+    }
+    pieces_.at(count_) = piece;
+    ++count_;
+    length_ += piece.size();
+  }
+  std::span<const std::string_view> Pieces() const { return {pieces_.data(), count_}; }
+
+ private:
+  std::array<std::string_view, 8> pieces_;  // the most that a line of the walk is built from
+  size_t count_ = 0;
+  size_t length_ = 0;
+};
+
+// One walk over the list. One list line is held at a time, in `line_`, whose storage is kept
+// from line to line; the fields of a line are views into it, and an output line is written as
+// the pieces it is joined from, so that a list line costs no allocation and no copy of its
+// own. An output line is built piece by piece from left to right, asking for each colour
+// sequence at the point where it stands, so that the bold state follows the bytes as they are
+// written; every piece is checked (and the length of the whole) before the line goes to the
+// file, so a line that cannot be built hands nothing of itself to the file.
 class ListWalk {
  public:
   ListWalk(const ConfigFile& configuration, LineFileTable& files, TextConsole& console,
@@ -57,11 +85,11 @@ class ListWalk {
 
   // Building `out_`.
   void Begin() { out_.Clear(); }
-  void AddSlot(int number) { out_.Append(colors_.AnsiColorBytes(config_.Slot(number))); }
-  void Add(std::string_view bytes) { out_.Append(bytes); }
+  void AddSlot(int number) { out_.Add(colors_.AnsiColorBytes(config_.Slot(number))); }
+  void Add(std::string_view bytes) { out_.Add(bytes); }
   // The first piece of a line written in two, without a line end.
-  void WritePiece() { files_.LineFileWrite(kOutput, out_); }
-  void WriteBuilt() { WriteLine(out_); }
+  void WritePiece() { files_.LineFileWrite(kOutput, out_.Pieces()); }
+  void WriteBuilt() { files_.LineFileWriteLine(kOutput, out_.Pieces()); }
   void WriteSlotAndLine(int slot) {
     Begin();
     AddSlot(slot);
@@ -97,9 +125,10 @@ class ListWalk {
 
   void CopyHeader() {
     files_.LineFileOpen(config_.headerPath, kHeader, FileMode::kInput);
+    Text line;
     do {
-      files_.LineFileReadLine(kHeader, out_);
-      WriteBuilt();
+      files_.LineFileReadLine(kHeader, line);
+      WriteLine(line);
     } while (!files_.LineFileAtEnd(kHeader));
     files_.LineFileClose(kHeader);
     WriteLine(Text());
@@ -277,8 +306,8 @@ class ListWalk {
   const Text bar_;
   const Text summaryRule_;
   const Text blockRule_;
-  Text line_;  // the list line in hand
-  Text out_;   // the output line being built
+  Text line_;       // the list line in hand
+  OutputLine out_;  // the output line being built
 };
 
 }  // namespace

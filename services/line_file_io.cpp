@@ -3,8 +3,14 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <span>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/file_system.h"
 #include "services/errors.h"
@@ -30,11 +36,27 @@ bool IsLineByte(char byte) {
 
 // The first of `bytes` that means something to the reader (CR, LF, NUL, 0x1A), or its end.
 // All four are below 0x20 and nearly every byte of a text is not, so the bytes are looked at
-// eight at a time, and only a byte below 0x20 is looked at on its own.
+// sixteen (with SSE2) or eight at a time, and only a byte below 0x20 is looked at on its own.
 size_t PlainRun(std::string_view bytes) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i highestLow = _mm_set1_epi8(0x1F);
+  while (bytes.size() - i >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+    // A byte is below 0x20 when the smaller of it and 0x1F is itself.
+    const unsigned low = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, highestLow), block)));
+    if (low == 0) {
+      i += 16;
+      continue;
+    }
+    i += static_cast<size_t>(std::countr_zero(low));
+    if (IsLineByte(bytes[i])) return i;
+    ++i;
+  }
+#endif
   constexpr uint64_t kEachByte = 0x0101010101010101u;
   constexpr uint64_t kHighBits = 0x8080808080808080u;
-  size_t i = 0;
   while (bytes.size() - i >= 8) {
     uint64_t word;
     std::memcpy(&word, bytes.data() + i, 8);
@@ -62,26 +84,25 @@ size_t PlainRun(std::string_view bytes) {
 
 bool LineFileTable::ByteAvailable(LineFile& file) {
   if (file.endOfData) return false;
-  if (file.position == file.fill) {
-    size_t count = 0;
-    if (HostCondition read =
-            files_.Read(file.handle, file.buffer.data(), file.buffer.size(), count);
-        read != HostCondition::kNone) {
-      RaiseError(ErrorForHost(HostStep::kRead, read));
-    }
-    file.position = 0;
-    file.fill = count;
-    if (count == 0) {
-      file.endOfData = true;
-      return false;
-    }
-  }
+  if (file.position == file.fill && !ReadBlock(file)) return false;
   // 0x1A is the end of the data for good; it and what follows it are never read.
   if (file.buffer[file.position] == kEndOfFile) {
     file.endOfData = true;
     return false;
   }
   return true;
+}
+
+bool LineFileTable::ReadBlock(LineFile& file) {
+  size_t count = 0;
+  if (HostCondition read = files_.Read(file.handle, file.buffer.data(), file.buffer.size(), count);
+      read != HostCondition::kNone) {
+    RaiseError(ErrorForHost(HostStep::kRead, read));
+  }
+  file.position = 0;
+  file.fill = count;
+  if (count == 0) file.endOfData = true;
+  return count > 0;
 }
 
 Text LineFileTable::LineFileReadLine(int16_t number) {
@@ -140,43 +161,93 @@ bool LineFileTable::LineFileAtEnd(int16_t number) {
 
 // --- Output -----------------------------------------------------------------------------------
 
-void LineFileTable::LineFileWrite(int16_t number, const Text& text) {
+LineFile& LineFileTable::OutputFile(int16_t number) {
   LineFile* file = Find(number);
   if (!file) RaiseError(kBadFileNameOrNumber);
   if (file->mode == FileMode::kInput) RaiseError(kBadFileMode);
-  Put(number, *file, text.Bytes());
+  return *file;
+}
+
+void LineFileTable::LineFileWrite(int16_t number, const Text& text) {
+  const std::string_view bytes = text.Bytes();
+  LineFileWrite(number, std::span(&bytes, 1));
 }
 
 void LineFileTable::LineFileWriteLine(int16_t number, const Text& text) {
-  LineFile* file = Find(number);
-  if (!file) RaiseError(kBadFileNameOrNumber);
-  if (file->mode == FileMode::kInput) RaiseError(kBadFileMode);
-  Put(number, *file, text.Bytes());
-  Put(number, *file, "\r\n");
+  const std::string_view bytes = text.Bytes();
+  LineFileWriteLine(number, std::span(&bytes, 1));
 }
 
-void LineFileTable::Put(int16_t number, LineFile& file, std::string_view bytes) {
-  // Nearly always the bytes fit in what is left of the buffer.
-  if (bytes.size() <= file.buffer.size() - file.fill) {
-    std::memcpy(file.buffer.data() + file.fill, bytes.data(), bytes.size());
-    file.fill += bytes.size();
+void LineFileTable::LineFileWrite(int16_t number, std::span<const std::string_view> pieces) {
+  Put(number, OutputFile(number), pieces, false);
+}
+
+void LineFileTable::LineFileWriteLine(int16_t number, std::span<const std::string_view> pieces) {
+  Put(number, OutputFile(number), pieces, true);
+}
+
+void LineFileTable::Put(int16_t number, LineFile& file, std::span<const std::string_view> pieces,
+                        bool lineEnd) {
+  static constexpr std::string_view kLineEnd = "\r\n";
+  size_t size = 0;
+  for (std::string_view piece : pieces) size += piece.size();
+  // Nearly always the text and its line end fit in what is left of the buffer: no block can go
+  // out on the way, so they are simply stored.
+  if (size + (lineEnd ? kLineEnd.size() : 0) <= file.buffer.size() - file.fill) {
+    char* to = file.buffer.data() + file.fill;
+    for (std::string_view piece : pieces) {
+      std::memcpy(to, piece.data(), piece.size());
+      to += piece.size();
+    }
+    if (lineEnd) {
+      std::memcpy(to, kLineEnd.data(), kLineEnd.size());
+      to += kLineEnd.size();
+    }
+    file.fill = static_cast<size_t>(to - file.buffer.data());
     return;
   }
-  while (!bytes.empty()) {
-    // A full buffer goes out only when another byte comes, and a long rest of the text then
-    // goes out in one call without passing through the buffer.
-    if (file.fill == file.buffer.size()) {
-      TransferBuffer(number);
-      if (bytes.size() >= file.buffer.size()) {
-        Transfer(number, bytes.data(), bytes.size());
-        return;
+  PutInBlocks(number, file, pieces, size);
+  if (lineEnd) PutInBlocks(number, file, std::span(&kLineEnd, 1), kLineEnd.size());
+}
+
+void LineFileTable::PutInBlocks(int16_t number, LineFile& file,
+                                std::span<const std::string_view> pieces, size_t rest) {
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    std::string_view bytes = pieces[i];
+    while (!bytes.empty()) {
+      // A full buffer goes out only when another byte comes, and a long rest of the text then
+      // goes out in one call without passing through the buffer.
+      if (file.fill == file.buffer.size()) {
+        TransferBuffer(number);
+        if (rest >= file.buffer.size()) {
+          TransferRest(number, bytes, pieces.subspan(i + 1));
+          return;
+        }
       }
+      const size_t n = std::min(bytes.size(), file.buffer.size() - file.fill);
+      std::memcpy(file.buffer.data() + file.fill, bytes.data(), n);
+      file.fill += n;
+      bytes.remove_prefix(n);
+      rest -= n;
     }
-    const size_t n = std::min(bytes.size(), file.buffer.size() - file.fill);
-    std::memcpy(file.buffer.data() + file.fill, bytes.data(), n);
-    file.fill += n;
-    bytes.remove_prefix(n);
   }
+}
+
+void LineFileTable::TransferRest(int16_t number, std::string_view bytes,
+                                 std::span<const std::string_view> later) {
+  if (later.empty()) {
+    Transfer(number, bytes.data(), bytes.size());
+    return;
+  }
+  // The one transfer needs the rest in one place; a text this long is rare.
+  std::string joined;
+  try {
+    joined.assign(bytes);
+    for (std::string_view piece : later) joined.append(piece);
+  } catch (const std::bad_alloc&) {
+    RaiseError(kOutOfMemory);
+  }
+  Transfer(number, joined.data(), joined.size());
 }
 
 void LineFileTable::TransferBuffer(int16_t number) {

@@ -229,6 +229,52 @@ TEST_F(LineFilesTest, WritesInBlocksOf512AndPassesLongRestsInOneCall) {
   }
 }
 
+// A text written in pieces reaches the host in the same blocks as the text joined: whatever
+// the split and the fill of the buffer before it, the long rest after a block goes out in one
+// call.
+TEST_F(LineFilesTest, PiecesAreWrittenAsTheirJoin) {
+  const std::vector<std::vector<size_t>> splits = {{10},
+                                                   {0, 0},
+                                                   {5, 7, 0, 600},
+                                                   {600, 5},
+                                                   {300, 300, 300},
+                                                   {7, 500, 7, 2000},
+                                                   {512},
+                                                   {511, 1, 512},
+                                                   {1, 1, 1, 1, 1200, 1},
+                                                   {100, 0, 100, 0, 100}};
+  const size_t fills[] = {0, 1, 300, 505, 511, 512};
+  for (const auto& split : splits) {
+    for (size_t fill : fills) {
+      for (bool line : {false, true}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "fill " << fill << ", pieces " << split.size() << (line ? ", line" : ""));
+        std::string joined;
+        std::vector<std::string> pieces;
+        for (size_t size : split) {
+          pieces.push_back(std::string(size, static_cast<char>('a' + pieces.size())));
+          joined += pieces.back();
+        }
+        const std::vector<std::string_view> views(pieces.begin(), pieces.end());
+        auto run = [&](bool inPieces) {
+          FakeFileSystem fake;
+          LineFileTable table(fake);
+          table.LineFileOpen("\\OUT.TXT", 2, kOut);
+          table.LineFileWrite(2, Text(Xs(fill)));
+          if (inPieces && line) table.LineFileWriteLine(2, views);
+          if (inPieces && !line) table.LineFileWrite(2, views);
+          if (!inPieces && line) table.LineFileWriteLine(2, Text(joined));
+          if (!inPieces && !line) table.LineFileWrite(2, Text(joined));
+          table.LineFileWrite(2, "end");
+          table.LineFileClose(2);
+          return std::make_pair(fake.BlockSizes(Op::kWrite), fake.Contents("/OUT.TXT"));
+        };
+        EXPECT_EQ(run(true), run(false));
+      }
+    }
+  }
+}
+
 TEST_F(LineFilesTest, WriteThenWriteLineMakeOneLine) {
   files.LineFileOpen("\\OUT.TXT", 2, kOut);
   files.LineFileWrite(2, "AB");
