@@ -196,6 +196,7 @@ void LineFileTable::Put(int16_t number, LineFile& file, std::span<const std::str
   if (size + (lineEnd ? kLineEnd.size() : 0) <= file.buffer.size() - file.fill) {
     char* to = file.buffer.data() + file.fill;
     for (std::string_view piece : pieces) {
+      if (piece.empty()) continue;  // an empty view may hold no address at all
       std::memcpy(to, piece.data(), piece.size());
       to += piece.size();
     }

@@ -255,7 +255,8 @@ TEST_F(LineFilesTest, PiecesAreWrittenAsTheirJoin) {
           pieces.push_back(std::string(size, static_cast<char>('a' + pieces.size())));
           joined += pieces.back();
         }
-        const std::vector<std::string_view> views(pieces.begin(), pieces.end());
+        std::vector<std::string_view> views(pieces.begin(), pieces.end());
+        views.insert(views.begin(), std::string_view());  // an empty view with no address
         auto run = [&](bool inPieces) {
           FakeFileSystem fake;
           LineFileTable table(fake);
