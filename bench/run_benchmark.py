@@ -9,9 +9,9 @@ For each size the same list is processed, in interleaved rounds, by
               thrown away (only its bytes are counted),
   dd          dd bs=512 copying the list to a file: the floor for reading and writing in
               512-byte blocks.
-The table shows the median wall time of the rounds, the same less the cost of launching a
-program that does nothing (`true`, launched the same way), the ratio of that net time to dd's,
-the largest peak resident memory of any round, and the bytes sent to the terminal.
+The table shows the median wall time of the rounds and its ratio to dd's, the same for the net
+time (the wall time less the cost of launching a program that does nothing, `true`, the same
+way), the largest peak resident memory of any round, and the bytes sent to the terminal.
 
 Nothing is built here: the binary (default build/varnox) must be a Release or RelWithDebInfo
 build, or the times mean little. Standard library only.
@@ -224,32 +224,35 @@ def main():
         floor = launch_floor(directory, args.runs)
         rows = []
         for size in sizes:
-            print(f"{size:g} MB: generating and running {args.runs} rounds...", file=sys.stderr)
+            print(f"{size:g} MB: generating and running {args.runs} rounds...", file=sys.stderr,
+                  flush=True)
             rows.append((size, bench_size(size, binary, args.runs, directory)))
     finally:
         if not args.keep:
             shutil.rmtree(directory, ignore_errors=True)
 
     print(f"varnox: {binary} ({kind or 'unknown build'}); medians of {args.runs} rounds")
-    print(f"{'list':>9} {'areas':>6} {'mode':<10} {'wall ms':>9} {'net ms':>9} {'x dd':>6} "
-          f"{'peak RSS':>9} {'terminal bytes':>15}")
+    print(f"{'list':>9} {'areas':>6} {'mode':<10} {'wall ms':>9} {'x dd':>6} {'net ms':>9} "
+          f"{'x dd':>6} {'peak RSS':>9} {'terminal bytes':>15}")
     for size, row in rows:
         def net(mode):
             times = [r.seconds - floor[mode] for r in row["results"][mode]]
             return statistics.median(times) * 1000
+        def wall(mode):
+            return statistics.median(r.seconds for r in row["results"][mode]) * 1000
         for mode in MODES:
             runs = row["results"][mode]
-            wall = statistics.median(r.seconds for r in runs) * 1000
             rss = max(r.rss_kib for r in runs) / 1024
             terminal = (f"{statistics.median(r.terminal_bytes for r in runs):>15,.0f}"
                         if mode == "terminal" else f"{'':>15}")
             label = f"{row['list_bytes'] / 1e6:>6.1f} MB" if mode == MODES[0] else ""
             areas = f"{row['areas']:>6}" if mode == MODES[0] else f"{'':>6}"
-            print(f"{label:>9} {areas} {mode:<10} {wall:>9.1f} {net(mode):>9.1f} "
+            print(f"{label:>9} {areas} {mode:<10} {wall(mode):>9.1f} "
+                  f"{wall(mode) / wall('dd'):>6.2f} {net(mode):>9.1f} "
                   f"{net(mode) / net('dd'):>6.2f} {rss:>5.1f} MiB {terminal}")
     print(f"net ms: wall time less the launch floor, the median wall time of `true` launched "
           f"the same way ({floor['redirected'] * 1000:.1f} ms redirected, "
-          f"{floor['terminal'] * 1000:.1f} ms in a terminal); x dd compares net times.")
+          f"{floor['terminal'] * 1000:.1f} ms in a terminal).")
     print("peak RSS: the program's own, from wait4. terminal bytes: all that the terminal "
           "received.")
     print("goals: x dd <= 1.50 in both modes; peak RSS < 6 MiB and flat across sizes; "
