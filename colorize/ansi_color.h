@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "services/text.h"
 
@@ -17,6 +18,9 @@ class AnsiColorBuilder {
   // (index below 8, negatives included), the SGR foreground code (30 to 37, or 0 for a value
   // outside 0 to 15) and "m".
   Text AnsiColor(int16_t index);
+  // The same call, its sequence as a view of constant bytes: for a caller that joins it at
+  // once, with no text of its own made for it.
+  std::string_view AnsiColorBytes(int16_t index);
 
   bool BoldState() const { return boldState_; }
 

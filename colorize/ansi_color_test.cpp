@@ -56,5 +56,15 @@ TEST(AnsiColor, FlagFollowsTheCalls) {
   EXPECT_FALSE(builder.BoldState());
 }
 
+TEST(AnsiColor, BytesAreTheSameSequences) {
+  const int16_t indices[] = {9, 9, 3, -1, 20, 15, 0, 7, 8, 16, -32768, 32767, 12, 4, 11};
+  AnsiColorBuilder texts;
+  AnsiColorBuilder bytes;
+  for (int16_t index : indices) {
+    EXPECT_EQ(texts.AnsiColor(index).Bytes(), bytes.AnsiColorBytes(index)) << index;
+    EXPECT_EQ(texts.BoldState(), bytes.BoldState()) << index;
+  }
+}
+
 }  // namespace
 }  // namespace varnox

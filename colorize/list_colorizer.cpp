@@ -1,5 +1,9 @@
 #include "colorize/list_colorizer.h"
 
+#include <array>
+#include <span>
+#include <string_view>
+
 #include "services/errors.h"
 
 namespace varnox {
@@ -14,9 +18,39 @@ constexpr int16_t kBoxTopCorner = 0xDA;
 constexpr int16_t kSingleLine = 0xC4;
 constexpr int16_t kBar = 0xB3;
 
-// One walk over the list. Lines are built piece by piece from left to right, asking for each
-// colour sequence at the point where it stands, so that the bold state follows the bytes as they
-// are written and a line that cannot be built hands nothing of itself to the file.
+// One output line as the pieces it is joined from, in order. Each piece is checked as it is
+// added, as a join of texts is: past 32767 bytes in all, 5 is raised, before any byte of the
+// line has gone to the file. The pieces are views; what they show must stay unchanged until
+// the line is written.
+class OutputLine {
+ public:
+  void Clear() {
+    count_ = 0;
+    length_ = 0;
+  }
+  void Add(std::string_view piece) {
+    if (piece.size() > static_cast<size_t>(Text::kMaxLength) - length_) {
+      RaiseError(kIllegalFunctionCall);
+    }
+    pieces_.at(count_) = piece;
+    ++count_;
+    length_ += piece.size();
+  }
+  std::span<const std::string_view> Pieces() const { return {pieces_.data(), count_}; }
+
+ private:
+  std::array<std::string_view, 8> pieces_;  // the most that a line of the walk is built from
+  size_t count_ = 0;
+  size_t length_ = 0;
+};
+
+// One walk over the list. One list line is held at a time, in `line_`, whose storage is kept
+// from line to line; the fields of a line are views into it, and an output line is written as
+// the pieces it is joined from, so that a list line costs no allocation and no copy of its
+// own. An output line is built piece by piece from left to right, asking for each colour
+// sequence at the point where it stands, so that the bold state follows the bytes as they are
+// written; every piece is checked (and the length of the whole) before the line goes to the
+// file, so a line that cannot be built hands nothing of itself to the file.
 class ListWalk {
  public:
   ListWalk(const ConfigFile& configuration, LineFileTable& files, TextConsole& console,
@@ -32,26 +66,44 @@ class ListWalk {
 
   void Run() {
     OpenFiles();
-    Text line = SkipPreamble();
+    SkipPreamble();
     CopyHeader();
     for (;;) {
-      Area(line);
-      line = ScanToNextAreaOrSummary();
-      if (IsSummaryRule(line)) break;
+      Area();
+      ScanToNextAreaOrSummary();
+      if (IsSummaryRule(line_)) break;
     }
-    Summary(line);
+    Summary();
     Trailer();
     Finish();
   }
 
  private:
   Text Color(int16_t index) { return colors_.AnsiColor(index); }
-  Text Slot(int number) { return Color(config_.Slot(number)); }
-  Text Read() { return files_.LineFileReadLine(kList); }
+  void Read() { files_.LineFileReadLine(kList, line_); }
   void WriteLine(const Text& text) { files_.LineFileWriteLine(kOutput, text); }
 
-  bool IsSummaryRule(const Text& line) const { return TextMid(line, 3, 30) == summaryRule_; }
-  bool IsBoxTop(const Text& line) const { return TextMid(line, 2, 1) == boxTop_; }
+  // Building `out_`.
+  void Begin() { out_.Clear(); }
+  void AddSlot(int number) { out_.Add(colors_.AnsiColorBytes(config_.Slot(number))); }
+  void Add(std::string_view bytes) { out_.Add(bytes); }
+  // The first piece of a line written in two, without a line end.
+  void WritePiece() { files_.LineFileWrite(kOutput, out_.Pieces()); }
+  void WriteBuilt() { files_.LineFileWriteLine(kOutput, out_.Pieces()); }
+  void WriteSlotAndLine(int slot) {
+    Begin();
+    AddSlot(slot);
+    Add(line_.Bytes());
+    WriteBuilt();
+  }
+
+  bool IsSummaryRule(const Text& line) const {
+    return TextMidView(line, 3, 30) == summaryRule_.Bytes();
+  }
+  bool IsBoxTop(const Text& line) const { return TextMidView(line, 2, 1) == boxTop_.Bytes(); }
+  bool IsBlockRule(const Text& line) const {
+    return line.Length() > 34 && TextMidView(line, 14, 20) == blockRule_.Bytes();
+  }
 
   void OpenFiles() {
     files_.LineFileOpen(config_.listPath, kList, FileMode::kInput);
@@ -64,134 +116,142 @@ class ListWalk {
     files_.LineFileOpen(config_.outputPath, kOutput, FileMode::kOutput);
   }
 
-  Text SkipPreamble() {
-    for (;;) {
-      Text line = Read();
-      if (IsBoxTop(line)) return line;
-    }
+  // Leaves the first box top in `line_`.
+  void SkipPreamble() {
+    do {
+      Read();
+    } while (!IsBoxTop(line_));
   }
 
   void CopyHeader() {
     files_.LineFileOpen(config_.headerPath, kHeader, FileMode::kInput);
+    Text line;
     do {
-      WriteLine(files_.LineFileReadLine(kHeader));
+      files_.LineFileReadLine(kHeader, line);
+      WriteLine(line);
     } while (!files_.LineFileAtEnd(kHeader));
     files_.LineFileClose(kHeader);
     WriteLine(Text());
   }
 
-  // The box top, the title line split at its bars, and the box bottom.
-  void Area(const Text& boxTop) {
-    Text top = Slot(1);
-    top += boxTop;
-    WriteLine(top);
+  // The box top in `line_`, the title line split at its bars, and the box bottom.
+  void Area() {
+    WriteSlotAndLine(1);
 
-    const Text title = Read();
-    const Text lead = TextLeft(title, 2);
+    Read();
+    const Text& title = line_;
+    const std::string_view lead = TextLeftView(title, 2);
     const int16_t firstBar = TextFind(3, title, bar_);
-    const Text tag = TextMid(title, 3, static_cast<int16_t>(firstBar - 3));
-    const Text mark = TextMid(title, 13, 1);
+    const std::string_view tag = TextMidView(title, 3, static_cast<int16_t>(firstBar - 3));
+    const std::string_view mark = TextMidView(title, 13, 1);
     const int16_t secondBar = TextFind(static_cast<int16_t>(firstBar + 1), title, bar_);
-    const Text name = TextMid(title, static_cast<int16_t>(firstBar + 1),
-                              static_cast<int16_t>(secondBar - firstBar - 1));
+    const Text name(TextMidView(title, static_cast<int16_t>(firstBar + 1),
+                                static_cast<int16_t>(secondBar - firstBar - 1)));
 
     console_.ConsoleSetColor(9, 0);
     console_.ConsolePrint("Current Area: ");
     console_.ConsoleSetColor(11, 0);
     console_.ConsolePrintLine(name);
 
-    const Text tail = TextRight(TextTrimRight(title), 1);
-    Text first = lead;
-    first += Slot(2);
-    first += tag;
-    first += Slot(1);
-    first += mark;
-    files_.LineFileWrite(kOutput, first);
-    Text second = Slot(3);
-    second += name;
-    second += Slot(1);
-    second += tail;
-    WriteLine(second);
+    // The last byte of the line that is not a space; nothing when there is none.
+    const std::string_view trimmed = TextTrimRightView(title);
+    const std::string_view tail = trimmed.substr(trimmed.empty() ? 0 : trimmed.size() - 1);
+    Begin();
+    Add(lead);
+    AddSlot(2);
+    Add(tag);
+    AddSlot(1);
+    Add(mark);
+    WritePiece();
+    Begin();
+    AddSlot(3);
+    Add(name.Bytes());
+    AddSlot(1);
+    Add(tail);
+    WriteBuilt();
 
-    WriteLine(Read());
+    Read();
+    WriteLine(line_);
   }
 
-  // Entry blocks and gap lines, up to the next box top or the summary rule, which it returns.
-  Text ScanToNextAreaOrSummary() {
+  // Entry blocks and gap lines, up to the next box top or the summary rule, left in `line_`.
+  void ScanToNextAreaOrSummary() {
     for (;;) {
-      Text line = Read();
-      if (IsSummaryRule(line) || IsBoxTop(line)) return line;
-      if (line.Empty()) {
-        WriteLine(line);
+      Read();
+      if (IsSummaryRule(line_) || IsBoxTop(line_)) return;
+      if (line_.Empty()) {
+        WriteLine(line_);
       } else {
-        EntryBlock(line);
+        EntryBlock();
       }
     }
   }
 
-  void EntryBlock(const Text& leadLine) {
-    Text lead = Slot(4);
-    lead += TextLeft(leadLine, 13);
-    lead += Slot(5);
-    lead += TextMid(leadLine, 14);
-    WriteLine(lead);
+  // The entry lead line in `line_`, the lines after it, the block rule and the totals line.
+  void EntryBlock() {
+    Begin();
+    AddSlot(4);
+    Add(TextLeftView(line_, 13));
+    AddSlot(5);
+    Add(TextMidView(line_, 14));
+    WriteBuilt();
 
-    Text line;
     for (;;) {
-      line = Read();
-      if (line.Length() > 34 && TextMid(line, 14, 20) == blockRule_) break;
-      WriteLine(line);
+      Read();
+      if (IsBlockRule(line_)) break;
+      WriteLine(line_);
     }
-    Text rule = Slot(6);
-    rule += line;
-    WriteLine(rule);
+    WriteSlotAndLine(6);
 
-    const Text totals = Read();
-    const Text field1 = TextLeft(totals, 18);
-    const Text field2 = TextMid(totals, 19, 9);
-    const Text field3 = TextMid(totals, 28, 8);
-    const Text field4 = TextMid(totals, 36, 9);
-    const Text field5 = TextMid(totals, 45, 12);
-    const Text field6 = TextMid(totals, 57);
-    Text first = Slot(7);
-    first += field1;
-    first += Slot(8);
-    first += field2;
-    first += Slot(7);
-    first += field3;
-    files_.LineFileWrite(kOutput, first);
-    Text second = Slot(8);
-    second += field4;
-    second += Slot(7);
-    second += field5;
-    second += Slot(8);
-    second += field6;
-    WriteLine(second);
+    Read();
+    const std::string_view field1 = TextLeftView(line_, 18);
+    const std::string_view field2 = TextMidView(line_, 19, 9);
+    const std::string_view field3 = TextMidView(line_, 28, 8);
+    const std::string_view field4 = TextMidView(line_, 36, 9);
+    const std::string_view field5 = TextMidView(line_, 45, 12);
+    const std::string_view field6 = TextMidView(line_, 57);
+    Begin();
+    AddSlot(7);
+    Add(field1);
+    AddSlot(8);
+    Add(field2);
+    AddSlot(7);
+    Add(field3);
+    WritePiece();
+    Begin();
+    AddSlot(8);
+    Add(field4);
+    AddSlot(7);
+    Add(field5);
+    AddSlot(8);
+    Add(field6);
+    WriteBuilt();
   }
 
-  void Summary(const Text& rule) {
-    WriteSlotAndLine(6, rule);
-    WriteSlotAndLine(8, Read());
-    WriteSlotAndLine(1, Read());
+  // The summary rule in `line_`, and the five lines after it.
+  void Summary() {
+    WriteSlotAndLine(6);
+    Read();
+    WriteSlotAndLine(8);
+    Read();
+    WriteSlotAndLine(1);
 
-    const Text framed = TextTrimRight(Read());
+    Read();
+    const Text framed = TextTrimRight(line_);
     const int16_t length = framed.Length();
-    Text line = Slot(1);
-    line += TextLeft(framed, 2);
-    line += Slot(3);
-    line += TextMid(framed, 3, static_cast<int16_t>(length - 3));
-    line += Slot(1);
-    line += TextRight(framed, 1);
-    WriteLine(line);
+    Begin();
+    AddSlot(1);
+    Add(TextLeftView(framed, 2));
+    AddSlot(3);
+    Add(TextMidView(framed, 3, static_cast<int16_t>(length - 3)));
+    AddSlot(1);
+    Add(TextRightView(framed, 1));
+    WriteBuilt();
 
-    WriteLine(Read());
-    WriteSlotAndLine(2, Read());
-  }
-
-  void WriteSlotAndLine(int slot, const Text& text) {
-    Text line = Slot(slot);
-    line += text;
-    WriteLine(line);
+    Read();
+    WriteLine(line_);
+    Read();
+    WriteSlotAndLine(2);
   }
 
   void Trailer() {
@@ -246,6 +306,8 @@ class ListWalk {
   const Text bar_;
   const Text summaryRule_;
   const Text blockRule_;
+  Text line_;       // the list line in hand
+  OutputLine out_;  // the output line being built
 };
 
 }  // namespace

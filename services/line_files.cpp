@@ -47,11 +47,6 @@ LineFileTable::~LineFileTable() {
   }
 }
 
-LineFile* LineFileTable::Find(int16_t number) const {
-  if (number < 1 || number > kLastNumber) return nullptr;
-  return slots_[static_cast<size_t>(number)].get();
-}
-
 bool LineFileTable::AnyOpen() const {
   for (const auto& slot : slots_) {
     if (slot) return true;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "services/text.h"
@@ -31,9 +32,17 @@ class LineFileTable {
 
   void LineFileOpen(const Text& path, int16_t number, FileMode mode);
   Text LineFileReadLine(int16_t number);
+  // The same read into `line`, whose storage is kept from line to line. A read that raises
+  // leaves `line` with no meaning.
+  void LineFileReadLine(int16_t number, Text& line);
   bool LineFileAtEnd(int16_t number);
   void LineFileWrite(int16_t number, const Text& text);
   void LineFileWriteLine(int16_t number, const Text& text);
+  // The same writes of the text that `pieces` make when joined, without joining them first:
+  // the file receives the same bytes in the same host transfers. Checking the length of the
+  // join is the caller's part.
+  void LineFileWrite(int16_t number, std::span<const std::string_view> pieces);
+  void LineFileWriteLine(int16_t number, std::span<const std::string_view> pieces);
   // Closing frees the number even when the final transfer fails and raises.
   void LineFileClose(int16_t number);
   // Closes every open file in ascending number order; stops at the first close that raises
@@ -51,14 +60,29 @@ class LineFileTable {
   static constexpr int16_t kLastNumber = 255;
 
   // The open file under `number`; nothing for a number outside 1 to 255 or free.
-  LineFile* Find(int16_t number) const;
+  LineFile* Find(int16_t number) const {
+    if (number < 1 || number > kLastNumber) return nullptr;
+    return slots_[static_cast<size_t>(number)].get();
+  }
   // Raises 55 when an open file is the same as the one to open (by name, or by device and
   // inode when `identity` is given) and either of them is for output.
   void RefuseSameFile(const Text& name, const platform::FileInfo* identity, FileMode mode) const;
   // Input: whether a byte is there to read, reading the next block when the buffer is used up.
   bool ByteAvailable(LineFile& file);
-  // Output: stores bytes in the buffer, transferring it whenever it is full.
-  void Put(int16_t number, std::string_view bytes);
+  // Input: the next block into the used-up buffer; false at the end of the data.
+  bool ReadBlock(LineFile& file);
+  // Output: the file that `number` names if it is open for output; raises 52 or 54 if not.
+  LineFile& OutputFile(int16_t number);
+  // Stores the bytes of one text, given in pieces, in the buffer, transferring it whenever it
+  // is full; then the line end, if asked for, as a text of its own.
+  void Put(int16_t number, LineFile& file, std::span<const std::string_view> pieces, bool lineEnd);
+  // The same for a text that does not fit in the buffer, `rest` bytes long.
+  void PutInBlocks(int16_t number, LineFile& file, std::span<const std::string_view> pieces,
+                   size_t rest);
+  // The long rest of a text in one transfer: the rest of its current piece, and the pieces
+  // after it.
+  void TransferRest(int16_t number, std::string_view bytes,
+                    std::span<const std::string_view> later);
   void TransferBuffer(int16_t number);
   void Transfer(int16_t number, const char* data, size_t size);
   [[noreturn]] void FailTransfer(int16_t number, uint16_t error);

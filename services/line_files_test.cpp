@@ -69,6 +69,12 @@ TEST_F(LineFilesTest, ReadStateMachine) {
       {"LF CR across a block", Xs(511) + "\n\rB\r\n", {Xs(511) + "\n\rB"}},
       {"0x1A first in a block", Xs(510) + "\r\n\x1A" + "B", {Xs(510)}},
       {"long line over blocks", Xs(1500) + "\r\n", {Xs(1500)}},
+      {"other control bytes are plain",
+       "A\tB\x1B[1m\x07\x7F\xFF\r\nC",
+       {"A\tB\x1B[1m\x07\x7F\xFF", "C"}},
+      {"a tab just before a CR",
+       "1234567\t\r\n\t\t\t\t\t\t\t\t\t\r\n",
+       {"1234567\t", "\t\t\t\t\t\t\t\t\t"}},
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -101,6 +107,64 @@ TEST_F(LineFilesTest, ALineHoldsAtMost32766Bytes) {
   EXPECT_EQ(files.LineFileReadLine(1).Length(), 32766);
   files.LineFileOpen("\\LONG.TXT", 2, kIn);
   EXPECT_RAISES(5, files.LineFileReadLine(2));
+  // The failed read consumed the bytes it gathered and the one that did not fit.
+  EXPECT_EQ(files.LineFileReadLine(2), Text());
+  EXPECT_TRUE(files.LineFileAtEnd(2));
+}
+
+// The line reader against a plain statement of its rules, byte by byte, over texts full of
+// the bytes that matter to it, placed around the block and word boundaries.
+TEST_F(LineFilesTest, ReadingAgreesWithTheRulesOverManyTexts) {
+  auto expected_lines = [](const std::string& bytes) {
+    std::vector<std::string> lines;
+    size_t i = 0;
+    const size_t end = std::min(bytes.find('\x1A'), bytes.size());
+    while (i < end) {
+      std::string line;
+      bool afterLineFeed = false;
+      for (; i < end; ++i) {
+        const char c = bytes[i];
+        if (c == '\0') {
+          afterLineFeed = false;
+        } else if (c == '\r' && !afterLineFeed) {
+          ++i;
+          if (i < end && bytes[i] == '\n') ++i;
+          break;
+        } else {
+          line += c;
+          afterLineFeed = c == '\n';
+        }
+      }
+      lines.push_back(line);
+    }
+    return lines;
+  };
+  const char alphabet[] = {'a', 'b', '\r', '\n', '\0', '\t', '\x1B', '\xC4', '\r', '\n'};
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes(500 + next() % 1100, 'x');
+    // Mostly plain bytes, as in a list, with runs of the others.
+    for (char& c : bytes) {
+      if (next() % 4 == 0) c = alphabet[next() % sizeof alphabet];
+    }
+    if (round % 10 == 0) bytes[next() % bytes.size()] = '\x1A';
+    SCOPED_TRACE(round);
+    FakeFileSystem fake;
+    LineFileTable table(fake);
+    fake.AddFile("/IN.TXT", bytes);
+    table.LineFileOpen("\\IN.TXT", 1, kIn);
+    Text line(Xs(700));  // a reused line starts empty at every read
+    for (const std::string& want : expected_lines(bytes)) {
+      ASSERT_FALSE(table.LineFileAtEnd(1));
+      table.LineFileReadLine(1, line);
+      ASSERT_EQ(std::string(line.Bytes()), want);
+    }
+    EXPECT_TRUE(table.LineFileAtEnd(1));
+  }
 }
 
 TEST_F(LineFilesTest, ReadsInBlocksOf512) {
@@ -162,6 +226,53 @@ TEST_F(LineFilesTest, WritesInBlocksOf512AndPassesLongRestsInOneCall) {
     table.LineFileClose(2);
     EXPECT_EQ(fake.BlockSizes(Op::kWrite), c.blocksAtClose);
     EXPECT_EQ(fake.Contents("/OUT.TXT"), expected);
+  }
+}
+
+// A text written in pieces reaches the host in the same blocks as the text joined: whatever
+// the split and the fill of the buffer before it, the long rest after a block goes out in one
+// call.
+TEST_F(LineFilesTest, PiecesAreWrittenAsTheirJoin) {
+  const std::vector<std::vector<size_t>> splits = {{10},
+                                                   {0, 0},
+                                                   {5, 7, 0, 600},
+                                                   {600, 5},
+                                                   {300, 300, 300},
+                                                   {7, 500, 7, 2000},
+                                                   {512},
+                                                   {511, 1, 512},
+                                                   {1, 1, 1, 1, 1200, 1},
+                                                   {100, 0, 100, 0, 100}};
+  const size_t fills[] = {0, 1, 300, 505, 511, 512};
+  for (const auto& split : splits) {
+    for (size_t fill : fills) {
+      for (bool line : {false, true}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "fill " << fill << ", pieces " << split.size() << (line ? ", line" : ""));
+        std::string joined;
+        std::vector<std::string> pieces;
+        for (size_t size : split) {
+          pieces.push_back(std::string(size, static_cast<char>('a' + pieces.size())));
+          joined += pieces.back();
+        }
+        std::vector<std::string_view> views(pieces.begin(), pieces.end());
+        views.insert(views.begin(), std::string_view());  // an empty view with no address
+        auto run = [&](bool inPieces) {
+          FakeFileSystem fake;
+          LineFileTable table(fake);
+          table.LineFileOpen("\\OUT.TXT", 2, kOut);
+          table.LineFileWrite(2, Text(Xs(fill)));
+          if (inPieces && line) table.LineFileWriteLine(2, views);
+          if (inPieces && !line) table.LineFileWrite(2, views);
+          if (!inPieces && line) table.LineFileWriteLine(2, Text(joined));
+          if (!inPieces && !line) table.LineFileWrite(2, Text(joined));
+          table.LineFileWrite(2, "end");
+          table.LineFileClose(2);
+          return std::make_pair(fake.BlockSizes(Op::kWrite), fake.Contents("/OUT.TXT"));
+        };
+        EXPECT_EQ(run(true), run(false));
+      }
+    }
   }
 }
 

@@ -54,33 +54,49 @@ Text operator+(const Text& a, const Text& b) {
 }
 
 Text& Text::operator+=(const Text& b) {
-  if (bytes_.size() + b.bytes_.size() > kMaxBytes) RaiseError(kIllegalFunctionCall);
+  return Append(b.bytes_);
+}
+
+Text& Text::Append(std::string_view bytes) {
+  if (bytes_.size() + bytes.size() > kMaxBytes) RaiseError(kIllegalFunctionCall);
   try {
-    bytes_.append(b.bytes_);
+    bytes_.append(bytes);
   } catch (const std::bad_alloc&) {
     RaiseError(kOutOfStringSpace);
   }
   return *this;
 }
 
-Text TextLeft(const Text& s, int16_t n) {
+std::string_view TextLeftView(const Text& s, int16_t n) {
   if (n < 0) RaiseError(kIllegalFunctionCall);
-  return FromBytes(s.Bytes().substr(0, static_cast<size_t>(n)));
+  return s.Bytes().substr(0, static_cast<size_t>(n));
 }
 
-Text TextRight(const Text& s, int16_t n) {
+std::string_view TextRightView(const Text& s, int16_t n) {
   if (n < 0) RaiseError(kIllegalFunctionCall);
   const std::string_view bytes = s.Bytes();
   const size_t count = std::min(bytes.size(), static_cast<size_t>(n));
-  return FromBytes(bytes.substr(bytes.size() - count));
+  return bytes.substr(bytes.size() - count);
 }
 
-Text TextMid(const Text& s, int16_t start, int16_t n) {
+std::string_view TextMidView(const Text& s, int16_t start, int16_t n) {
   if (n < 0) RaiseError(kIllegalFunctionCall);
   if (start < 1) RaiseError(kIllegalFunctionCall);
   const std::string_view bytes = s.Bytes();
-  if (static_cast<size_t>(start) > bytes.size()) return Text();
-  return FromBytes(bytes.substr(static_cast<size_t>(start - 1), static_cast<size_t>(n)));
+  if (static_cast<size_t>(start) > bytes.size()) return {};
+  return bytes.substr(static_cast<size_t>(start - 1), static_cast<size_t>(n));
+}
+
+Text TextLeft(const Text& s, int16_t n) {
+  return FromBytes(TextLeftView(s, n));
+}
+
+Text TextRight(const Text& s, int16_t n) {
+  return FromBytes(TextRightView(s, n));
+}
+
+Text TextMid(const Text& s, int16_t start, int16_t n) {
+  return FromBytes(TextMidView(s, start, n));
 }
 
 int16_t TextFind(int16_t start, const Text& s, const Text& pattern) {
@@ -97,10 +113,14 @@ Text TextTrimLeft(const Text& s) {
   return first == std::string_view::npos ? Text() : FromBytes(bytes.substr(first));
 }
 
-Text TextTrimRight(const Text& s) {
+std::string_view TextTrimRightView(const Text& s) {
   const std::string_view bytes = s.Bytes();
   const size_t last = bytes.find_last_not_of(' ');
-  return last == std::string_view::npos ? Text() : FromBytes(bytes.substr(0, last + 1));
+  return last == std::string_view::npos ? std::string_view() : bytes.substr(0, last + 1);
+}
+
+Text TextTrimRight(const Text& s) {
+  return FromBytes(TextTrimRightView(s));
 }
 
 Text TextChar(int16_t code) {

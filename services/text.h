@@ -35,6 +35,12 @@ class Text {
   // Joining: raises 5 when the result would pass 32767 bytes, and then delivers nothing.
   friend Text operator+(const Text& a, const Text& b);
   Text& operator+=(const Text& b);
+  // The same join for bytes that are not a Text of their own, such as a slice of one.
+  Text& Append(std::string_view bytes);
+
+  // Makes the text empty but keeps its storage, so that a text filled again and again (a
+  // line read or built per list line) allocates only when it grows past its longest so far.
+  void Clear() { bytes_.clear(); }
 
   friend bool operator==(const Text& a, const Text& b) = default;
 
@@ -47,6 +53,12 @@ Text TextLeft(const Text& s, int16_t n);
 Text TextRight(const Text& s, int16_t n);
 Text TextMid(const Text& s, int16_t start, int16_t n = Text::kMaxLength);
 
+// The same slices as views into `s`, with the same checks, for a caller that only looks at
+// them or joins them at once: no copy is made. A view is valid while `s` is unchanged.
+std::string_view TextLeftView(const Text& s, int16_t n);
+std::string_view TextRightView(const Text& s, int16_t n);
+std::string_view TextMidView(const Text& s, int16_t start, int16_t n = Text::kMaxLength);
+
 // The position of the first `pattern` in `s` that begins at or after `start`; 0 when there is
 // none. An empty `s` gives 0, also for an empty pattern. A start below 1 raises 5.
 int16_t TextFind(int16_t start, const Text& s, const Text& pattern);
@@ -54,6 +66,7 @@ int16_t TextFind(int16_t start, const Text& s, const Text& pattern);
 // Only the space 0x20 is trimmed; tabs and every other byte stay.
 Text TextTrimLeft(const Text& s);
 Text TextTrimRight(const Text& s);
+std::string_view TextTrimRightView(const Text& s);
 
 // The one-byte text of `code`; a code outside 0 to 255 raises 5.
 Text TextChar(int16_t code);

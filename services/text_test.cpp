@@ -246,6 +246,33 @@ TEST(TextSlicing, BadArgumentsRaise5) {
   EXPECT_RAISES(5, TextSpaces(-1));
 }
 
+// A view must be the copy's bytes, or raise what the copy raises, for every argument.
+TEST(TextSlicing, ViewsAgreeWithCopies) {
+  using testing::RaisedNumber;
+  const Text texts[] = {Text(), "abc", Bytes("  \xB3 x  ")};
+  const int16_t arguments[] = {-32768, -1, 0, 1, 2, 3, 4, 9, 32767};
+  for (const Text& s : texts) {
+    for (int16_t a : arguments) {
+      SCOPED_TRACE(Str(s) + " / " + std::to_string(a));
+      std::string copy;
+      std::string view;
+      EXPECT_EQ(RaisedNumber([&] { copy = Str(TextLeft(s, a)); }),
+                RaisedNumber([&] { view = std::string(TextLeftView(s, a)); }));
+      EXPECT_EQ(copy, view);
+      EXPECT_EQ(RaisedNumber([&] { copy = Str(TextRight(s, a)); }),
+                RaisedNumber([&] { view = std::string(TextRightView(s, a)); }));
+      EXPECT_EQ(copy, view);
+      for (int16_t n : arguments) {
+        EXPECT_EQ(RaisedNumber([&] { copy = Str(TextMid(s, a, n)); }),
+                  RaisedNumber([&] { view = std::string(TextMidView(s, a, n)); }))
+            << n;
+        EXPECT_EQ(copy, view) << n;
+      }
+    }
+    EXPECT_EQ(Str(TextTrimRight(s)), std::string(TextTrimRightView(s)));
+  }
+}
+
 TEST(TextFind, Cases) {
   EXPECT_EQ(TextFind(3, "ab", "b"), 0);
   EXPECT_EQ(TextFind(1, Text(), Text()), 0);
@@ -293,6 +320,12 @@ TEST(TextBuilding, JoiningStopsAt32767Bytes) {
   Text grown = half;
   EXPECT_RAISES(5, grown += half);
   EXPECT_EQ(grown.Length(), 16384) << "a failed join leaves its argument unchanged";
+  Text appended = half;
+  EXPECT_RAISES(5, appended.Append(half.Bytes()));
+  EXPECT_EQ(appended.Length(), 16384) << "a failed append leaves the text unchanged";
+  EXPECT_EQ(appended.Append(rest.Bytes()).Length(), 32767);
+  appended.Clear();
+  EXPECT_TRUE(appended.Empty());
   EXPECT_RAISES(5, Text(std::string(32768, 'x')));
   EXPECT_NO_RAISE(Text(std::string(32767, 'x')));
 }

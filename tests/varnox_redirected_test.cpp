@@ -173,6 +173,50 @@ TEST_F(RedirectedRun, ASummaryLineFourShorterThanThreeCharacters) {
   EXPECT_EQ(output, kSmallOutput.substr(0, kSmallOutput.find("\x1b[34m\xBA ")));
 }
 
+// A list line may hold 32766 bytes. Written unchanged it comes out whole; with a colour
+// sequence joined to it, the line would pass 32767 bytes, so the run ends in error 5 and
+// nothing of that line reaches the output.
+TEST_F(RedirectedRun, LinesOfTheLongestLength) {
+  auto longest = [](const std::string& start) {
+    return start + std::string(32766 - start.size(), 'x');
+  };
+  const std::string lead = "FILE1.ZIP      1234 desc one";
+  const std::string verbatim = "             \xB3 more about it";
+  const std::string areaTop = " \xDA\xC4\xC4\xBF";
+  const std::string twoAreas = "Current Area:  First area " CRLF "Current Area:  Second " CRLF;
+  const struct {
+    std::string name;
+    std::string line;         // of the small list
+    std::string replacement;  // 32766 bytes
+    std::string screen;       // after the notices, before the report or "Done!"
+    int error;                // 0 for a complete run
+    std::string output;
+  } cases[] = {
+      {"an entry lead line", lead, longest(lead), "Current Area:  First area " CRLF, 5,
+       kSmallOutput.substr(0, kSmallOutput.find("\x1b[36mFILE1.ZIP"))},
+      {"a box top", areaTop, longest(areaTop), "Current Area:  First area " CRLF, 5,
+       kSmallOutput.substr(0, kSmallOutput.find("\x1b[34m \xDA\xC4\xC4\xBF"))},
+      {"a line after the lead line", verbatim, longest(verbatim), twoAreas, 0,
+       [&] {
+         std::string output = kSmallOutput;
+         return output.replace(output.find(verbatim), verbatim.size(), longest(verbatim));
+       }()},
+  };
+  for (const auto& c : cases) {
+    std::string list = kSmallList;
+    list.replace(list.find(c.line), c.line.size(), c.replacement);
+    dir_.WriteFile("LIST.TXT", list);
+    const VarnoxResult result = Run();
+    EXPECT_EQ(result.status, ExitStatus::Code(0)) << c.name;
+    if (c.error != 0) {
+      EXPECT_EQ(result.out, Report(kColorizing + c.screen, c.error)) << c.name;
+    } else {
+      EXPECT_EQ(result.out, SmallRunStdout("LIST.TXT")) << c.name;
+    }
+    EXPECT_EQ(dir_.ReadFile("OUT.ANS"), c.output) << c.name;
+  }
+}
+
 TEST_F(RedirectedRun, AnOutputThatIsAnInputFileIsRefused) {
   dir_.MakeSymlink("LIST.TXT", "LINK.TXT");
   const char* outputs[] = {"LIST.TXT", "list.txt", "LINK.TXT", "HEAD.TXT", "./head.txt"};
