@@ -62,7 +62,7 @@ class NameBuilder {
     result.resolved.lastPartEmpty = name_.size() == partStart_;
 
     size_t first = 0;
-    result.hostDirectory = "/";
+    result.hostDirectory.assign(1, '/');
     for (; first < parts_.size() && parts_[first].fromWorkingDirectory; ++first) {
       if (first > 0) result.hostDirectory += '/';
       result.hostDirectory += parts_[first].hostName;
