@@ -105,6 +105,9 @@ void BeginSignalSession(bool watch_resize) {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
+  // A write at a file size limit ("ulimit -f") must fail like a full disk, so that the line file
+  // reports it, instead of killing the process with the files half written.
+  sigaction(SIGXFSZ, &ignore, nullptr);
   Install(SIGTERM, &OnTermination, &g_previous_term);
   Install(SIGHUP, &OnTermination, &g_previous_hup);
   g_watching_resize = watch_resize;
