@@ -9,8 +9,9 @@
 
 namespace varnox::platform::posix {
 
-// From here on SIGPIPE and SIGXFSZ are ignored, SIGTERM and SIGHUP restore the terminal, silence
-// the speaker and end the process by the same signal, and with `watch_resize` SIGWINCH is noted.
+// From here on SIGPIPE and SIGXFSZ are ignored, SIGTERM and SIGHUP (unless they were ignored
+// already) restore the terminal, silence the speaker and end the process by the same signal, and
+// with `watch_resize` SIGWINCH is noted.
 void BeginSignalSession(bool watch_resize);
 // Puts back the earlier handling of SIGTERM, SIGHUP and SIGWINCH. SIGPIPE and SIGXFSZ stay
 // ignored: a write to a closed pipe or past the file size limit must still fail harmlessly until
