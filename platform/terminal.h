@@ -28,9 +28,9 @@ class Terminal {
   virtual bool TakeResize() = 0;
 
   // From BeginSession to EndSession: a write to a closed pipe or past the file size limit fails
-  // instead of ending the process; SIGTERM and SIGHUP put the terminal back (see
-  // SetEmergencyRestore), silence the speaker and end the process by the same signal; with
-  // `watch_resize`, resizes are noted.
+  // instead of ending the process; SIGTERM and SIGHUP, unless the run began with them ignored,
+  // put the terminal back (see SetEmergencyRestore), silence the speaker and end the process by
+  // the same signal; with `watch_resize`, resizes are noted.
   virtual void BeginSession(bool watch_resize) = 0;
   virtual void EndSession() = 0;
 
