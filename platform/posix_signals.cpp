@@ -96,6 +96,14 @@ void Install(int signal_number, void (*handler)(int), struct sigaction* previous
   sigaction(signal_number, &action, previous);
 }
 
+// A termination signal that the run was started with ignored, as "nohup" leaves SIGHUP, is the
+// user's choice: it stays ignored.
+void InstallUnlessIgnored(int signal_number, void (*handler)(int), struct sigaction* previous) {
+  sigaction(signal_number, nullptr, previous);
+  if ((previous->sa_flags & SA_SIGINFO) == 0 && previous->sa_handler == SIG_IGN) return;
+  Install(signal_number, handler, previous);
+}
+
 }  // namespace
 
 void BeginSignalSession(bool watch_resize) {
@@ -105,8 +113,11 @@ void BeginSignalSession(bool watch_resize) {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
-  Install(SIGTERM, &OnTermination, &g_previous_term);
-  Install(SIGHUP, &OnTermination, &g_previous_hup);
+  // A write at a file size limit ("ulimit -f") must fail like a full disk, so that the line file
+  // reports it, instead of killing the process with the files half written.
+  sigaction(SIGXFSZ, &ignore, nullptr);
+  InstallUnlessIgnored(SIGTERM, &OnTermination, &g_previous_term);
+  InstallUnlessIgnored(SIGHUP, &OnTermination, &g_previous_hup);
   g_watching_resize = watch_resize;
   if (watch_resize) Install(SIGWINCH, &OnWindowChange, &g_previous_winch);
 }

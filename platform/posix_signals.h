@@ -9,11 +9,13 @@
 
 namespace varnox::platform::posix {
 
-// From here on SIGPIPE is ignored, SIGTERM and SIGHUP restore the terminal, silence the
-// speaker and end the process by the same signal, and with `watch_resize` SIGWINCH is noted.
+// From here on SIGPIPE and SIGXFSZ are ignored, SIGTERM and SIGHUP (unless they were ignored
+// already) restore the terminal, silence the speaker and end the process by the same signal, and
+// with `watch_resize` SIGWINCH is noted.
 void BeginSignalSession(bool watch_resize);
-// Puts back the earlier handling of SIGTERM, SIGHUP and SIGWINCH. SIGPIPE stays ignored: a
-// write to a closed pipe must still fail harmlessly until the process ends.
+// Puts back the earlier handling of SIGTERM, SIGHUP and SIGWINCH. SIGPIPE and SIGXFSZ stay
+// ignored: a write to a closed pipe or past the file size limit must still fail harmlessly until
+// the process ends.
 void EndSignalSession();
 
 // Whether SIGWINCH arrived since the last call.

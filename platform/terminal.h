@@ -27,9 +27,10 @@ class Terminal {
   // Whether the terminal was resized since the last call; what it shows is then unknown.
   virtual bool TakeResize() = 0;
 
-  // From BeginSession to EndSession: a write to a closed pipe fails instead of ending the
-  // process; SIGTERM and SIGHUP put the terminal back (see SetEmergencyRestore), silence the
-  // speaker and end the process by the same signal; with `watch_resize`, resizes are noted.
+  // From BeginSession to EndSession: a write to a closed pipe or past the file size limit fails
+  // instead of ending the process; SIGTERM and SIGHUP, unless the run began with them ignored,
+  // put the terminal back (see SetEmergencyRestore), silence the speaker and end the process by
+  // the same signal; with `watch_resize`, resizes are noted.
   virtual void BeginSession(bool watch_resize) = 0;
   virtual void EndSession() = 0;
 

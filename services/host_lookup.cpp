@@ -80,7 +80,8 @@ HostCondition FindOrdinaryFile(platform::FileSystem& files, const std::string& d
     if (!MatchesPattern(pattern, name)) continue;
     platform::FileInfo info;
     const HostCondition stated = files.Stat(JoinHostPath(directory, name), info);
-    if (LeadsNowhere(stated)) continue;
+    // An entry the host will not describe is not there for this search; the next may match.
+    if (LeadsNowhere(stated) || stated == HostCondition::kAccessDenied) continue;
     if (stated != HostCondition::kNone) return stated;
     if (info.type == FileType::kRegular) {
       found = true;

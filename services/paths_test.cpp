@@ -171,6 +171,15 @@ TEST(FileExists, DeviceFailuresWhileSearchingAreRaisedAndRefusalsMeanNotThere) {
   }
 }
 
+TEST(FileExists, APatternSearchPassesOverAnEntryTheHostWillNotDescribe) {
+  FakeFileSystem files;
+  files.AddFile("/DATA/A.TXT", "x");
+  files.AddFile("/DATA/B.TXT", "x");
+  // The first look is at DATA itself; the second at A.TXT, which the host refuses to describe.
+  files.FailCall(FakeFileSystem::Operation::kStat, HostCondition::kAccessDenied, 1);
+  EXPECT_TRUE(FileExists(files, "\\DATA\\*.TXT"));
+}
+
 // --- The existence test on real files ---------------------------------------------------------
 
 class FileExistsOnDisk : public ::testing::Test {

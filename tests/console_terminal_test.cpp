@@ -190,6 +190,22 @@ TEST_F(ConsoleTerminalTest, TerminationRestoresTheTerminalAndEndsByTheSignal) {
   }
 }
 
+// As under "nohup": a termination signal that was ignored when the run began stays ignored.
+TEST_F(ConsoleTerminalTest, ATerminationSignalIgnoredAtTheStartStaysIgnored) {
+  for (const auto& [signal_number, trap] : {std::pair{SIGHUP, "HUP"}, std::pair{SIGTERM, "TERM"}}) {
+    PtyOptions options = Driver({"banner", "line=WAITING", "wait=0", "line=DONE"});
+    options.argv.insert(options.argv.begin(),
+                        {"/bin/sh", "-c", std::string("trap '' ") + trap + "; exec \"$0\" \"$@\""});
+    PtySession session(options);
+    ASSERT_TRUE(session.ReadUntil(kWaitMark, kPatience));
+    session.Signal(signal_number);
+    session.ReadFor(100ms);
+    session.Write(" ");
+    EXPECT_TRUE(session.ReadUntil("DONE", kPatience)) << trap;
+    EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Code(0)) << trap;
+  }
+}
+
 TEST_F(ConsoleTerminalTest, ARunOutsideTheForegroundLeavesTheTerminalAlone) {
   PtyOptions options = Driver(
       {"banner", "line=STARTED", "wait=0", "discard", "line=AWAITING", "awaitinput", "line=DONE"});

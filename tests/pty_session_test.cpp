@@ -39,7 +39,7 @@ TEST(PtySession, ExitStatusAndSignals) {
 
 TEST(PtySession, OutputToAFileWithASizeLimit) {
   const std::string directory = ::testing::TempDir();
-  PtyOptions options = Shell("head -c 5000 /dev/zero; echo status $? >&2");
+  PtyOptions options = Shell("trap '' XFSZ; head -c 5000 /dev/zero; echo status $? >&2");
   options.output = PtyOptions::Output::kFile;
   options.output_path = directory + "/pty_session_out";
   options.file_size_limit = 1000;

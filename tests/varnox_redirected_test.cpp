@@ -243,20 +243,25 @@ TEST_F(RedirectedRun, AnOutputInAMissingDirectory) {
   EXPECT_FALSE(dir_.Exists("NODIR"));
 }
 
-// Standard output goes through a pipe here: the file size limit would cap a file too.
+// Standard output goes through a pipe here: the file size limit would cap a file too. A limit
+// inside the last block makes the final write short; a limit that the earlier blocks reach
+// exactly makes the host refuse the final write outright, which must not end the process.
 TEST_F(RedirectedRun, ADiskFullAtTheFinalClose) {
   const size_t output = kSmallOutput.size();
   ASSERT_GT(output % 512, 10u);
-  VarnoxRun run;
-  run.arguments = {"RUN.CFG"};
-  run.output = VarnoxRun::Output::kPipe;
-  run.fileSizeLimit = output - output % 512 + 10;
-  const VarnoxResult result = RunVarnox(dir_, run);
-  EXPECT_EQ(result.status, ExitStatus::Code(0));
-  const std::string screen =
-      kColorizing + "Current Area:  First area " CRLF "Current Area:  Second " CRLF;
-  EXPECT_EQ(result.out, Report(screen, 61));
-  EXPECT_EQ(dir_.ReadFile("OUT.ANS"), kSmallOutput.substr(0, output - output % 512 + 10));
+  for (const size_t limit : {output - output % 512 + 10, output - output % 512}) {
+    SCOPED_TRACE(limit);
+    VarnoxRun run;
+    run.arguments = {"RUN.CFG"};
+    run.output = VarnoxRun::Output::kPipe;
+    run.fileSizeLimit = limit;
+    const VarnoxResult result = RunVarnox(dir_, run);
+    EXPECT_EQ(result.status, ExitStatus::Code(0));
+    const std::string screen =
+        kColorizing + "Current Area:  First area " CRLF "Current Area:  Second " CRLF;
+    EXPECT_EQ(result.out, Report(screen, 61));
+    EXPECT_EQ(dir_.ReadFile("OUT.ANS"), kSmallOutput.substr(0, limit));
+  }
 }
 
 TEST_F(RedirectedRun, AListEndingEarlyAndTheDiskFillingAtTheEnd) {

@@ -85,7 +85,6 @@ PtySession::PtySession(const PtyOptions& options) {
     if (limit) {
       rlimit fsize{*limit, *limit};
       setrlimit(RLIMIT_FSIZE, &fsize);
-      signal(SIGXFSZ, SIG_IGN);
     }
     if (background) {
       const pid_t program = fork();

@@ -25,7 +25,8 @@ struct PtyOptions {
   int columns = 80;
   Output output = Output::kTerminal;
   std::string output_path;  // for Output::kFile; created or emptied
-  // RLIMIT_FSIZE for the program, with SIGXFSZ ignored so that a write past it fails instead.
+  // RLIMIT_FSIZE for the program, as "ulimit -f" sets it: SIGXFSZ keeps its default action, so
+  // a program that does not ignore it is killed by a write past the limit.
   std::optional<rlim_t> file_size_limit;
   // Runs the program outside the terminal's foreground, as a shell runs "program &": a stand-in
   // for the shell keeps the foreground and ends as the program ends. Pid and Signal then
