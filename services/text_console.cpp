@@ -1,5 +1,7 @@
 #include "services/text_console.h"
 
+#include <system_error>
+
 #include "services/frame_pacer.h"
 #include "services/key_wait.h"
 
@@ -39,8 +41,13 @@ void TextConsole::ConsoleStart() {
   keyboard_.StartWatch(!redirected_);
   started_ = true;
   if (!redirected_ && frames_ == Frames::kPaced) {
-    pacer_ = std::make_unique<FramePacer>(
-        kFrameTime, kResizeCheck, [this] { FlushScreen(); }, [this] { FlushScreen(); });
+    try {
+      pacer_ = std::make_unique<FramePacer>(
+          kFrameTime, kResizeCheck, [this] { FlushScreen(); }, [this] { FlushScreen(); });
+    } catch (const std::system_error&) {
+      // No thread to be had (a tight process limit): every change goes out at once instead.
+      flush_each_change_ = true;
+    }
   }
 }
 
@@ -74,7 +81,11 @@ ScreenModel TextConsole::Screen() const {
 }
 
 void TextConsole::ScreenChanged() {
-  if (pacer_) pacer_->Notify();
+  if (pacer_) {
+    pacer_->Notify();
+  } else if (flush_each_change_) {
+    FlushScreen();
+  }
 }
 
 void TextConsole::FlushScreen() {

@@ -97,6 +97,7 @@ class TextConsole {
   std::string emergency_restore_;
 
   std::unique_ptr<FramePacer> pacer_;
+  bool flush_each_change_ = false;  // paced, but the pacer's thread could not be made
 };
 
 }  // namespace varnox
