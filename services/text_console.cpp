@@ -125,34 +125,28 @@ void TextConsole::ConsoleSetColor(int16_t foreground, int16_t background) {
 }
 
 void TextConsole::ConsolePrint(const Text& text) {
-  if (redirected_) {
-    terminal_.Write(redirected_output_.Print(text.Bytes()));
-    return;
-  }
-  {
-    std::unique_lock lock(model_mutex_);
-    model_.Print(text.Bytes(), [&] {
-      lock.unlock();
-      Beep();
-      lock.lock();
-    });
-  }
-  ScreenChanged();
+  Print(text, false);
 }
 
 void TextConsole::ConsolePrintLine(const Text& text) {
+  Print(text, true);
+}
+
+void TextConsole::Print(const Text& text, bool lineEnd) {
   if (redirected_) {
-    terminal_.Write(redirected_output_.PrintLine(text.Bytes()));
+    terminal_.Write(lineEnd ? redirected_output_.PrintLine(text.Bytes())
+                            : redirected_output_.Print(text.Bytes()));
     return;
   }
   {
     std::unique_lock lock(model_mutex_);
+    // A bell byte rings with the model unlocked, so the frame thread may draw meanwhile.
     model_.Print(text.Bytes(), [&] {
       lock.unlock();
       Beep();
       lock.lock();
     });
-    model_.LineEnd();
+    if (lineEnd) model_.LineEnd();
   }
   ScreenChanged();
 }

@@ -73,6 +73,7 @@ class TextConsole {
 
  private:
   void ScreenChanged();
+  void Print(const Text& text, bool lineEnd);
   void Beep();
 
   platform::Terminal& terminal_;
