@@ -140,7 +140,7 @@ void TextConsole::Print(const Text& text, bool lineEnd) {
   }
   {
     std::unique_lock lock(model_mutex_);
-    // A bell byte rings with the model unlocked, so the frame thread may draw meanwhile.
+    // A bell byte first brings the terminal up to date, which reads the model: unlock for it.
     model_.Print(text.Bytes(), [&] {
       lock.unlock();
       Beep();
