@@ -255,40 +255,26 @@ class ListWalk {
   }
 
   void Trailer() {
-    const Text leftShade = "\xB0\xB1\xB2";
-    const Text rightShade = "\xB2\xB1\xB0";
-    const Text leftHalf = "\xDD";
-    const Text rightHalf = "\xDE";
-
-    Text first = Color(9);
-    first += TextSpaces(16);
-    first += leftShade;
-    first += Color(11);
-    first += leftHalf;
-    first += Color(13);
-    first += "Colorized by The Pralund Colorizer v1.00";
-    first += Color(11);
-    first += rightHalf;
-    first += Color(9);
-    first += rightShade;
-    WriteLine(first);
-
-    Text second = Color(9);
-    second += TextSpaces(16);
-    second += leftShade;
-    second += Color(11);
-    second += leftHalf;
-    second += Color(10);
-    second += TextSpaces(3);
-    second += kCreditText;
-    second += TextSpaces(3);
-    second += Color(11);
-    second += rightHalf;
-    second += Color(9);
-    second += rightShade;
-    WriteLine(second);
-
+    WriteLine(TrailerLine(13, "Colorized by The Pralund Colorizer v1.00"));
+    WriteLine(TrailerLine(10, TextSpaces(3) + kCreditText + TextSpaces(3)));
     WriteLine("\x1b[0m");
+  }
+
+  // One framed trailer line: shades and half blocks around a 40-character text in `colour`.
+  // The colours are asked for from left to right, as they are written.
+  Text TrailerLine(int16_t colour, const Text& text) {
+    Text line = Color(9);
+    line += TextSpaces(16);
+    line += "\xB0\xB1\xB2";
+    line += Color(11);
+    line += "\xDD";
+    line += Color(colour);
+    line += text;
+    line += Color(11);
+    line += "\xDE";
+    line += Color(9);
+    line += "\xB2\xB1\xB0";
+    return line;
   }
 
   void Finish() {
