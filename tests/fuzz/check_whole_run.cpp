@@ -1,0 +1,259 @@
+// The whole run on arbitrary configuration, list and header bytes, with one host call made to
+// fail on purpose, a medium that may fill up and reads that may come in small pieces.
+//
+// The four setting bytes at the start of the input:
+//   0  which host operation fails (0: none; 1 to 11 in the order of FakeFileSystem::Operation)
+//   1  the condition it fails with (1 to 14 in the order of HostCondition)
+//   2  how many calls of that operation succeed before it
+//   3  bits 0-3: free space (0: no limit, n: (n - 1) * 211 bytes); bits 4-5: reads deliver at
+//      most 1, 7 or 100 bytes (0: all asked for); bit 6: the screen is a terminal, not
+//      redirected; bit 7: the output file exists before the run
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "driver/run_driver.h"
+#include "platform/fake_clock.h"
+#include "platform/fake_file_system.h"
+#include "platform/fake_keyboard.h"
+#include "platform/fake_sound.h"
+#include "platform/fake_terminal.h"
+#include "services/errors.h"
+#include "services/line_files.h"
+#include "services/text_console.h"
+#include "tests/fuzz/fuzz_checks.h"
+#include "tests/fuzz/recording_file_system.h"
+
+namespace varnox::fuzzing {
+
+namespace {
+
+using platform::Access;
+using platform::FakeFileSystem;
+using platform::HostCondition;
+
+constexpr const char* kDirectory = "/BBS";
+constexpr const char* kConfigPath = "/BBS/RUN.CFG";
+constexpr const char* kOutputPath = "/BBS/FILES.ANS";  // the demo configuration's
+constexpr const char* kOldOutput = "OLD OUTPUT\r\n";
+
+struct Settings {
+  int failingOperation = 0;
+  int condition = 0;
+  int skip = 0;
+  int freeSpace = 0;
+  int readPieces = 0;
+  bool onTerminal = false;
+  bool outputExists = false;
+
+  static Settings From(std::string_view bytes) {
+    auto byte = [&](size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0; };
+    Settings s;
+    s.failingOperation = byte(0) % 12;
+    s.condition = 1 + byte(1) % 14;
+    s.skip = byte(2);
+    s.freeSpace = byte(3) & 0x0F;
+    s.readPieces = (byte(3) >> 4) & 3;
+    s.onTerminal = (byte(3) & 0x40) != 0;
+    s.outputExists = (byte(3) & 0x80) != 0;
+    return s;
+  }
+  bool InjectsFaults() const { return failingOperation != 0 || freeSpace != 0; }
+};
+
+struct Parts {
+  std::string config, list, header;
+
+  static Parts From(std::string_view bytes) {
+    std::string pieces[3];
+    for (std::string& piece : pieces) {
+      const size_t end = bytes.find(kPartSeparator);
+      piece = std::string(bytes.substr(0, end));
+      bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + kPartSeparator.size());
+    }
+    return {pieces[0], pieces[1], pieces[2]};
+  }
+};
+
+struct RunResult {
+  int status = 0;
+  std::string screen;
+  std::map<std::string, std::string> contentsBefore, contentsAfter;
+  std::map<platform::FileHandle, RecordingFileSystem::HandleRecord> handles;
+  size_t handlesLeftOpen = 0;
+};
+
+RunResult RunOnce(const Settings& settings, const Parts& parts) {
+  FakeFileSystem fake;
+  fake.SetWorkingDirectory(kDirectory);
+  fake.AddDirectory("/BBS/SUB");
+  const std::map<std::string, std::string> files = {
+      {kConfigPath, parts.config},         {"/BBS/FILES.TXT", parts.list},
+      {"/BBS/HEADER.TXT", parts.header},   {"/BBS/OTHER.TXT", "other\r\n"},
+      {"/BBS/SUB/FILES.TXT", parts.list},
+  };
+  RunResult result;
+  result.contentsBefore = files;
+  if (settings.outputExists) result.contentsBefore[kOutputPath] = kOldOutput;
+  for (const auto& [path, contents] : result.contentsBefore) fake.AddFile(path, contents);
+
+  platform::FakeTerminal terminal;
+  terminal.SetStandardOutputIsTerminal(settings.onTerminal);
+  terminal.SetStandardInputIsTerminal(false);
+  RecordingFileSystem files_seen(fake, [&terminal] { return terminal.Output().size(); });
+  static constexpr size_t kPieces[] = {0, 1, 7, 100};
+  files_seen.SetReadPieces(kPieces[settings.readPieces]);
+  if (settings.failingOperation != 0) {
+    fake.FailCall(static_cast<FakeFileSystem::Operation>(settings.failingOperation - 1),
+                  static_cast<HostCondition>(settings.condition), settings.skip);
+  }
+  if (settings.freeSpace != 0) fake.SetFreeSpace(static_cast<size_t>(settings.freeSpace - 1) * 211);
+
+  platform::FakeClock clock;
+  platform::FakeKeyboard keyboard(clock);
+  platform::FakeSound sound(clock);
+  {
+    TextConsole console(terminal, keyboard, clock, sound, TextConsole::Frames::kOnDemand);
+    LineFileTable table(files_seen);
+    result.status = RunVarnox(console, table, files_seen, {"varnox", "RUN.CFG"});
+  }
+  result.screen = terminal.Output();
+  result.handles = files_seen.Handles();
+  for (const auto& [path, contents] : result.contentsBefore) result.contentsAfter[path] = fake.Contents(path);
+  for (const auto& [handle, record] : result.handles) {
+    if (fake.Exists(record.path)) result.contentsAfter[record.path] = fake.Contents(record.path);
+  }
+  result.handlesLeftOpen = fake.OpenHandles();
+  return result;
+}
+
+bool IsErrorMessage(const std::string& message) {
+  for (uint16_t n = 1; n <= 255; ++n) {
+    if (ErrorMessage(n) == message) return true;
+  }
+  return false;
+}
+
+// Takes the unhandled reports off the end of the screen; tells how many there were, or -1 for
+// one whose message is no error message.
+int TakeUnhandledReports(std::string& screen) {
+  static const std::regex kReport(
+      "\r\n([^\r\n]*) in line No line number in module VARNOX   at address "
+      "[0-9A-F]{4}:[0-9A-F]{4}\r\n$");
+  int count = 0;
+  std::smatch match;
+  // Each report is short; looking only at the screen's tail keeps the search cheap.
+  while (true) {
+    const size_t from = screen.size() > 300 ? screen.size() - 300 : 0;
+    const std::string tail = screen.substr(from);
+    if (!std::regex_search(tail, match, kReport)) break;
+    if (!IsErrorMessage(match[1].str())) return -1;
+    screen.resize(from + static_cast<size_t>(match.position(0)));
+    ++count;
+  }
+  return count;
+}
+
+bool EndsWith(const std::string& s, std::string_view end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// The bytes the output file got: what its writes put there since it was emptied, or its old
+// bytes when it never was.
+std::string CheckFiles(const RunResult& run) {
+  if (run.status != 0 && run.status != 255) return "exit status " + std::to_string(run.status);
+  if (run.handlesLeftOpen != 0) return std::to_string(run.handlesLeftOpen) + " handles left open";
+
+  std::set<std::string> written;
+  for (const auto& [handle, record] : run.handles) {
+    if (!record.closed) return "a handle of " + record.path + " was never closed";
+    if (record.access != Access::kWrite) continue;
+    written.insert(record.path);
+    // No file is written while it is open for reading, nor opened for reading while written.
+    for (const auto& [other, reading] : run.handles) {
+      if (reading.access == Access::kRead && reading.path == record.path &&
+          reading.openedAt < record.closedAt && record.openedAt < reading.closedAt) {
+        return record.path + " was written while it was open for reading";
+      }
+    }
+    const std::string after = run.contentsAfter.count(record.path) ? run.contentsAfter.at(record.path) : "";
+    if (record.truncated || record.created) {
+      if (after != record.written) return record.path + " does not hold exactly what was written to it";
+    } else if (!record.written.empty()) {
+      return record.path + " was written without being emptied first";
+    }
+  }
+  for (const auto& [path, before] : run.contentsBefore) {
+    if (written.count(path)) continue;
+    if (run.contentsAfter.at(path) != before) return path + " was changed";
+  }
+  return "";
+}
+
+std::string CheckScreen(const RunResult& run) {
+  std::string screen = run.screen;
+  const int reports = TakeUnhandledReports(screen);
+  if (reports < 0) return "an unhandled report without an error message";
+  // Each handle whose write, emptying or close failed after the last line of the run's own
+  // output gets exactly one unhandled report.
+  size_t failingCloses = 0;
+  for (const auto& [handle, record] : run.handles) {
+    for (const size_t at : record.failuresAt) {
+      if (at >= screen.size()) {
+        ++failingCloses;
+        break;
+      }
+    }
+  }
+  if (static_cast<size_t>(reports) != failingCloses) {
+    return std::to_string(reports) + " unhandled reports for " + std::to_string(failingCloses) +
+           " failing closes";
+  }
+  if ((run.status == 255) != (reports > 0)) return "exit status " + std::to_string(run.status);
+
+  const bool trapReport = EndsWith(screen, "Probable Cause is Invalid List Format\r\n");
+  if (reports > 0 && !trapReport) return "unhandled reports after no error report";
+  if (trapReport) return "";
+  if (EndsWith(screen, "Done!\r\n")) {
+    for (const auto& [handle, record] : run.handles) {
+      if (!record.failuresAt.empty()) return "\"Done!\" after a failed host call on " + record.path;
+    }
+    return "";
+  }
+  if (EndsWith(screen, " Not Found!\r\n")) return "";
+  return "the run ended without \"Done!\", a refusal or an error report";
+}
+
+}  // namespace
+
+std::string CheckWholeRun(std::string_view input) {
+  const Settings settings = Settings::From(input.substr(0, 4));
+  const Parts parts = Parts::From(input.size() > 4 ? input.substr(4) : std::string_view());
+  const RunResult run = RunOnce(settings, parts);
+  if (std::string failure = CheckFiles(run); !failure.empty()) return failure;
+  if (!settings.onTerminal) {
+    if (std::string failure = CheckScreen(run); !failure.empty()) return failure;
+  }
+  if (!settings.InjectsFaults()) return "";
+
+  // A fault can only cut the output short: what was written is the start of what the same run
+  // writes without it.
+  Settings clean = settings;
+  clean.failingOperation = 0;
+  clean.freeSpace = 0;
+  const RunResult whole = RunOnce(clean, parts);
+  for (const auto& [handle, record] : run.handles) {
+    if (record.access != Access::kWrite || !(record.created || record.truncated)) continue;
+    if (!whole.contentsAfter.count(record.path)) continue;
+    const std::string& cut = run.contentsAfter.at(record.path);
+    const std::string& full = whole.contentsAfter.at(record.path);
+    if (cut.size() > full.size() || full.compare(0, cut.size(), cut) != 0) {
+      return record.path + " under the fault is not the start of what it gets without it";
+    }
+  }
+  return "";
+}
+
+}  // namespace varnox::fuzzing

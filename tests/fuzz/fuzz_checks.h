@@ -1,0 +1,28 @@
+// What every input must keep, whatever its bytes: shared by the fuzz targets and by the test
+// that replays the kept inputs. Each check gives an empty string when the input keeps
+// everything, otherwise what went wrong. A crash, a hang or a sanitizer report is a failure
+// of its own.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace varnox::fuzzing {
+
+// The text conversion of a number on arbitrary bytes.
+std::string CheckTextToNumber(std::string_view input);
+
+// Path resolution and the file search on arbitrary path bytes. The first byte picks the
+// working directory.
+std::string CheckResolvePath(std::string_view input);
+
+// The line reader on arbitrary file bytes. The first byte picks how reads are delivered.
+std::string CheckLineReader(std::string_view input);
+
+// A whole run against the in-memory host. Layout of the input: four setting bytes (see
+// check_whole_run.cpp), then the configuration, the list and the header, each ended by the
+// separator below (a missing part is empty).
+std::string CheckWholeRun(std::string_view input);
+inline constexpr std::string_view kPartSeparator = "\n--\n";
+
+}  // namespace varnox::fuzzing

@@ -1,0 +1,57 @@
+// Replays the fuzz targets' inputs through their checks in the ordinary test run: the seeds,
+// the corpus kept from fuzzing, and every input that once failed (tests/fuzz/regressions/).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "tests/fuzz/fuzz_checks.h"
+#include "tests/fuzz/fuzz_seeds.h"
+
+namespace varnox::fuzzing {
+namespace {
+
+struct Target {
+  const char* name;
+  std::function<std::string(std::string_view)> check;
+};
+
+const Target kTargets[] = {
+    {"text_to_number", CheckTextToNumber},
+    {"resolve_path", CheckResolvePath},
+    {"line_reader", CheckLineReader},
+    {"whole_run", CheckWholeRun},
+};
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class FuzzInputs : public ::testing::TestWithParam<Target> {};
+
+TEST_P(FuzzInputs, SeedsKeepTheirChecks) {
+  const auto seeds = FuzzSeeds(GetParam().name, VARNOX_SOURCE_DIR);
+  ASSERT_FALSE(seeds.empty());
+  for (const Seed& seed : seeds) EXPECT_EQ(GetParam().check(seed.bytes), "") << seed.name;
+}
+
+TEST_P(FuzzInputs, KeptInputsKeepTheirChecks) {
+  for (const char* kept : {"corpus", "regressions"}) {
+    const std::filesystem::path directory =
+        std::filesystem::path(VARNOX_SOURCE_DIR) / "tests/fuzz" / kept / GetParam().name;
+    if (!std::filesystem::is_directory(directory)) continue;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+      EXPECT_EQ(GetParam().check(ReadFile(entry.path())), "") << entry.path();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, FuzzInputs, ::testing::ValuesIn(kTargets),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace varnox::fuzzing

@@ -1,0 +1,131 @@
+#include "tests/fuzz/fuzz_seeds.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "tests/fuzz/fuzz_checks.h"
+#include "tests/support/small_list.h"
+
+namespace varnox::fuzzing {
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+struct Example {
+  std::string config, list, header;
+};
+
+Example Demo(const std::string& root) {
+  return {ReadFile(root + "/examples/DEMO.CFG"), ReadFile(root + "/examples/FILES.TXT"),
+          ReadFile(root + "/examples/HEADER.TXT")};
+}
+
+Example Small() {
+  return {testing::SmallConfig("HEADER.TXT", "FILES.TXT", "FILES.ANS"), testing::kSmallList,
+          testing::kSmallHeader};
+}
+
+std::vector<Seed> NumberSeeds(const Example& demo) {
+  std::vector<Seed> seeds;
+  const char* texts[] = {"12",      " 1.5E3",  "\t-0.5",  "&HFFFF",  "&hffff0",  "&O777",
+                         "&8",      "-&H1",    "1e400",   "1D-400",  "5%",       "3.0%",
+                         "40000%",  "1.5&",    "3000000000&", "1 2 3", "1.2.3", "+-1",
+                         ".%",      "E%",      "2!",      "7#",      "9\x00" "1", ""};
+  int n = 0;
+  for (const char* text : texts) seeds.push_back({"number" + std::to_string(n++), text});
+  seeds.push_back({"nul_inside", std::string("9\0" "1", 3)});
+  seeds.push_back({"long_digits", std::string(300, '7')});
+  for (const std::string& line : Lines(demo.config)) seeds.push_back({"demo_line" + std::to_string(n++), line});
+  return seeds;
+}
+
+std::vector<Seed> PathSeeds(const Example& demo) {
+  std::vector<Seed> seeds;
+  const char* paths[] = {"FILES.TXT",          "C:\\BBS\\LIST.TXT",   "..\\..\\X",
+                         "A.B.C",              "d:\\x",               "*.*",
+                         "LONGFILENAME.TEXT",  "sub\\..\\list.txt",   "/bbs/area/files.txt",
+                         "area\\longer f.ile", ".\\LIST.TXT",         "\\",
+                         "C:",                 "LPT1:",               "a\\.\\b\\..\\c\\",
+                         "FILES.DIR\\..\\..",  "x.txt;",              "ABCDEFGHIJK.LMNOP"};
+  int n = 0;
+  for (const char* path : paths) {
+    for (char directory = 0; directory < 4; ++directory) {
+      seeds.push_back({"path" + std::to_string(n++), std::string(1, directory) + path});
+    }
+  }
+  seeds.push_back({"long_path", std::string(1, '\1') + "A\\" + std::string(140, 'B')});
+  for (const std::string& line : Lines(demo.config)) {
+    seeds.push_back({"demo_line" + std::to_string(n++), std::string(1, '\1') + line});
+  }
+  return seeds;
+}
+
+std::vector<Seed> ReaderSeeds(const Example& demo, const Example& small) {
+  std::vector<Seed> seeds;
+  const std::pair<const char*, std::string> files[] = {
+      {"demo_list", demo.list},
+      {"demo_header", demo.header},
+      {"small_list", small.list},
+      {"line_ends", std::string("a\r\nb\rc\nd\n\re\r\r\n\n\nf\0g\x1Ah", 20)},
+      {"longest_line", std::string(32766, 'x') + "\r\nend"},
+      {"too_long", std::string(32767, 'x')},
+      {"lone_feeds", std::string(600, '\n') + "\r"},
+  };
+  for (const auto& [name, bytes] : files) {
+    for (const char settings : {'\0', '\x01', '\x07', '\x64', '\x80'}) {
+      seeds.push_back({std::string(name) + "_" + std::to_string(settings), settings + bytes});
+    }
+  }
+  return seeds;
+}
+
+std::vector<Seed> RunSeeds(const Example& demo, const Example& small) {
+  const std::string sep(kPartSeparator);
+  // Settings: no fault; a write that finds the disk full; the output's close failing; a
+  // medium that fills up; reads of one byte; the screen as a terminal; an old output file.
+  const std::pair<const char*, std::string> settings[] = {
+      {"plain", std::string(4, '\0')},
+      {"write_full", std::string("\x08\x07\x02\x00", 4)},
+      {"close_fails", std::string("\x0A\x0B\x03\x00", 4)},
+      {"read_fails", std::string("\x07\x0B\x05\x00", 4)},
+      {"little_room", std::string("\x00\x00\x00\x05", 4)},
+      {"byte_reads", std::string("\x00\x00\x00\x10", 4)},
+      {"terminal", std::string("\x00\x00\x00\x40", 4)},
+      {"old_output", std::string("\x00\x00\x00\x80", 4)},
+  };
+  std::vector<Seed> seeds;
+  for (const auto& [name, bytes] : settings) {
+    seeds.push_back({std::string("demo_") + name, bytes + demo.config + sep + demo.list + sep + demo.header});
+    seeds.push_back({std::string("small_") + name, bytes + small.config + sep + small.list + sep + small.header});
+  }
+  return seeds;
+}
+
+}  // namespace
+
+std::vector<Seed> FuzzSeeds(const std::string& target, const std::string& sourceDirectory) {
+  const Example demo = Demo(sourceDirectory);
+  const Example small = Small();
+  if (target == "text_to_number") return NumberSeeds(demo);
+  if (target == "resolve_path") return PathSeeds(demo);
+  if (target == "line_reader") return ReaderSeeds(demo, small);
+  if (target == "whole_run") return RunSeeds(demo, small);
+  return {};
+}
+
+}  // namespace varnox::fuzzing

@@ -1,0 +1,127 @@
+#include "tests/fuzz/recording_file_system.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace varnox::fuzzing {
+
+using platform::Access;
+using platform::FileHandle;
+using platform::FileInfo;
+using platform::HostCondition;
+
+HostCondition RecordingFileSystem::WorkingDirectory(std::string& directory) {
+  return inner_.WorkingDirectory(directory);
+}
+
+HostCondition RecordingFileSystem::ListDirectory(const std::string& directory,
+                                                 std::vector<std::string>& names) {
+  return inner_.ListDirectory(directory, names);
+}
+
+HostCondition RecordingFileSystem::Stat(const std::string& path, FileInfo& info) {
+  return inner_.Stat(path, info);
+}
+
+HostCondition RecordingFileSystem::Open(const std::string& path, Access access,
+                                        FileHandle& handle) {
+  const HostCondition condition = inner_.Open(path, access, handle);
+  if (condition == HostCondition::kNone) {
+    HandleRecord record;
+    record.path = path;
+    record.access = access;
+    NoteOpen(handle, std::move(record));
+  }
+  return condition;
+}
+
+HostCondition RecordingFileSystem::Create(const std::string& path, FileHandle& handle) {
+  const HostCondition condition = inner_.Create(path, handle);
+  if (condition == HostCondition::kNone) {
+    HandleRecord record;
+    record.path = path;
+    record.access = Access::kWrite;
+    record.created = true;
+    NoteOpen(handle, std::move(record));
+  }
+  return condition;
+}
+
+HostCondition RecordingFileSystem::Describe(FileHandle handle, FileInfo& info) {
+  const HostCondition condition = inner_.Describe(handle, info);
+  if (auto found = handles_.find(handle); found != handles_.end() && condition != HostCondition::kNone) {
+    NoteFailure(found->second);
+  }
+  return condition;
+}
+
+HostCondition RecordingFileSystem::Read(FileHandle handle, char* buffer, size_t size,
+                                        size_t& count) {
+  auto found = handles_.find(handle);
+  HandleRecord& record = found == handles_.end() ? unknown_ : found->second;
+  ++record.reads;
+  record.readSizes.push_back(size);
+  if (record.sawEnd) ++record.readsAfterEnd;
+  const size_t asked = readPieces_ > 0 ? std::min(size, readPieces_) : size;
+  const HostCondition condition = inner_.Read(handle, buffer, asked, count);
+  if (condition == HostCondition::kNone) {
+    record.readCounts.push_back(count);
+    if (count == 0) record.sawEnd = true;
+  } else {
+    NoteFailure(record);
+  }
+  return condition;
+}
+
+HostCondition RecordingFileSystem::Write(FileHandle handle, const char* data, size_t size,
+                                         size_t& count) {
+  auto found = handles_.find(handle);
+  HandleRecord& record = found == handles_.end() ? unknown_ : found->second;
+  count = 0;
+  const HostCondition condition = inner_.Write(handle, data, size, count);
+  if (condition == HostCondition::kNone) record.written.append(data, std::min(count, size));
+  if (condition != HostCondition::kNone || count < size) NoteFailure(record);
+  return condition;
+}
+
+HostCondition RecordingFileSystem::Truncate(FileHandle handle) {
+  const HostCondition condition = inner_.Truncate(handle);
+  if (auto found = handles_.find(handle); found != handles_.end()) {
+    if (condition == HostCondition::kNone) {
+      found->second.truncated = true;
+      found->second.written.clear();
+    } else {
+      NoteFailure(found->second);
+    }
+  }
+  return condition;
+}
+
+HostCondition RecordingFileSystem::Close(FileHandle handle) {
+  const HostCondition condition = inner_.Close(handle);
+  if (auto found = handles_.find(handle); found != handles_.end()) {
+    found->second.closed = true;
+    found->second.closedAt = ++events_;
+    if (condition != HostCondition::kNone) NoteFailure(found->second);
+  }
+  return condition;
+}
+
+HostCondition RecordingFileSystem::LockHeldByOther(FileHandle handle, Access access, bool& held) {
+  const HostCondition condition = inner_.LockHeldByOther(handle, access, held);
+  if (auto found = handles_.find(handle); found != handles_.end() && condition != HostCondition::kNone) {
+    NoteFailure(found->second);
+  }
+  return condition;
+}
+
+void RecordingFileSystem::NoteOpen(FileHandle handle, HandleRecord record) {
+  record.openedAt = ++events_;
+  handles_[handle] = std::move(record);
+}
+
+void RecordingFileSystem::NoteFailure(HandleRecord& record) {
+  record.failuresAt.push_back(outputLength_());
+}
+
+}  // namespace varnox::fuzzing
