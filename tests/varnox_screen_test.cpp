@@ -5,6 +5,9 @@
 #include <chrono>
 #include <string>
 
+#include <csignal>
+
+#include "tests/support/pty_session.h"
 #include "tests/support/scratch_files.h"
 #include "tests/support/small_list.h"
 #include "tests/support/varnox_run.h"
@@ -150,6 +153,38 @@ TEST_F(ScreenRun, TheUnhandledReportAsksForAKey) {
   EXPECT_EQ(screen_.RowText(13), "");
   EXPECT_EQ(screen_.RowText(14), "Hit any key to return to system");
   EXPECT_EQ(dir_.ReadFile("OUT.ANS").size(), 20u);
+}
+
+// A run ended by a termination signal in the middle of its report's wait gives the terminal
+// back as it found it: its settings, a visible cursor and the default colours.
+TEST_F(ScreenRun, ATerminationSignalGivesTheTerminalBack) {
+  dir_.WriteFile("LIST.TXT", ListOfAreas(1).substr(0, ListOfAreas(1).find("  \xC4")));
+  for (const int signal_number : {SIGTERM, SIGHUP}) {
+    PtyOptions options;
+    options.argv = {VARNOX_BINARY, "run.cfg"};
+    options.working_directory = dir_.Path();
+    PtySession session(options);
+    const termios original = session.TerminalSettings();
+    ASSERT_TRUE(session.ReadUntil("Probable Cause", std::chrono::seconds(10)));
+    session.ReadFor(std::chrono::milliseconds(200));
+    EXPECT_FALSE((session.TerminalSettings().c_lflag & ICANON) != 0) << "not in key mode yet";
+    session.Signal(signal_number);
+    EXPECT_EQ(session.WaitForExit(std::chrono::seconds(10)), ExitStatus::Signal(signal_number));
+    const termios after = session.TerminalSettings();
+    EXPECT_EQ(after.c_lflag, original.c_lflag);
+    EXPECT_EQ(after.c_iflag, original.c_iflag);
+    EXPECT_EQ(after.c_oflag, original.c_oflag);
+    EXPECT_EQ(after.c_cc[VMIN], original.c_cc[VMIN]);
+    EXPECT_EQ(after.c_cc[VTIME], original.c_cc[VTIME]);
+    VTermScreen screen(25, 80);
+    screen.Feed(session.Output());
+    EXPECT_TRUE(screen.CursorVisible()) << signal_number;
+    EXPECT_EQ(screen.RowText(9), "Error #62 Has Occured!");
+    screen.Feed("$ ");
+    EXPECT_EQ(screen.Cell(screen.CursorRow(), 1).foreground, VTermCell::kDefaultColor);
+    EXPECT_EQ(dir_.ReadFile("LIST.TXT"), ListOfAreas(1).substr(0, ListOfAreas(1).find("  \xC4")));
+    EXPECT_EQ(dir_.ReadFile("HEAD.TXT"), kSmallHeader);
+  }
 }
 
 }  // namespace

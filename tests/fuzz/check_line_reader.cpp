@@ -51,7 +51,8 @@ ExpectedRead ReadAsStated(std::string_view file) {
 }
 
 std::string Shown(const std::string& line) {
-  return line.size() <= 40 ? line : line.substr(0, 40) + "... (" + std::to_string(line.size()) + ")";
+  return line.size() <= 40 ? line
+                           : line.substr(0, 40) + "... (" + std::to_string(line.size()) + ")";
 }
 
 }  // namespace

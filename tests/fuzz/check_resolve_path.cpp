@@ -30,11 +30,13 @@ Resolution Resolve(platform::FileSystem& files, std::string_view bytes) {
   }
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
 bool IsRefused(unsigned char c) {
-  return c < 0x20 || std::string_view("\"+,:;<=>[]|").find(static_cast<char>(c)) !=
-                         std::string_view::npos;
+  return c < 0x20 ||
+         std::string_view("\"+,:;<=>[]|").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 // What is wrong with one name part of a resolved name, if anything. Two separators in a row
@@ -57,7 +59,8 @@ std::string BadPart(std::string_view part) {
 std::string BadName(const ResolvedPath& resolved) {
   const std::string_view name = resolved.name.Bytes();
   if (name.size() > 129) return "longer than 129 bytes";
-  if (name.size() < 3 || name.substr(0, 2) != "C:" || !IsSeparator(name[2])) return "not on drive C:";
+  if (name.size() < 3 || name.substr(0, 2) != "C:" || !IsSeparator(name[2]))
+    return "not on drive C:";
   for (const char c : name.substr(2)) {
     if (c >= 'a' && c <= 'z') return "a small letter";
     if (IsRefused(static_cast<unsigned char>(c))) return "a refused byte";
@@ -124,7 +127,8 @@ std::string CheckResolvePath(std::string_view input) {
   }
 
   // Small and capital letters are the same.
-  if (const Resolution upper = Resolve(files, AsciiUpper(path)); upper.Line() != resolution.Line()) {
+  if (const Resolution upper = Resolve(files, AsciiUpper(path));
+      upper.Line() != resolution.Line()) {
     return "in capitals " + upper.Line() + ", as written " + resolution.Line();
   }
 

@@ -17,16 +17,15 @@ struct Outcome {
   bool operator==(const Outcome& other) const {
     return error == other.error && (error != 0 || SameValue(value, other.value));
   }
-  static bool SameValue(double a, double b) {
-    return a == b && std::signbit(a) == std::signbit(b);
-  }
+  static bool SameValue(double a, double b) { return a == b && std::signbit(a) == std::signbit(b); }
   std::string Describe() const {
     return error ? "error " + std::to_string(error) : "value " + std::to_string(value);
   }
 };
 
 Outcome Convert(std::string_view bytes) {
-  if (bytes.size() > static_cast<size_t>(Text::kMaxLength)) bytes = bytes.substr(0, Text::kMaxLength);
+  if (bytes.size() > static_cast<size_t>(Text::kMaxLength))
+    bytes = bytes.substr(0, Text::kMaxLength);
   try {
     return {TextToNumber(Text(bytes)), 0};
   } catch (const RaisedError& error) {
@@ -34,7 +33,9 @@ Outcome Convert(std::string_view bytes) {
   }
 }
 
-bool IsLeadingBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool IsLeadingBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n';
+}
 
 // Where the characters that take part begin: after the leading blanks, and after "&" with its
 // base letter.
@@ -80,7 +81,8 @@ std::string CheckTextToNumber(std::string_view input) {
   // A NUL ends the text: nothing after it counts.
   if (const size_t nul = input.find('\0'); nul != std::string_view::npos) {
     const std::string_view before = input.substr(0, nul);
-    if (Outcome cut = Convert(before); !(cut == outcome)) return Differs("cut at the NUL", outcome, cut);
+    if (Outcome cut = Convert(before); !(cut == outcome))
+      return Differs("cut at the NUL", outcome, cut);
   } else if (input.size() < static_cast<size_t>(Text::kMaxLength)) {
     const std::string followed = std::string(input) + '\0' + "9";
     if (Outcome more = Convert(followed); !(more == outcome)) {

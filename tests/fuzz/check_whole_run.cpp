@@ -49,7 +49,9 @@ struct Settings {
   bool outputExists = false;
 
   static Settings From(std::string_view bytes) {
-    auto byte = [&](size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0; };
+    auto byte = [&](size_t i) {
+      return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0;
+    };
     Settings s;
     s.failingOperation = byte(0) % 12;
     s.condition = 1 + byte(1) % 14;
@@ -71,7 +73,8 @@ struct Parts {
     for (std::string& piece : pieces) {
       const size_t end = bytes.find(kPartSeparator);
       piece = std::string(bytes.substr(0, end));
-      bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + kPartSeparator.size());
+      bytes = end == std::string_view::npos ? std::string_view()
+                                            : bytes.substr(end + kPartSeparator.size());
     }
     return {pieces[0], pieces[1], pieces[2]};
   }
@@ -90,8 +93,8 @@ RunResult RunOnce(const Settings& settings, const Parts& parts) {
   fake.SetWorkingDirectory(kDirectory);
   fake.AddDirectory("/BBS/SUB");
   const std::map<std::string, std::string> files = {
-      {kConfigPath, parts.config},         {"/BBS/FILES.TXT", parts.list},
-      {"/BBS/HEADER.TXT", parts.header},   {"/BBS/OTHER.TXT", "other\r\n"},
+      {kConfigPath, parts.config},        {"/BBS/FILES.TXT", parts.list},
+      {"/BBS/HEADER.TXT", parts.header},  {"/BBS/OTHER.TXT", "other\r\n"},
       {"/BBS/SUB/FILES.TXT", parts.list},
   };
   RunResult result;
@@ -121,7 +124,8 @@ RunResult RunOnce(const Settings& settings, const Parts& parts) {
   }
   result.screen = terminal.Output();
   result.handles = files_seen.Handles();
-  for (const auto& [path, contents] : result.contentsBefore) result.contentsAfter[path] = fake.Contents(path);
+  for (const auto& [path, contents] : result.contentsBefore)
+    result.contentsAfter[path] = fake.Contents(path);
   for (const auto& [handle, record] : result.handles) {
     if (fake.Exists(record.path)) result.contentsAfter[record.path] = fake.Contents(record.path);
   }
@@ -178,9 +182,11 @@ std::string CheckFiles(const RunResult& run) {
         return record.path + " was written while it was open for reading";
       }
     }
-    const std::string after = run.contentsAfter.count(record.path) ? run.contentsAfter.at(record.path) : "";
+    const std::string after =
+        run.contentsAfter.count(record.path) ? run.contentsAfter.at(record.path) : "";
     if (record.truncated || record.created) {
-      if (after != record.written) return record.path + " does not hold exactly what was written to it";
+      if (after != record.written)
+        return record.path + " does not hold exactly what was written to it";
     } else if (!record.written.empty()) {
       return record.path + " was written without being emptied first";
     }

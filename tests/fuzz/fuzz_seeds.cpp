@@ -42,26 +42,62 @@ Example Small() {
 
 std::vector<Seed> NumberSeeds(const Example& demo) {
   std::vector<Seed> seeds;
-  const char* texts[] = {"12",      " 1.5E3",  "\t-0.5",  "&HFFFF",  "&hffff0",  "&O777",
-                         "&8",      "-&H1",    "1e400",   "1D-400",  "5%",       "3.0%",
-                         "40000%",  "1.5&",    "3000000000&", "1 2 3", "1.2.3", "+-1",
-                         ".%",      "E%",      "2!",      "7#",      "9\x00" "1", ""};
+  const char* texts[] = {"12",
+                         " 1.5E3",
+                         "\t-0.5",
+                         "&HFFFF",
+                         "&hffff0",
+                         "&O777",
+                         "&8",
+                         "-&H1",
+                         "1e400",
+                         "1D-400",
+                         "5%",
+                         "3.0%",
+                         "40000%",
+                         "1.5&",
+                         "3000000000&",
+                         "1 2 3",
+                         "1.2.3",
+                         "+-1",
+                         ".%",
+                         "E%",
+                         "2!",
+                         "7#",
+                         "9\x00"
+                         "1",
+                         ""};
   int n = 0;
   for (const char* text : texts) seeds.push_back({"number" + std::to_string(n++), text});
-  seeds.push_back({"nul_inside", std::string("9\0" "1", 3)});
+  seeds.push_back({"nul_inside", std::string("9\0"
+                                             "1",
+                                             3)});
   seeds.push_back({"long_digits", std::string(300, '7')});
-  for (const std::string& line : Lines(demo.config)) seeds.push_back({"demo_line" + std::to_string(n++), line});
+  for (const std::string& line : Lines(demo.config))
+    seeds.push_back({"demo_line" + std::to_string(n++), line});
   return seeds;
 }
 
 std::vector<Seed> PathSeeds(const Example& demo) {
   std::vector<Seed> seeds;
-  const char* paths[] = {"FILES.TXT",          "C:\\BBS\\LIST.TXT",   "..\\..\\X",
-                         "A.B.C",              "d:\\x",               "*.*",
-                         "LONGFILENAME.TEXT",  "sub\\..\\list.txt",   "/bbs/area/files.txt",
-                         "area\\longer f.ile", ".\\LIST.TXT",         "\\",
-                         "C:",                 "LPT1:",               "a\\.\\b\\..\\c\\",
-                         "FILES.DIR\\..\\..",  "x.txt;",              "ABCDEFGHIJK.LMNOP"};
+  const char* paths[] = {"FILES.TXT",
+                         "C:\\BBS\\LIST.TXT",
+                         "..\\..\\X",
+                         "A.B.C",
+                         "d:\\x",
+                         "*.*",
+                         "LONGFILENAME.TEXT",
+                         "sub\\..\\list.txt",
+                         "/bbs/area/files.txt",
+                         "area\\longer f.ile",
+                         ".\\LIST.TXT",
+                         "\\",
+                         "C:",
+                         "LPT1:",
+                         "a\\.\\b\\..\\c\\",
+                         "FILES.DIR\\..\\..",
+                         "x.txt;",
+                         "ABCDEFGHIJK.LMNOP"};
   int n = 0;
   for (const char* path : paths) {
     for (char directory = 0; directory < 4; ++directory) {
@@ -110,8 +146,10 @@ std::vector<Seed> RunSeeds(const Example& demo, const Example& small) {
   };
   std::vector<Seed> seeds;
   for (const auto& [name, bytes] : settings) {
-    seeds.push_back({std::string("demo_") + name, bytes + demo.config + sep + demo.list + sep + demo.header});
-    seeds.push_back({std::string("small_") + name, bytes + small.config + sep + small.list + sep + small.header});
+    seeds.push_back(
+        {std::string("demo_") + name, bytes + demo.config + sep + demo.list + sep + demo.header});
+    seeds.push_back({std::string("small_") + name,
+                     bytes + small.config + sep + small.list + sep + small.header});
   }
   return seeds;
 }

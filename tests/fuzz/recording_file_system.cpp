@@ -49,7 +49,8 @@ HostCondition RecordingFileSystem::Create(const std::string& path, FileHandle& h
 
 HostCondition RecordingFileSystem::Describe(FileHandle handle, FileInfo& info) {
   const HostCondition condition = inner_.Describe(handle, info);
-  if (auto found = handles_.find(handle); found != handles_.end() && condition != HostCondition::kNone) {
+  if (auto found = handles_.find(handle);
+      found != handles_.end() && condition != HostCondition::kNone) {
     NoteFailure(found->second);
   }
   return condition;
@@ -109,7 +110,8 @@ HostCondition RecordingFileSystem::Close(FileHandle handle) {
 
 HostCondition RecordingFileSystem::LockHeldByOther(FileHandle handle, Access access, bool& held) {
   const HostCondition condition = inner_.LockHeldByOther(handle, access, held);
-  if (auto found = handles_.find(handle); found != handles_.end() && condition != HostCondition::kNone) {
+  if (auto found = handles_.find(handle);
+      found != handles_.end() && condition != HostCondition::kNone) {
     NoteFailure(found->second);
   }
   return condition;

@@ -22,11 +22,11 @@ class RecordingFileSystem : public platform::FileSystem {
     bool created = false;
     bool truncated = false;
     bool closed = false;
-    size_t openedAt = 0;      // the order of opens and closes over all handles
+    size_t openedAt = 0;  // the order of opens and closes over all handles
     size_t closedAt = 0;
     // The console output's length at each failed write, truncation or close of this handle.
     std::vector<size_t> failuresAt;
-    std::string written;      // what the writes got onto the medium since the last truncation
+    std::string written;  // what the writes got onto the medium since the last truncation
     size_t reads = 0;
     size_t readsAfterEnd = 0;  // reads asked for after one that delivered nothing
     bool sawEnd = false;

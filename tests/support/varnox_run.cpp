@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace varnox::testing {
 
@@ -22,6 +24,18 @@ std::string ReadWholeFile(const std::string& path) {
   std::stringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+// The files the tests use as lists and headers, by whatever case they are written in; a run
+// must leave every one of them as it found it, whatever it was told and whatever failed.
+constexpr const char* kInputNames[] = {"LIST.TXT", "HEAD.TXT", "list.txt", "head.txt"};
+
+std::vector<std::pair<std::string, std::string>> InputFiles(const ScratchDirectory& directory) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const char* name : kInputNames) {
+    if (directory.Exists(name)) files.emplace_back(name, ReadWholeFile(directory.Path(name)));
+  }
+  return files;
 }
 
 }  // namespace
@@ -47,6 +61,7 @@ VarnoxResult RunVarnox(const ScratchDirectory& directory, const VarnoxRun& run) 
       options.output = PtyOptions::Output::kTerminal;
       break;
   }
+  const auto inputsBefore = InputFiles(directory);
   PtySession session(options);
 
   // Keys are typed from a thread of their own, since reading a pipe blocks.
@@ -68,6 +83,7 @@ VarnoxResult RunVarnox(const ScratchDirectory& directory, const VarnoxRun& run) 
     return result;
   }
   result.status = *status;
+  EXPECT_EQ(InputFiles(directory), inputsBefore) << "a list or header file was changed";
   if (run.output == VarnoxRun::Output::kFile) result.out = ReadWholeFile(options.output_path);
   if (run.output == VarnoxRun::Output::kTerminal) result.out = session.Output();
   return result;
