@@ -189,6 +189,10 @@ void LineFileTable::LineFileWriteLine(int16_t number, std::span<const std::strin
 void LineFileTable::Put(int16_t number, LineFile& file, std::span<const std::string_view> pieces,
                         bool lineEnd) {
   static constexpr std::string_view kLineEnd = "\r\n";
+  if (writeObserver_) {
+    for (std::string_view piece : pieces) writeObserver_(number, piece);
+    if (lineEnd) writeObserver_(number, kLineEnd);
+  }
   size_t size = 0;
   for (std::string_view piece : pieces) size += piece.size();
   // Nearly always the text and its line end fit in what is left of the buffer: no block can go

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -50,6 +51,11 @@ class LineFileTable {
   void LineFileCloseAll();
   bool AnyOpen() const;
 
+  // Sees the bytes of every text handed to a file open for output, before they are buffered,
+  // so that a test can tell what a file should hold from what the program meant to write.
+  using WriteObserver = std::function<void(int16_t number, std::string_view bytes)>;
+  void SetWriteObserver(WriteObserver observer) { writeObserver_ = std::move(observer); }
+
   // True when the two paths name the same file: equal resolved names, or one file on the host
   // (device and inode) by any names or links. Raises only what resolving `a` or `b` raises;
   // changes nothing on the host. A path that names nothing yet, and a device name such as
@@ -91,6 +97,7 @@ class LineFileTable {
 
   platform::FileSystem& files_;
   std::array<std::unique_ptr<LineFile>, kLastNumber + 1> slots_;
+  WriteObserver writeObserver_;
 };
 
 }  // namespace varnox

@@ -86,6 +86,7 @@ struct RunResult {
   std::map<std::string, std::string> contentsBefore, contentsAfter;
   std::map<platform::FileHandle, RecordingFileSystem::HandleRecord> handles;
   size_t handlesLeftOpen = 0;
+  std::string handed;  // every byte the run handed to a file open for output
 };
 
 RunResult RunOnce(const Settings& settings, const Parts& parts) {
@@ -120,6 +121,8 @@ RunResult RunOnce(const Settings& settings, const Parts& parts) {
   {
     TextConsole console(terminal, keyboard, clock, sound, TextConsole::Frames::kOnDemand);
     LineFileTable table(files_seen);
+    table.SetWriteObserver(
+        [&result](int16_t, std::string_view bytes) { result.handed.append(bytes); });
     result.status = RunVarnox(console, table, files_seen, {"varnox", "RUN.CFG"});
   }
   result.screen = terminal.Output();
@@ -185,8 +188,15 @@ std::string CheckFiles(const RunResult& run) {
     const std::string after =
         run.contentsAfter.count(record.path) ? run.contentsAfter.at(record.path) : "";
     if (record.truncated || record.created) {
-      if (after != record.written)
+      if (after != record.written) {
         return record.path + " does not hold exactly what was written to it";
+      }
+      // Every byte handed to the file reaches it; only a failed transfer can lose the rest.
+      if (record.failuresAt.empty() ? after != run.handed
+                                    : run.handed.compare(0, after.size(), after) != 0) {
+        return record.path + " does not hold the bytes handed to it (" +
+               std::to_string(after.size()) + " of " + std::to_string(run.handed.size()) + ")";
+      }
     } else if (!record.written.empty()) {
       return record.path + " was written without being emptied first";
     }
