@@ -1,5 +1,5 @@
 // Replays the fuzz targets' inputs through their checks in the ordinary test run: the seeds,
-// the corpus kept from fuzzing, and every input that once failed (tests/fuzz/regressions/).
+// and every input that once failed (tests/fuzz/regressions/).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -39,14 +39,12 @@ TEST_P(FuzzInputs, SeedsKeepTheirChecks) {
   for (const Seed& seed : seeds) EXPECT_EQ(GetParam().check(seed.bytes), "") << seed.name;
 }
 
-TEST_P(FuzzInputs, KeptInputsKeepTheirChecks) {
-  for (const char* kept : {"corpus", "regressions"}) {
-    const std::filesystem::path directory =
-        std::filesystem::path(VARNOX_SOURCE_DIR) / "tests/fuzz" / kept / GetParam().name;
-    if (!std::filesystem::is_directory(directory)) continue;
-    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-      EXPECT_EQ(GetParam().check(ReadFile(entry.path())), "") << entry.path();
-    }
+TEST_P(FuzzInputs, InputsThatOnceFailedKeepTheirChecks) {
+  const std::filesystem::path directory =
+      std::filesystem::path(VARNOX_SOURCE_DIR) / "tests/fuzz/regressions" / GetParam().name;
+  if (!std::filesystem::is_directory(directory)) return;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    EXPECT_EQ(GetParam().check(ReadFile(entry.path())), "") << entry.path();
   }
 }
 

@@ -5,8 +5,8 @@
 #   tests/fuzz/run_fuzzers.sh [SECONDS_PER_TARGET [TARGET...]]
 #
 # Targets: text_to_number resolve_path line_reader whole_run (all by default). Each starts from
-# the seeds made from examples/ and the tests' fixtures, plus what tests/fuzz/corpus/ and
-# tests/fuzz/regressions/ keep. The growing corpus, the logs and any failing input
+# the seeds made from examples/ and the tests' fixtures, the inputs in tests/fuzz/regressions/
+# and the corpus of earlier runs. The growing corpus, the logs and any failing input
 # ("crash-...", "leak-...", "timeout-...") are under build-fuzz/. An input that failed belongs
 # in tests/fuzz/regressions/TARGET/ once it is fixed; the ordinary tests replay it.
 set -eu
@@ -35,9 +35,9 @@ run_one() {
   corpus=$build/corpus/$target
   mkdir -p "$corpus" "$build/artifacts/$target" "$build/logs"
   "$build/make_fuzz_seeds" "$target" "$root" "$corpus"
-  for kept in corpus regressions; do
-    if [ -d "$root/tests/fuzz/$kept/$target" ]; then cp "$root/tests/fuzz/$kept/$target"/* "$corpus"/; fi
-  done
+  if [ -d "$root/tests/fuzz/regressions/$target" ]; then
+    cp "$root/tests/fuzz/regressions/$target"/* "$corpus"/
+  fi
   log=$build/logs/$target.log
   if "$build/fuzz_$target" "$corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -max_len="$(max_len "$target")" -print_final_stats=1 \
