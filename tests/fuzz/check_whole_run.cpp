@@ -3,7 +3,8 @@
 //
 // The four setting bytes at the start of the input:
 //   0  which host operation fails (0: none; 1 to 11 in the order of FakeFileSystem::Operation)
-//   1  the condition it fails with (1 to 14 in the order of HostCondition)
+//   1  bits 0-6: the condition it fails with (1 to 14 in the order of HostCondition, taken
+//      modulo 14); bit 7: standard input is a terminal, where a key is pressed now and then
 //   2  how many calls of that operation succeed before it
 //   3  bits 0-3: free space (0: no limit, n: (n - 1) * 211 bytes); bits 4-5: reads deliver at
 //      most 1, 7 or 100 bytes (0: all asked for); bit 6: the screen is a terminal, not
@@ -46,6 +47,7 @@ struct Settings {
   int freeSpace = 0;
   int readPieces = 0;
   bool onTerminal = false;
+  bool keysTyped = false;
   bool outputExists = false;
 
   static Settings From(std::string_view bytes) {
@@ -54,7 +56,8 @@ struct Settings {
     };
     Settings s;
     s.failingOperation = byte(0) % 12;
-    s.condition = 1 + byte(1) % 14;
+    s.condition = 1 + (byte(1) & 0x7F) % 14;
+    s.keysTyped = (byte(1) & 0x80) != 0;
     s.skip = byte(2);
     s.freeSpace = byte(3) & 0x0F;
     s.readPieces = (byte(3) >> 4) & 3;
@@ -105,7 +108,7 @@ RunResult RunOnce(const Settings& settings, const Parts& parts) {
 
   platform::FakeTerminal terminal;
   terminal.SetStandardOutputIsTerminal(settings.onTerminal);
-  terminal.SetStandardInputIsTerminal(false);
+  terminal.SetStandardInputIsTerminal(settings.keysTyped);
   RecordingFileSystem files_seen(fake, [&terminal] { return terminal.Output().size(); });
   static constexpr size_t kPieces[] = {0, 1, 7, 100};
   files_seen.SetReadPieces(kPieces[settings.readPieces]);
@@ -117,6 +120,9 @@ RunResult RunOnce(const Settings& settings, const Parts& parts) {
 
   platform::FakeClock clock;
   platform::FakeKeyboard keyboard(clock);
+  if (settings.keysTyped) {
+    for (int i = 1; i <= 20; ++i) keyboard.PressKeyAfter(std::chrono::milliseconds(1500 * i));
+  }
   platform::FakeSound sound(clock);
   {
     TextConsole console(terminal, keyboard, clock, sound, TextConsole::Frames::kOnDemand);
