@@ -42,31 +42,10 @@ Example Small() {
 
 std::vector<Seed> NumberSeeds(const Example& demo) {
   std::vector<Seed> seeds;
-  const char* texts[] = {"12",
-                         " 1.5E3",
-                         "\t-0.5",
-                         "&HFFFF",
-                         "&hffff0",
-                         "&O777",
-                         "&8",
-                         "-&H1",
-                         "1e400",
-                         "1D-400",
-                         "5%",
-                         "3.0%",
-                         "40000%",
-                         "1.5&",
-                         "3000000000&",
-                         "1 2 3",
-                         "1.2.3",
-                         "+-1",
-                         ".%",
-                         "E%",
-                         "2!",
-                         "7#",
-                         "9\x00"
-                         "1",
-                         ""};
+  const char* texts[] = {"12",     " 1.5E3", "\t-0.5",      "&HFFFF", "&hffff0", "&O777",
+                         "&8",     "-&H1",   "1e400",       "1D-400", "5%",      "3.0%",
+                         "40000%", "1.5&",   "3000000000&", "1 2 3",  "1.2.3",   "+-1",
+                         ".%",     "E%",     "2!",          "7#",     ""};
   int n = 0;
   for (const char* text : texts) seeds.push_back({"number" + std::to_string(n++), text});
   seeds.push_back({"nul_inside", std::string("9\0"

@@ -108,13 +108,10 @@ HostCondition RecordingFileSystem::Close(FileHandle handle) {
   return condition;
 }
 
+// A failed lock probe is not noted: the opener takes a host that cannot answer it for one
+// that has no locks, and goes on.
 HostCondition RecordingFileSystem::LockHeldByOther(FileHandle handle, Access access, bool& held) {
-  const HostCondition condition = inner_.LockHeldByOther(handle, access, held);
-  if (auto found = handles_.find(handle);
-      found != handles_.end() && condition != HostCondition::kNone) {
-    NoteFailure(found->second);
-  }
-  return condition;
+  return inner_.LockHeldByOther(handle, access, held);
 }
 
 void RecordingFileSystem::NoteOpen(FileHandle handle, HandleRecord record) {

@@ -24,7 +24,8 @@ class RecordingFileSystem : public platform::FileSystem {
     bool closed = false;
     size_t openedAt = 0;  // the order of opens and closes over all handles
     size_t closedAt = 0;
-    // The console output's length at each failed write, truncation or close of this handle.
+    // The console output's length at each failed description, read, write, truncation or
+    // close of this handle.
     std::vector<size_t> failuresAt;
     std::string written;  // what the writes got onto the medium since the last truncation
     size_t reads = 0;
