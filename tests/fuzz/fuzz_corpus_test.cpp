@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 
 #include "tests/fuzz/fuzz_checks.h"
@@ -25,6 +26,8 @@ const Target kTargets[] = {
     {"line_reader", CheckLineReader},
     {"whole_run", CheckWholeRun},
 };
+
+void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
