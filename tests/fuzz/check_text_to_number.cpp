@@ -81,29 +81,27 @@ std::string CheckTextToNumber(std::string_view input) {
   // A NUL ends the text: nothing after it counts.
   if (const size_t nul = input.find('\0'); nul != std::string_view::npos) {
     const std::string_view before = input.substr(0, nul);
-    if (Outcome cut = Convert(before); !(cut == outcome))
+    if (Outcome cut = Convert(before); cut != outcome)
       return Differs("cut at the NUL", outcome, cut);
   } else if (input.size() < static_cast<size_t>(Text::kMaxLength)) {
     const std::string followed = std::string(input) + '\0' + "9";
-    if (Outcome more = Convert(followed); !(more == outcome)) {
+    if (Outcome more = Convert(followed); more != outcome) {
       return Differs("bytes after a NUL", outcome, more);
     }
   }
 
   // Leading blanks change nothing, and only 255 characters after them take part.
-  if (input.size() < static_cast<size_t>(Text::kMaxLength)) {
+  if (input.size() + 3 <= static_cast<size_t>(Text::kMaxLength)) {
     const std::string indented = " \t\n" + std::string(input);
-    if (Outcome shifted = Convert(indented); !(shifted == outcome)) {
-      if (input.size() + 3 <= static_cast<size_t>(Text::kMaxLength)) {
-        return Differs("leading blanks", outcome, shifted);
-      }
+    if (Outcome shifted = Convert(indented); shifted != outcome) {
+      return Differs("leading blanks", outcome, shifted);
     }
   }
   if (input.find('\0') == std::string_view::npos) {
     const size_t last = CountedFrom(input) + 255;
     if (input.size() > last) {
       const std::string_view counted = input.substr(0, last);
-      if (Outcome cut = Convert(counted); !(cut == outcome)) {
+      if (Outcome cut = Convert(counted); cut != outcome) {
         return Differs("characters past the 255th", outcome, cut);
       }
     }
@@ -111,7 +109,7 @@ std::string CheckTextToNumber(std::string_view input) {
 
   if (outcome.error == 0 && IsPlainDecimal(input)) {
     const double expected = std::strtod(std::string(input).c_str(), nullptr);
-    if (!Outcome::SameValue(expected, outcome.value) && !(expected == 0 && outcome.value == 0)) {
+    if (expected != outcome.value) {  // either zero matches the other
       return "plain decimal " + std::string(input) + " gave " + std::to_string(outcome.value);
     }
   }

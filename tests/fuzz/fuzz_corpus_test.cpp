@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <ostream>
 #include <string>
 
@@ -17,7 +14,7 @@ namespace {
 
 struct Target {
   const char* name;
-  std::function<std::string(std::string_view)> check;
+  std::string (*check)(std::string_view);
 };
 
 const Target kTargets[] = {
@@ -27,11 +24,8 @@ const Target kTargets[] = {
     {"whole_run", CheckWholeRun},
 };
 
-void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+void PrintTo(const Target& target, std::ostream* out) {
+  *out << target.name;
 }
 
 class FuzzInputs : public ::testing::TestWithParam<Target> {};
@@ -47,7 +41,7 @@ TEST_P(FuzzInputs, InputsThatOnceFailedKeepTheirChecks) {
       std::filesystem::path(VARNOX_SOURCE_DIR) / "tests/fuzz/regressions" / GetParam().name;
   if (!std::filesystem::is_directory(directory)) return;
   for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    EXPECT_EQ(GetParam().check(ReadFile(entry.path())), "") << entry.path();
+    EXPECT_EQ(GetParam().check(ReadFileBytes(entry.path())), "") << entry.path();
   }
 }
 

@@ -11,11 +11,6 @@ namespace varnox::fuzzing {
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -31,8 +26,8 @@ struct Example {
 };
 
 Example Demo(const std::string& root) {
-  return {ReadFile(root + "/examples/DEMO.CFG"), ReadFile(root + "/examples/FILES.TXT"),
-          ReadFile(root + "/examples/HEADER.TXT")};
+  return {ReadFileBytes(root + "/examples/DEMO.CFG"), ReadFileBytes(root + "/examples/FILES.TXT"),
+          ReadFileBytes(root + "/examples/HEADER.TXT")};
 }
 
 Example Small() {
@@ -136,6 +131,11 @@ std::vector<Seed> RunSeeds(const Example& demo, const Example& small) {
 }
 
 }  // namespace
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 std::vector<Seed> FuzzSeeds(const std::string& target, const std::string& sourceDirectory) {
   const Example demo = Demo(sourceDirectory);

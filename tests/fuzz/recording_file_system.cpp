@@ -60,7 +60,6 @@ HostCondition RecordingFileSystem::Read(FileHandle handle, char* buffer, size_t 
                                         size_t& count) {
   auto found = handles_.find(handle);
   HandleRecord& record = found == handles_.end() ? unknown_ : found->second;
-  ++record.reads;
   record.readSizes.push_back(size);
   if (record.sawEnd) ++record.readsAfterEnd;
   const size_t asked = readPieces_ > 0 ? std::min(size, readPieces_) : size;

@@ -27,8 +27,7 @@ class RecordingFileSystem : public platform::FileSystem {
     // The console output's length at each failed description, read, write, truncation or
     // close of this handle.
     std::vector<size_t> failuresAt;
-    std::string written;  // what the writes got onto the medium since the last truncation
-    size_t reads = 0;
+    std::string written;       // what the writes got onto the medium since the last truncation
     size_t readsAfterEnd = 0;  // reads asked for after one that delivered nothing
     bool sawEnd = false;
     std::vector<size_t> readSizes;   // bytes asked for, per read
