@@ -24,9 +24,10 @@ class RunDriver {
     console_.ConsoleClear();
     Banner();
 
-    const Text configPath = CommandTail(arguments);
+    // The file is looked for as typed; the screen shows the tail in capitals.
+    const Text configPath = CommandTailAsTyped(arguments);
     if (configPath.Empty()) Refuse(10, "Usage: VARNOX <Config File>");
-    RefuseMissing(configPath);
+    RefuseMissing(configPath, CommandTail(arguments));
 
     console_.ConsoleSetColor(15, 0);
     console_.ConsolePrintLine("Reading Config File...");
@@ -57,9 +58,10 @@ class RunDriver {
     console_.ConsolePrintLine(text);
   }
 
-  void RefuseMissing(const Text& path) {
-    if (!FileExists(fileSystem_, path)) Refuse(12, path + " Not Found!");
+  void RefuseMissing(const Text& path, const Text& shownPath) {
+    if (!FileExists(fileSystem_, path)) Refuse(12, shownPath + " Not Found!");
   }
+  void RefuseMissing(const Text& path) { RefuseMissing(path, path); }
 
   [[noreturn]] void Refuse(int16_t colour, const Text& message) {
     console_.ConsoleSetColor(colour, 0);

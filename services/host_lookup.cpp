@@ -25,7 +25,7 @@ std::string JoinHostPath(const std::string& directory, const std::string& name) 
 }
 
 HostEntry FindEntry(platform::FileSystem& files, const std::string& directory,
-                    const std::string& part) {
+                    const std::string& part, NameUse use) {
   HostEntry entry;
   std::vector<std::string> names;
   if (HostCondition listed = files.ListDirectory(directory, names);
@@ -33,7 +33,10 @@ HostEntry FindEntry(platform::FileSystem& files, const std::string& directory,
     entry.condition = listed;
     return entry;
   }
-  for (const std::string& name : MatchingNames(part, std::move(names))) {
+  const std::vector<std::string> candidates = use == NameUse::kRead
+                                                  ? NamesForReading(part, std::move(names))
+                                                  : NamesForWriting(part, std::move(names));
+  for (const std::string& name : candidates) {
     const std::string path = JoinHostPath(directory, name);
     const HostCondition found = files.Stat(path, entry.info);
     if (LeadsNowhere(found)) continue;
@@ -76,7 +79,6 @@ HostCondition FindOrdinaryFile(platform::FileSystem& files, const std::string& d
   }
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
-    // A name beginning with a point never folds, so hidden files never match.
     if (!MatchesPattern(pattern, name)) continue;
     platform::FileInfo info;
     const HostCondition stated = files.Stat(JoinHostPath(directory, name), info);

@@ -1,8 +1,8 @@
 // Finding a resolved name on the host, one name part at a time.
 //
-// A part matches an entry of exactly its spelling first, then one of the same name in another
-// case, then a longer name whose 8.3 folding gives the part; ties go to the lowest name in
-// byte order. Symbolic links are followed, and one that leads nowhere counts as absent.
+// Which host names a part stands for is the matching rules' (path_matching.h): a part that is
+// read, and every directory of a path, may be found by an 8.3 form; the name an output writes
+// never is. Symbolic links are followed, and one that leads nowhere counts as absent.
 #pragma once
 
 #include <string>
@@ -24,6 +24,9 @@ struct HostDirectory {
 // names none.
 HostDirectory LocateDirectory(platform::FileSystem& files, const PathResolution& resolution);
 
+// How a last name part is looked for.
+enum class NameUse { kRead, kWrite };
+
 // One entry of a host directory.
 struct HostEntry {
   platform::HostCondition condition = platform::HostCondition::kNotFound;  // kNone when found
@@ -32,7 +35,7 @@ struct HostEntry {
 };
 
 HostEntry FindEntry(platform::FileSystem& files, const std::string& directory,
-                    const std::string& part);
+                    const std::string& part, NameUse use = NameUse::kRead);
 
 // Whether an ordinary file of `directory` matches the pattern: a regular file whose name does
 // not begin with a point (those are the hidden files here). Directories and other kinds of

@@ -3,7 +3,6 @@
 #include "services/errors.h"
 #include "services/host_errors.h"
 #include "services/host_lookup.h"
-#include "services/path_matching.h"
 
 namespace varnox {
 
@@ -51,7 +50,9 @@ OpenTarget FindOpenTarget(platform::FileSystem& files, const PathResolution& res
   // "DIR\" names the directory itself, which is no file to open.
   if (resolution.resolved.lastPartEmpty) RaiseError(kPathFileAccessError);
 
-  const HostEntry entry = FindEntry(files, directory.path, resolution.parts.back());
+  const std::string& name = resolution.parts.back();
+  const HostEntry entry = FindEntry(files, directory.path, name,
+                                    mode == FileMode::kOutput ? NameUse::kWrite : NameUse::kRead);
   OpenTarget target;
   if (entry.condition == HostCondition::kNone) {
     target.exists = true;
@@ -63,10 +64,11 @@ OpenTarget FindOpenTarget(platform::FileSystem& files, const PathResolution& res
     RaiseError(ErrorForHost(HostStep::kSearch, entry.condition));
   }
   if (mode == FileMode::kInput) RaiseError(kFileNotFound);
-  // A new file takes the name as the user wrote it, without its padding blanks.
-  const ShortName name = ShortNameOf(resolution.lastPartAsWritten);
-  if (name.base.empty()) RaiseError(kPathFileAccessError);  // a name of blanks alone
-  target.path = JoinHostPath(directory.path, name.Spelling());
+  // A new file takes the name exactly as the user wrote it, without its padding blanks.
+  if (name.find_first_not_of(' ') == std::string::npos) {
+    RaiseError(kPathFileAccessError);  // a name of blanks alone
+  }
+  target.path = JoinHostPath(directory.path, name);
   return target;
 }
 

@@ -125,27 +125,27 @@ void LineFileTable::LineFileCloseAll() {
   for (int16_t number = 1; number <= kLastNumber; ++number) LineFileClose(number);
 }
 
-bool LineFileTable::LineFileSameFile(const Text& a, const Text& b) {
-  if (IsDeviceName(a) || IsDeviceName(b)) return false;
-  const PathResolution first = ResolvePathForHost(files_, a);
-  const PathResolution second = ResolvePathForHost(files_, b);
+bool LineFileTable::LineFileSameFile(const Text& output, const Text& input) {
+  if (IsDeviceName(output) || IsDeviceName(input)) return false;
+  const PathResolution first = ResolvePathForHost(files_, output);
+  const PathResolution second = ResolvePathForHost(files_, input);
   // A pattern names no one file: opening it is refused as a bad name.
   if (first.resolved.hasWildcard || second.resolved.hasWildcard) return false;
   if (first.resolved.name == second.resolved.name) return true;
 
   // Only looking: a failed search means there is no file to be the same as.
-  auto locate = [&](const PathResolution& resolution, platform::FileInfo& info) {
-    if (resolution.resolved.hasWildcard || resolution.resolved.lastPartEmpty) return false;
+  auto locate = [&](const PathResolution& resolution, NameUse use, platform::FileInfo& info) {
+    if (resolution.resolved.lastPartEmpty) return false;
     const HostDirectory directory = LocateDirectory(files_, resolution);
     if (directory.outcome != HostDirectory::Outcome::kFound) return false;
-    const HostEntry entry = FindEntry(files_, directory.path, resolution.parts.back());
+    const HostEntry entry = FindEntry(files_, directory.path, resolution.parts.back(), use);
     if (entry.condition != HostCondition::kNone) return false;
     info = entry.info;
     return true;
   };
   platform::FileInfo firstInfo;
   platform::FileInfo secondInfo;
-  return locate(first, firstInfo) && locate(second, secondInfo) &&
+  return locate(first, NameUse::kWrite, firstInfo) && locate(second, NameUse::kRead, secondInfo) &&
          firstInfo.device == secondInfo.device && firstInfo.inode == secondInfo.inode;
 }
 

@@ -56,11 +56,12 @@ class LineFileTable {
   using WriteObserver = std::function<void(int16_t number, std::string_view bytes)>;
   void SetWriteObserver(WriteObserver observer) { writeObserver_ = std::move(observer); }
 
-  // True when the two paths name the same file: equal resolved names, or one file on the host
-  // (device and inode) by any names or links. Raises only what resolving `a` or `b` raises;
-  // changes nothing on the host. A path that names nothing yet, and a device name such as
-  // "LPT1:", is the same as no other path.
-  bool LineFileSameFile(const Text& a, const Text& b);
+  // True when the output path, looked up as an output's name is, and the input path name the
+  // same file: equal resolved names, or one file on the host (device and inode) by any names
+  // or links. Raises only what resolving either path raises; changes nothing on the host. A
+  // path that names nothing yet, and a device name such as "LPT1:", is the same as no other
+  // path.
+  bool LineFileSameFile(const Text& output, const Text& input);
 
  private:
   static constexpr int16_t kLastNumber = 255;

@@ -329,12 +329,12 @@ TEST_F(LineFilesTest, AnExistingOutputFileIsEmptiedAtTheFirstTransfer) {
 
 TEST_F(LineFilesTest, ANewFileTakesTheNameAsWrittenWithoutPadding) {
   host.AddDirectory("/data");
-  files.LineFileOpen("\\DATA\\New .Txt ", 2, kOut);
-  files.LineFileOpen("\\data\\Longer Name", 3, kOut);
+  files.LineFileOpen("\\DATA\\New.Txt  ", 2, kOut);
+  files.LineFileOpen("\\data\\My Longer Name.text", 3, kOut);
   files.LineFileCloseAll();
   EXPECT_TRUE(host.Exists("/data/New.Txt"));
-  EXPECT_TRUE(host.Exists("/data/Longer N.ame"));
-  // Found again by its resolved name, not created a second time.
+  EXPECT_TRUE(host.Exists("/data/My Longer Name.text"));
+  // Found again in another case, the one name so spelled, not created a second time.
   files.LineFileOpen("\\data\\NEW.TXT", 2, kOut);
   EXPECT_EQ(host.CountCalls(Op::kCreate), 2u);
 }
@@ -399,7 +399,10 @@ TEST_F(LineFilesTest, SameFileLooksWithoutTouching) {
   host.AddFile("/OTHER.TXT", "other");
   EXPECT_TRUE(files.LineFileSameFile("\\LIST.TXT", "/list.txt"));
   EXPECT_TRUE(files.LineFileSameFile("\\ALIAS.TXT", "\\LIST.TXT"));
-  EXPECT_TRUE(files.LineFileSameFile("\\NEW.TXT", "\\new.txt"));  // equal names
+  EXPECT_TRUE(files.LineFileSameFile("\\NEW.TXT", "c:\\NEW.TXT"));  // equal names
+  // Names that differ in case are two files, until one of them is there to be found.
+  EXPECT_FALSE(files.LineFileSameFile("\\NEW.TXT", "\\new.txt"));
+  EXPECT_TRUE(files.LineFileSameFile("\\list.txt", "\\LIST.TXT"));
   EXPECT_FALSE(files.LineFileSameFile("\\OTHER.TXT", "\\LIST.TXT"));
   EXPECT_FALSE(files.LineFileSameFile("\\NEW.TXT", "\\LIST.TXT"));
   EXPECT_FALSE(files.LineFileSameFile("", "\\LIST.TXT"));
@@ -407,7 +410,7 @@ TEST_F(LineFilesTest, SameFileLooksWithoutTouching) {
   EXPECT_FALSE(files.LineFileSameFile("LPT1:", "\\LIST.TXT"));
   EXPECT_FALSE(files.LineFileSameFile("\\LIST*.TXT", "\\LIST*.TXT"));  // a pattern is no file
   EXPECT_FALSE(files.LineFileSameFile("*.TXT", "\\LIST.TXT"));
-  EXPECT_RAISES(64, files.LineFileSameFile("\\A.B.C", "\\LIST.TXT"));
+  EXPECT_RAISES(64, files.LineFileSameFile("\\.A", "\\LIST.TXT"));
   EXPECT_RAISES(68, files.LineFileSameFile("\\LIST.TXT", "D:\\LIST.TXT"));
   for (const auto& call : host.Calls()) {
     EXPECT_TRUE(call.operation == Op::kWorkingDirectory || call.operation == Op::kListDirectory ||

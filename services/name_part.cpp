@@ -9,27 +9,35 @@ bool IsRefusedNameByte(unsigned char byte) {
   return byte < 0x20 || kRefused.find(static_cast<char>(byte)) != std::string_view::npos;
 }
 
+bool NamePartKind::Feed(unsigned char byte) {
+  switch (kind_) {
+    case Kind::kEmpty:
+      kind_ = byte == '.' ? Kind::kDot : Kind::kName;
+      return true;
+    case Kind::kDot:
+      if (byte != '.') return false;
+      kind_ = Kind::kDotDot;
+      return true;
+    case Kind::kDotDot:
+      return false;
+    case Kind::kName:
+      return true;
+  }
+  return true;
+}
+
 NamePartRules::Step NamePartRules::Feed(unsigned char byte) {
   Step step;
-  if (IsRefusedNameByte(byte)) {
+  if (IsRefusedNameByte(byte) || !kind_.Feed(byte)) {
     step.refused = true;
     return step;
   }
-  if (kind_ == Kind::kDot || kind_ == Kind::kDotDot) {
-    // Only "." and ".." may begin with a point, and "..." is not a name.
-    if (byte == '.' && kind_ == Kind::kDot) {
-      kind_ = Kind::kDotDot;
-      step.keep = true;
-    } else {
-      step.refused = true;
-    }
+  if (kind_.Current() != Kind::kName) {
+    step.keep = true;  // a point of "." or ".."
     return step;
   }
   if (byte == '.') {
-    if (kind_ == Kind::kEmpty) {
-      kind_ = Kind::kDot;
-      step.keep = true;
-    } else if (inExtension_) {
+    if (inExtension_) {
       step.refused = true;  // a second point, even one among the dropped bytes
     } else {
       inExtension_ = true;
@@ -37,7 +45,6 @@ NamePartRules::Step NamePartRules::Feed(unsigned char byte) {
     }
     return step;
   }
-  kind_ = Kind::kName;
   if (!inExtension_) {
     if (baseLength_ < kBaseLength) {
       ++baseLength_;

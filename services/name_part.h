@@ -1,7 +1,7 @@
-// The byte rules of one name part of a path: the 8.3 folding, the points, the refused bytes.
+// The byte rules of one name part of a path: the refused bytes, the points, the 8.3 folding.
 //
-// Both the resolution of a path and the folding of a host's file names go through these rules,
-// so that a host name matches exactly when a user could have written it.
+// A path is resolved with its names kept as written; the 8.3 folding is what lets a DOS short
+// name written in a configuration still find the long host name it stands for.
 #pragma once
 
 #include <cstdint>
@@ -21,26 +21,41 @@ inline unsigned char UpperAscii(unsigned char byte) {
 // Bytes below 0x20 and the eleven punctuation bytes that no name may hold.
 bool IsRefusedNameByte(unsigned char byte);
 
-class NamePartRules {
+// What the bytes so far make of a name part: "." and ".." name directories, and no other part
+// may begin with a point, so "...", ".." followed by more and ".profile" are refused.
+class NamePartKind {
  public:
   enum class Kind { kEmpty, kDot, kDotDot, kName };
 
-  // What one byte does to the name being built.
+  // False when the byte, which is never a separator, makes a part that cannot be written.
+  bool Feed(unsigned char byte);
+  Kind Current() const { return kind_; }
+
+ private:
+  Kind kind_ = Kind::kEmpty;
+};
+
+// The DOS folding of a name part into 8.3 form, byte by byte.
+class NamePartRules {
+ public:
+  using Kind = NamePartKind::Kind;
+
+  // What one byte does to the short name being built.
   struct Step {
-    bool refused = false;      // the path is malformed (error 64)
+    bool refused = false;      // the part has no 8.3 form
     bool insertPoint = false;  // put a point in front of the byte: it starts the extension
     bool keep = false;         // the byte goes into the name; otherwise it is dropped
   };
 
   // `byte` is never a separator: a separator ends the part, and a new part needs new rules.
   Step Feed(unsigned char byte);
-  Kind PartKind() const { return kind_; }
+  Kind PartKind() const { return kind_.Current(); }
 
  private:
   static constexpr int kBaseLength = 8;
   static constexpr int kExtensionLength = 3;
 
-  Kind kind_ = Kind::kEmpty;
+  NamePartKind kind_;
   bool inExtension_ = false;
   int baseLength_ = 0;
   int extensionLength_ = 0;

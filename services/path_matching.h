@@ -1,4 +1,9 @@
 // How a name part of a resolved path is compared with the names a host directory holds.
+//
+// Names are used as written. A name written in another case still finds its file, and the DOS
+// 8.3 forms still work both ways: a short name finds the long host name it folds from, and a
+// long name written where a DOS user had only 8.3 finds the short host name it folds to. A long
+// name never finds another long name, and an output never lands in a file it does not name.
 #pragma once
 
 #include <optional>
@@ -19,22 +24,34 @@ struct ShortName {
   bool operator==(const ShortName&) const = default;
 };
 
-// The short name that a name part of a resolved path stands for.
-ShortName ShortNameOf(std::string_view part);
+// The DOS folding of a name, upper-cased; nothing when the DOS rules refuse it (a name
+// beginning with a point, a second point, a long base followed by an extension, refused
+// bytes). `alreadyShort` tells whether the name was 8.3 as it stands: no point had to be put
+// in and no byte was dropped.
+struct FoldedName {
+  ShortName name;
+  bool alreadyShort = false;
+};
+std::optional<FoldedName> FoldName(std::string_view name);
 
-// The 8.3 folding of a host name, by the same rules a path goes through; nothing when those
-// rules refuse it (names beginning with a point, two points, refused bytes, wildcards, a
-// long base followed by an extension).
-std::optional<ShortName> FoldHostName(std::string_view name);
+// The host names of `names` that the name part `part`, when read, stands for, best first:
+//   1. the name of exactly its spelling;
+//   2. names equal to it ignoring case;
+//   3. when the part folds: 8.3 host names whose folding is the part's, and, only when the part
+//      is itself an 8.3 name, longer host names whose folding gives it.
+// Within each group in byte order. A part of padding blanks alone names nothing.
+std::vector<std::string> NamesForReading(std::string_view part, std::vector<std::string> names);
 
-// The names of `names` that the (wildcard-free) `part` stands for, best first: the name of
-// exactly its spelling, then names equal to it ignoring case, then longer names whose folding
-// gives it; within each group in byte order.
-std::vector<std::string> MatchingNames(std::string_view part, std::vector<std::string> names);
+// The host names that the last part of an output path may write into, best first: the name of
+// exactly its spelling, or else the one name equal to it ignoring case (when several are, none
+// is meant, and the output is created as written). Never an 8.3 form.
+std::vector<std::string> NamesForWriting(std::string_view part, std::vector<std::string> names);
 
-// Whether the host name matches the pattern `pattern` ("*" and "?") as on DOS: the base and the
-// extension are compared on their own in the 8.3 form, "?" takes any byte or none, and "*"
-// takes the rest of its field.
+// Whether the host name matches the pattern `pattern` ("*" and "?"): either over the whole
+// name, ignoring case, with "*" any run of bytes and "?" one byte; or as on DOS, on the 8.3
+// forms of both, the base and the extension compared on their own, "?" taking any byte or
+// none and "*" the rest of its field. A name beginning with a point is hidden and never
+// matches.
 bool MatchesPattern(std::string_view pattern, std::string_view name);
 
 bool HasWildcard(std::string_view part);

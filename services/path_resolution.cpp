@@ -12,33 +12,32 @@ namespace {
 
 constexpr size_t kMaxResolvedLength = 129;
 
-// Builds the resolved name byte by byte. It keeps two spellings side by side, upper-cased and
-// as written, and the start of every finished name part so that "." and ".." can take parts
-// out again.
+// Builds the resolved name byte by byte, keeping each name part as written, and the start of
+// every finished name part so that "." and ".." can take parts out again.
 class NameBuilder {
  public:
-  NameBuilder() : name_("C:"), asWritten_("C:") {}
+  NameBuilder() : name_("C:") {}
 
   void StartAtRoot(unsigned char separator) {
-    Append(separator, separator);
+    name_ += static_cast<char>(separator);
     partStart_ = name_.size();
   }
 
   void StartInWorkingDirectory(std::string_view directory) {
-    Append('\\', '\\');
+    name_ += '\\';
     std::string_view rest = directory.substr(1);
     while (!rest.empty()) {
       const size_t slash = rest.find('/');
       const std::string_view hostName = rest.substr(0, slash);
       rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
       if (hostName.empty()) continue;
-      parts_.push_back({name_.size(), true, std::string(hostName)});
-      for (char c : hostName) Append(UpperAscii(static_cast<unsigned char>(c)), c);
-      Append('\\', '\\');
+      parts_.push_back({name_.size(), true});
+      name_ += hostName;
+      name_ += '\\';
     }
     partStart_ = name_.size();
     // The working directory is counted, so a very deep one leaves no room for a name.
-    if (name_.size() > kMaxResolvedLength) RaiseError(kBadFileName);
+    CheckLength();
   }
 
   void Feed(unsigned char byte) {
@@ -46,16 +45,13 @@ class NameBuilder {
       EndPart(byte);
       return;
     }
-    const NamePartRules::Step step = rules_.Feed(byte);
-    if (step.refused) RaiseError(kBadFileName);
-    // A wildcard counts even when it falls among the dropped bytes of an extension.
+    if (IsRefusedNameByte(byte) || !kind_.Feed(byte)) RaiseError(kBadFileName);
     if (IsWildcard(byte)) wildcard_ = true;
-    if (step.insertPoint) AppendChecked('.', '.');
-    if (step.keep) AppendChecked(UpperAscii(byte), byte);
+    name_ += static_cast<char>(byte);
   }
 
   PathResolution Finish() {
-    DropDotPart();
+    if (!DropDotPart()) DropPadding();
     PathResolution result;
     result.resolved.name = Text(name_);
     result.resolved.hasWildcard = wildcard_;
@@ -64,15 +60,16 @@ class NameBuilder {
     size_t first = 0;
     result.hostDirectory.assign(1, '/');
     for (; first < parts_.size() && parts_[first].fromWorkingDirectory; ++first) {
+      const size_t start = parts_[first].start;
+      const size_t end = (first + 1 < parts_.size() ? parts_[first + 1].start : partStart_) - 1;
       if (first > 0) result.hostDirectory += '/';
-      result.hostDirectory += parts_[first].hostName;
+      result.hostDirectory += name_.substr(start, end - start);
     }
     for (size_t i = first; i < parts_.size(); ++i) {
       const size_t end = (i + 1 < parts_.size() ? parts_[i + 1].start : partStart_) - 1;
       result.parts.push_back(name_.substr(parts_[i].start, end - parts_[i].start));
     }
     result.parts.push_back(name_.substr(partStart_));
-    result.lastPartAsWritten = asWritten_.substr(partStart_);
     return result;
   }
 
@@ -80,33 +77,35 @@ class NameBuilder {
   struct Part {
     size_t start;  // of its first byte, right after the separator in front of it
     bool fromWorkingDirectory;
-    std::string hostName;
   };
 
-  void Append(unsigned char upper, unsigned char asWritten) {
-    name_ += static_cast<char>(upper);
-    asWritten_ += static_cast<char>(asWritten);
-  }
-
-  void AppendChecked(unsigned char upper, unsigned char asWritten) {
-    Append(upper, asWritten);
+  // Counted on the name as it is kept, padding blanks taken off.
+  void CheckLength() const {
     if (name_.size() > kMaxResolvedLength) RaiseError(kBadFileName);
   }
 
   void CutTo(size_t length) {
     name_.resize(length);
-    asWritten_.resize(length);
     partStart_ = length;
+  }
+
+  // Blanks at the end of a name part are padding, as in a DOS directory entry, and no host
+  // name is looked up or created with them. A part of blanks alone is kept: it names nothing.
+  void DropPadding() {
+    size_t end = name_.size();
+    while (end > partStart_ && name_[end - 1] == ' ') --end;
+    if (end > partStart_) name_.resize(end);
+    CheckLength();
   }
 
   // Takes out a part "." or ".." (the latter with the part before it), leaving the name
   // ending in the separator in front of it. True when the part was one of them.
   bool DropDotPart() {
-    switch (rules_.PartKind()) {
-      case NamePartRules::Kind::kDot:
+    switch (kind_.Current()) {
+      case NamePartKind::Kind::kDot:
         CutTo(partStart_);
         break;
-      case NamePartRules::Kind::kDotDot:
+      case NamePartKind::Kind::kDotDot:
         if (parts_.empty()) RaiseError(kBadFileName);  // the parent of the root
         CutTo(parts_.back().start);
         parts_.pop_back();
@@ -114,23 +113,24 @@ class NameBuilder {
       default:
         return false;
     }
-    rules_ = NamePartRules();
+    kind_ = NamePartKind();
     return true;
   }
 
   void EndPart(unsigned char separator) {
     if (DropDotPart()) return;
-    parts_.push_back({partStart_, false, {}});
-    AppendChecked(separator, separator);
+    DropPadding();
+    parts_.push_back({partStart_, false});
+    name_ += static_cast<char>(separator);
+    CheckLength();
     partStart_ = name_.size();
-    rules_ = NamePartRules();
+    kind_ = NamePartKind();
   }
 
   std::string name_;
-  std::string asWritten_;
   std::vector<Part> parts_;
   size_t partStart_ = 0;
-  NamePartRules rules_;
+  NamePartKind kind_;
   bool wildcard_ = false;
 };
 

@@ -9,19 +9,15 @@
 namespace varnox {
 
 // The host's file system has one drive, C:, which stands for its root. The working directory
-// is C:'s current directory; its names are kept as the host spells them, because upper-casing
-// them in the resolved name must not send the search to another directory of the same name.
+// is C:'s current directory, kept as the host spells it.
 struct PathResolution {
   ResolvedPath resolved;
   // The host directory the parts below start from: what is left of the working directory
   // after "..", or "/" for an absolute path.
   std::string hostDirectory;
-  // The name parts after it, upper-cased as in the resolved name; the last one is empty when
-  // the name ends with a separator.
+  // The name parts after it as written, without their padding blanks; the last one is empty
+  // when the name ends with a separator.
   std::vector<std::string> parts;
-  // The last part as the user wrote it, 8.3-folded with its case kept: the name a new file
-  // gets.
-  std::string lastPartAsWritten;
 };
 
 // Raises what ResolvePath raises.

@@ -45,28 +45,33 @@ struct ResolveCase {
 TEST(ResolvePath, Table) {
   const std::string bbs = "/BBS";
   const ResolveCase cases[] = {
-      // Case makes no difference.
-      {bbs, "list.txt", "C:\\BBS\\LIST.TXT"},
+      // Names are kept as written, in their case.
+      {bbs, "list.txt", "C:\\BBS\\list.txt"},
       {bbs, "LIST.TXT", "C:\\BBS\\LIST.TXT"},
-      {bbs, "List.Txt", "C:\\BBS\\LIST.TXT"},
-      // Dropped bytes after the third of an extension still go through the checks.
-      {bbs, "CONFIG.CFG EXTRA", "C:\\BBS\\CONFIG.CFG"},
-      {bbs, "LIST.TXT OTHER.TXT", "64"},
+      {bbs, "List.Txt", "C:\\BBS\\List.Txt"},
+      {bbs, "my_file_list.txt", "C:\\BBS\\my_file_list.txt"},
+      {bbs, "files.2026.txt", "C:\\BBS\\files.2026.txt"},
+      {bbs, "My Header File.text", "C:\\BBS\\My Header File.text"},
+      {bbs, "abcdefghi.cfg", "C:\\BBS\\abcdefghi.cfg"},
+      // No 8.3 folding: no point put in, no byte dropped, any number of later points.
+      {bbs, "LONGFILENAME", "C:\\BBS\\LONGFILENAME"},
+      {bbs, "ABCDEFGHIJ.TXT", "C:\\BBS\\ABCDEFGHIJ.TXT"},
+      {bbs, "CONFIG.CFG EXTRA", "C:\\BBS\\CONFIG.CFG EXTRA"},
+      {bbs, "LIST.TXT OTHER.TXT", "C:\\BBS\\LIST.TXT OTHER.TXT"},
+      {bbs, "A.B.C", "C:\\BBS\\A.B.C"},
+      {bbs, "A..B", "C:\\BBS\\A..B"},
+      {bbs, "A.", "C:\\BBS\\A."},
+      {bbs, "A.TXTX\\B", "C:\\BBS\\A.TXTX\\B"},
+      // Refused bytes count wherever they stand.
       {bbs, "A.TXT;", "64"},
-      {bbs, "A.TXT*", "C:\\BBS\\A.TXT wild"},
-      {bbs, "A.TXTX\\B", "C:\\BBS\\A.TXT\\B"},
-      // The 8-byte base.
-      {bbs, "LONGFILENAME", "C:\\BBS\\LONGFILE.NAM"},
-      {bbs, "ABCDEFGHIJKLMNOP", "C:\\BBS\\ABCDEFGH.IJK"},
-      {bbs, "ABCDEFGHIJ.TXT", "64"},
-      {bbs, "ABCDEFGH.TXT", "C:\\BBS\\ABCDEFGH.TXT"},
-      {bbs, "ABCDEFGH*", "C:\\BBS\\ABCDEFGH.* wild"},
-      // A trailing blank is a name byte like any other.
+      {bbs, "LONGFILENAME.TXT,X", "64"},
+      // Trailing blanks of a part are padding; a part of blanks alone stays.
       {bbs, "LIST.TXT ", "C:\\BBS\\LIST.TXT"},
-      {bbs, "ABCDEFGH ", "C:\\BBS\\ABCDEFGH. "},
-      {bbs, "LIST ", "C:\\BBS\\LIST "},
-      {bbs, "A.B ", "C:\\BBS\\A.B "},
+      {bbs, "ABCDEFGHIJ   ", "C:\\BBS\\ABCDEFGHIJ"},
+      {bbs, "long name  \\x", "C:\\BBS\\long name\\x"},
       {bbs, "A B", "C:\\BBS\\A B"},
+      {bbs, "A .B", "C:\\BBS\\A .B"},
+      {bbs, "   ", "C:\\BBS\\   "},
       // Points.
       {bbs, ".", "C:\\BBS\\ dir"},
       {bbs, ".\\X", "C:\\BBS\\X"},
@@ -80,15 +85,14 @@ TEST(ResolvePath, Table) {
       {bbs, "C:\\A\\..\\..", "64"},
       {bbs, "...", "64"},
       {bbs, ".PROFILE", "64"},
+      {bbs, ".config\\x", "64"},
       {bbs, "..X", "64"},
-      {bbs, "A.B.C", "64"},
-      {bbs, "A..B", "64"},
       // Device-style names: the colon after the fourth byte is refused.
       {bbs, "LPT1:", "64"},
       {bbs, "lpt1:", "64"},
       {bbs, "CON:", "64"},
       // Drives.
-      {bbs, "c:list.txt", "C:\\BBS\\LIST.TXT"},
+      {bbs, "c:list.txt", "C:\\BBS\\list.txt"},
       {bbs, "C:", "C:\\BBS\\ dir"},
       {bbs, "", "C:\\BBS\\ dir"},
       {bbs, "C:\\", "C:\\ dir"},
@@ -97,25 +101,30 @@ TEST(ResolvePath, Table) {
       {bbs, "@:X", "68"},
       {bbs, "1:X", "68"},
       // Separators are copied as written, "/" and "\" alike.
-      {bbs, "C:/DATA\\list.txt", "C:/DATA\\LIST.TXT"},
-      {bbs, "/bbs/list.txt", "C:/BBS/LIST.TXT"},
-      {bbs, "data/list.txt", "C:\\BBS\\DATA/LIST.TXT"},
-      {bbs, "data\\", "C:\\BBS\\DATA\\ dir"},
+      {bbs, "C:/DATA\\list.txt", "C:/DATA\\list.txt"},
+      {bbs, "/bbs/list.txt", "C:/bbs/list.txt"},
+      {bbs, "data/list.txt", "C:\\BBS\\data/list.txt"},
+      {bbs, "data\\", "C:\\BBS\\data\\ dir"},
       // Wildcards.
-      {bbs, "*.cfg", "C:\\BBS\\*.CFG wild"},
+      {bbs, "*.cfg", "C:\\BBS\\*.cfg wild"},
       {bbs, "LIST?.TXT", "C:\\BBS\\LIST?.TXT wild"},
-      // Bytes: a-z upper-cased, bytes above 0x7F kept, blank and DEL ordinary.
-      {bbs, "caf\x82", "C:\\BBS\\CAF\x82"},
+      {bbs, "A.TXT*", "C:\\BBS\\A.TXT* wild"},
+      // Bytes above 0x7F, blank and DEL are ordinary.
+      {bbs, "caf\x82", "C:\\BBS\\caf\x82"},
       {bbs, "A\x7F", "C:\\BBS\\A\x7F"},
-      // The working directory, upper-cased but neither checked nor folded.
-      {"/home/user/bbs", "list.txt", "C:\\HOME\\USER\\BBS\\LIST.TXT"},
-      {"/", "list.txt", "C:\\LIST.TXT"},
-      {"/My Long Directory.name.x", "x", "C:\\MY LONG DIRECTORY.NAME.X\\X"},
-      {"/home/user", "..\\..\\x", "C:\\X"},
-      // 129 bytes at most, the working directory included.
+      // The working directory, as the host spells it, neither checked nor folded.
+      {"/home/user/bbs", "list.txt", "C:\\home\\user\\bbs\\list.txt"},
+      {"/", "list.txt", "C:\\list.txt"},
+      {"/My Long Directory.name.x", "x", "C:\\My Long Directory.name.x\\x"},
+      {"/home/user", "..\\..\\x", "C:\\x"},
+      // 129 bytes at most, the working directory included, counted as the name is kept.
       {bbs, "\\" + Repeat("ABCDEFGH\\", 14), "C:\\" + Repeat("ABCDEFGH\\", 14) + " dir"},
       {bbs, "\\" + Repeat("ABCDEFGH\\", 14) + "X", "64"},
-      {"/" + std::string(123, 'd'), "XY", "C:\\" + std::string(123, 'D') + "\\XY"},
+      {bbs, "\\" + std::string(126, 'n'), "C:\\" + std::string(126, 'n')},
+      {bbs, "\\" + std::string(126, 'n') + "    ", "C:\\" + std::string(126, 'n')},
+      {bbs, "\\" + std::string(127, 'n'), "64"},
+      {bbs, "\\" + std::string(130, 'n') + "\\..\\x", "64"},
+      {"/" + std::string(123, 'd'), "XY", "C:\\" + std::string(123, 'd') + "\\XY"},
       {"/" + std::string(123, 'd'), "XYZ", "64"},
       {"/" + std::string(123, 'd'), "\\XYZ", "C:\\XYZ"},
       {"/" + std::string(126, 'd'), "", "64"},
@@ -188,6 +197,16 @@ class FileExistsOnDisk : public ::testing::Test {
     scratch.WriteFile("list.txt", "x");
     scratch.WriteFile("longfilename", "x");
     scratch.WriteFile("index.html", "x");
+    scratch.WriteFile("LONGFILE.NAM", "x");
+    scratch.WriteFile("ABCDEFGHIJ.TXT", "x");
+    scratch.WriteFile("files.2026.txt", "x");
+    scratch.WriteFile("my_file_list.txt", "x");
+    scratch.WriteFile("My Header File.text", "x");
+    scratch.WriteFile("reportfile_a", "x");
+    scratch.WriteFile("CONFIG.CFG", "x");
+    scratch.WriteFile("files.ansi_backup", "x");
+    scratch.MakeDirectory(".config");
+    scratch.WriteFile(".config/inner.txt", "x");
     scratch.WriteFile("setup.cfg", "x");
     scratch.WriteFile("readonly.txt", "x", 0444);
     scratch.WriteFile(".hidden.txt", "x");
@@ -203,7 +222,6 @@ class FileExistsOnDisk : public ::testing::Test {
     // Nothing here is an ordinary file.
     scratch.MakeDirectory("odd");
     scratch.WriteFile("odd/.hidden.txt", "x");
-    scratch.WriteFile("odd/two.dots.txt", "x");
     scratch.MakeFifo("odd/fifo");
     scratch.MakeSymlink(scratch.Path("nowhere.txt"), "odd/gone.txt");
     scratch.MakeDirectory("odd/dir");
@@ -217,7 +235,7 @@ class FileExistsOnDisk : public ::testing::Test {
   platform::PosixFileSystem host;
 };
 
-TEST_F(FileExistsOnDisk, FindsOrdinaryFilesByTheirShortNamesInAnyCase) {
+TEST_F(FileExistsOnDisk, FindsNamesAsWrittenInAnyCaseAndByDosShortNames) {
   const struct {
     std::string path;
     bool exists;
@@ -225,10 +243,24 @@ TEST_F(FileExistsOnDisk, FindsOrdinaryFilesByTheirShortNamesInAnyCase) {
       {"list.txt", true},
       {"LIST.TXT", true},
       {"LIST", false},
-      {"longfilename", true},  // a long host name, found by what it folds to
+      {"my_file_list.txt", true},
+      {"files.2026.txt", true},
+      {"My Header File.text", true},
+      {"MY HEADER FILE.TEXT", true},
+      {"ABCDEFGHIJ.TXT", true},
+      {"abcdefghij.txt", true},
+      {"ABCDEFGHIK.TXT", false},
+      {"LIST.TXT OTHER.TXT", false},
+      {"CONFIG.CFG EXTRA", true},  // its 8.3 form is CONFIG.CFG
+      {"longfilename", true},
+      {"LONGFILENAME", true},
       {"LONGFILE.NAM", true},
-      {"index.html", true},
-      {"INDEX.HTM", true},
+      {"INDEX.HTM", true},    // an 8.3 name finds the long name it folds from
+      {"index.htmx", false},  // a long name never finds another long name
+      {"reportfile_a", true},
+      {"reportfile_b", false},
+      {"REPORTFI.LE_", true},
+      {"FILES.ANS", true},  // the short name of files.ansi_backup, when read
       {"readonly.txt", true},
       {"link.txt", true},
       {"gone.txt", false},  // a dangling link is not there
@@ -237,17 +269,19 @@ TEST_F(FileExistsOnDisk, FindsOrdinaryFilesByTheirShortNamesInAnyCase) {
       {"sub", false},       // a directory named as a file
       {"sub\\", true},
       {"sub/", true},
-      {"sub\\inner.txt", true},
+      {"SUB\\INNER.TXT", true},
       {"empty\\", false},
       {"odd\\", false},
-      {"TWO.DOT", false},  // "two.dots.txt" cannot be folded, so nothing names it
       {"missing\\list.txt", false},
       {"list.txt\\x", false},
       {"*.cfg", true},
       {"*.xyz", false},
       {"l?st.txt", true},
-      {"*", false},  // "*" wants no extension, and here even longfilename has one: NAM
+      {"*.text", true},
+      {"*.2026.*", true},
+      {"*", true},
       {"odd\\*.*", false},
+      {"odd\\*", false},   // the hidden file there matches no pattern
       {"s*\\*.*", false},  // wildcards name no directory
   };
   for (const auto& c : cases) EXPECT_EQ(Exists(c.path), c.exists) << c.path;
@@ -255,6 +289,9 @@ TEST_F(FileExistsOnDisk, FindsOrdinaryFilesByTheirShortNamesInAnyCase) {
 
 TEST_F(FileExistsOnDisk, RefusesWhatCannotBeAName) {
   EXPECT_RAISES(64, Exists(".hidden.txt"));
+  EXPECT_RAISES(64, Exists(".config\\inner.txt"));
+  EXPECT_RAISES(64, Exists("..."));
+  EXPECT_RAISES(64, Exists("list;txt"));
   EXPECT_RAISES(64, FileExists(host, "LPT1:"));
   EXPECT_RAISES(68, FileExists(host, "D:\\X"));
 }

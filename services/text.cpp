@@ -314,7 +314,7 @@ int16_t RoundToInteger(double x) {
   return static_cast<int16_t>(rounded);
 }
 
-Text CommandTail(const std::vector<std::string>& arguments) {
+Text CommandTailAsTyped(const std::vector<std::string>& arguments) {
   constexpr size_t kTailLimit = 126;
   std::string tail;
   for (size_t i = 1; i < arguments.size(); ++i) {
@@ -329,10 +329,17 @@ Text CommandTail(const std::vector<std::string>& arguments) {
   for (; i != std::string::npos && i < tail.size(); ++i) {
     char c = tail[i];
     if (c == '\r' || c == '\0') break;
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     result.push_back(c);
   }
   return FromBytes(result);
+}
+
+Text CommandTail(const std::vector<std::string>& arguments) {
+  std::string tail(CommandTailAsTyped(arguments).Bytes());
+  for (char& c : tail) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return FromBytes(tail);
 }
 
 }  // namespace varnox

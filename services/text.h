@@ -86,8 +86,12 @@ double TextToNumber(const Text& s);
 // The nearest 16-bit integer, halves to even; 6 when that lies outside -32768 to 32767.
 int16_t RoundToInteger(double x);
 
-// The command tail made of the program's arguments: joined with one blank between them and cut
-// at 126 bytes, then leading spaces dropped, ended at the first CR or NUL and a-z upper-cased.
+// The command tail made of the program's arguments as typed: joined with one blank between
+// them and cut at 126 bytes, then leading spaces dropped and ended at the first CR or NUL.
+// This is the path that is looked up.
+Text CommandTailAsTyped(const std::vector<std::string>& arguments);
+
+// The same tail with a-z upper-cased, as the screen shows it.
 Text CommandTail(const std::vector<std::string>& arguments);
 
 }  // namespace varnox

@@ -368,5 +368,12 @@ TEST(CommandTail, JoinedArgumentsFolded) {
   }
 }
 
+TEST(CommandTail, AsTypedKeepsTheCase) {
+  using Args = std::vector<std::string>;
+  EXPECT_EQ(Str(CommandTailAsTyped(Args{"varnox", "  My.cfg", "x"})), "My.cfg x");
+  EXPECT_EQ(Str(CommandTailAsTyped(Args{"varnox", "ab\rcd"})), "ab");
+  EXPECT_EQ(Str(CommandTailAsTyped(Args{"varnox", std::string(200, 'a')})), std::string(126, 'a'));
+}
+
 }  // namespace
 }  // namespace varnox

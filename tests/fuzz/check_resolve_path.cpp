@@ -39,19 +39,16 @@ bool IsRefused(unsigned char c) {
          std::string_view("\"+,:;<=>[]|").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-// What is wrong with one name part of a resolved name, if anything. Two separators in a row
-// leave an empty part, which stays as written.
+// What is wrong with one name part of a resolved name, if anything. Names are kept as written,
+// so only what no name may be is wrong: "." and ".." left in, a name beginning with a point,
+// padding blanks left at the end. Two separators in a row leave an empty part, which stays,
+// and so does a part of blanks alone.
 std::string BadPart(std::string_view part) {
   if (part.empty()) return "";
   if (part == "." || part == "..") return "a part " + std::string(part);
-  const size_t point = part.find('.');
-  const std::string_view base = part.substr(0, point);
-  if (base.empty() || base.size() > 8) return "a base of " + std::to_string(base.size());
-  if (point != std::string_view::npos) {
-    const std::string_view extension = part.substr(point + 1);
-    if (extension.size() > 3 || extension.find('.') != std::string_view::npos) {
-      return "the extension " + std::string(extension);
-    }
+  if (part[0] == '.') return "a name beginning with a point";
+  if (part.back() == ' ' && part.find_first_not_of(' ') != std::string_view::npos) {
+    return "padding left at the end of " + std::string(part);
   }
   return "";
 }
@@ -62,7 +59,6 @@ std::string BadName(const ResolvedPath& resolved) {
   if (name.size() < 3 || name.substr(0, 2) != "C:" || !IsSeparator(name[2]))
     return "not on drive C:";
   for (const char c : name.substr(2)) {
-    if (c >= 'a' && c <= 'z') return "a small letter";
     if (IsRefused(static_cast<unsigned char>(c))) return "a refused byte";
   }
   const bool endsInSeparator = IsSeparator(name.back());
@@ -101,6 +97,8 @@ std::string CheckResolvePath(std::string_view input) {
   files.AddFile("/BBS/LIST.TXT", "list");
   files.AddFile("/BBS/AREA/FILES.TXT", "list");
   files.AddFile("/BBS/AREA/longer file name", "list");
+  files.AddFile("/BBS/AREA/reportfile_a", "list");
+  files.AddFile("/BBS/LONGFILE.NAM", "list");
   files.AddFile("/BBS/.HIDDEN", "");
   files.AddFile("/CONFIG.CFG", "");
 
@@ -126,9 +124,11 @@ std::string CheckResolvePath(std::string_view input) {
     }
   }
 
-  // Small and capital letters are the same.
+  // The case of the letters is kept, and changes nothing else (the working directories here
+  // are in capitals).
   if (const Resolution upper = Resolve(files, AsciiUpper(path));
-      upper.Line() != resolution.Line()) {
+      upper.error != resolution.error ||
+      AsciiUpper(upper.Line()) != AsciiUpper(resolution.Line())) {
     return "in capitals " + upper.Line() + ", as written " + resolution.Line();
   }
 
