@@ -1,5 +1,5 @@
-// Path names: a path text resolved to a full, upper-cased 8.3 name on drive C:, and the test
-// whether an ordinary file matches it.
+// Path names: a path text resolved to a full name on drive C:, its names kept as written, and
+// the test whether an ordinary file matches it.
 #pragma once
 
 #include "services/text.h"
@@ -11,7 +11,7 @@ class FileSystem;
 }
 
 struct ResolvedPath {
-  Text name;                   // "C:\DIR\FILE.EXT", at most 129 bytes
+  Text name;                   // "C:\Dir\file.ext", at most 129 bytes
   bool hasWildcard = false;    // a "*" or "?" anywhere in the path
   bool lastPartEmpty = false;  // the name ends with a separator
 };
