@@ -279,11 +279,13 @@ TEST_F(ScreenModelTest, OutOfRangeArgumentsRaiseFiveAndChangeNothing) {
   screen.SetColor(3, 1);
   screen.SetView(4, 20);
   screen.Print("abc");
-  for (auto [fg, bg] : {std::pair{-1, 0}, {32, 0}, {0, -1}, {0, 16}}) {
-    EXPECT_RAISES(5, screen.SetColor(fg, bg)) << fg << "/" << bg;
+  // Pairs, not structured bindings: clang 14 cannot capture a binding in EXPECT_RAISES's lambda.
+  for (const std::pair<int, int>& colour : {std::pair{-1, 0}, {32, 0}, {0, -1}, {0, 16}}) {
+    EXPECT_RAISES(5, screen.SetColor(colour.first, colour.second))
+        << colour.first << "/" << colour.second;
   }
-  for (auto [top, bottom] : {std::pair{0, 10}, {11, 10}, {1, 26}, {-3, -1}}) {
-    EXPECT_RAISES(5, screen.SetView(top, bottom)) << top << "-" << bottom;
+  for (const std::pair<int, int>& view : {std::pair{0, 10}, {11, 10}, {1, 26}, {-3, -1}}) {
+    EXPECT_RAISES(5, screen.SetView(view.first, view.second)) << view.first << "-" << view.second;
   }
   EXPECT_EQ(screen.ForegroundColor(), 3);
   EXPECT_EQ(screen.BackgroundColor(), 1);

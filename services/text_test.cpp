@@ -176,7 +176,7 @@ TEST(TextToNumber, SuffixAndRangeErrors) {
       {"-32769%", 13}, {"1.5&", 13}, {"3000000000&", 13}, {"1 .5 %", 13}, {"1E400", 6},
       {"-1E400", 6},   {"9D999", 6}, {"&H100000000", 6},  {"1E400%", 6},  {"9D999&", 6},
   };
-  for (const auto& [text, error] : cases) EXPECT_RAISES(error, TextToNumber(Bytes(text))) << text;
+  for (const auto& c : cases) EXPECT_RAISES(c.second, TextToNumber(Bytes(c.first))) << c.first;
 }
 
 TEST(TextToNumber, OnlyTheFirst255CharactersAreRead) {
