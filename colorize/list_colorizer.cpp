@@ -105,14 +105,13 @@ class ListWalk {
     return line.Length() > 34 && TextMidView(line, 14, 20) == blockRule_.Bytes();
   }
 
+  // Opening the output empties it at the end of the run at the latest, so every input is open
+  // before it: a list or header that cannot be read (a pattern for a name, a file another run
+  // is writing) fails the run before the output is touched, and an output that is one of the
+  // inputs is refused by its own open.
   void OpenFiles() {
     files_.LineFileOpen(config_.listPath, kList, FileMode::kInput);
-    // Opening the output empties it at the end of the run at the latest, so an output that is
-    // the header file is refused before anything is opened for output: the header keeps its
-    // bytes. (An output that is the list is refused by the open itself.)
-    if (files_.LineFileSameFile(config_.outputPath, config_.headerPath)) {
-      RaiseError(kFileAlreadyOpen);
-    }
+    files_.LineFileOpen(config_.headerPath, kHeader, FileMode::kInput);
     files_.LineFileOpen(config_.outputPath, kOutput, FileMode::kOutput);
   }
 
@@ -124,7 +123,6 @@ class ListWalk {
   }
 
   void CopyHeader() {
-    files_.LineFileOpen(config_.headerPath, kHeader, FileMode::kInput);
     Text line;
     do {
       files_.LineFileReadLine(kHeader, line);

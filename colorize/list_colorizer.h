@@ -16,9 +16,9 @@ namespace varnox {
 // centres it with 23 blanks and the trailer's framed texts are both 40 characters wide.
 inline constexpr const char* kCreditText = "Freeware for bulletin board sysops";
 
-// Opens the list (file 1) and the output (file 2), copies the header (file 3), colours the list
-// through its summary, writes the trailer, closes every file and shows "Done!". Every failure is
-// raised; when it returns, all that is left is to end the run.
+// Opens the list (file 1), the header (file 3) and then the output (file 2), copies the header
+// and closes it, colours the list through its summary, writes the trailer, closes every file and
+// shows "Done!". Every failure is raised; when it returns, all that is left is to end the run.
 void RunColorizer(const ConfigFile& configuration, LineFileTable& files, TextConsole& console,
                   AnsiColorBuilder& colors);
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/fake_clock.h"
 #include "platform/fake_file_system.h"
@@ -15,6 +16,8 @@
 
 namespace varnox {
 namespace {
+
+using Op = platform::FakeFileSystem::Operation;
 
 #define ESC "\x1b"
 #define CRLF "\r\n"
@@ -55,6 +58,7 @@ class ListColorizerTest : public ::testing::Test {
   std::string Output() const { return run_->host.Contents("/OUT.ANS").substr(5); }
   // What the run showed on the console.
   std::string Shown() { return terminal.Output().substr(consoleBefore_); }
+  platform::FakeFileSystem& Host() { return run_->host; }
 
   platform::FakeTerminal terminal;
   platform::FakeClock clock;
@@ -112,6 +116,29 @@ TEST_F(ListColorizerTest, AFailureBetweenTheTwoPiecesOfATitleLine) {
   EXPECT_EQ(Colorize(kBoxTop + CRLF + title + CRLF + kBoxBottom + CRLF + kSummary),
             std::optional<uint16_t>(kIllegalFunctionCall));
   EXPECT_EQ(Output(), ESC "[1;34m" + kBoxTop + CRLF " \xB3" ESC "[33m" ESC "[34mn");
+}
+
+// The output is opened last: whatever keeps an input from opening fails the run while the
+// output is still untouched.
+TEST_F(ListColorizerTest, EveryInputIsOpenBeforeTheOutput) {
+  const std::string list = kBoxTop + CRLF " \xB3 A \xB3 N \xB3" CRLF + kBoxBottom + CRLF + kSummary;
+  EXPECT_EQ(Colorize(list), std::nullopt);
+  std::vector<std::string> opened;
+  for (const auto& call : Host().Calls()) {
+    if (call.operation == Op::kOpen || call.operation == Op::kCreate) opened.push_back(call.path);
+  }
+  EXPECT_EQ(opened, (std::vector<std::string>{"/LIST.TXT", "/HEAD.TXT", "/OUT.ANS"}));
+
+  // A pattern for the header, with the output the file it matches.
+  configuration.outputPath = "HEAD.TXT";
+  for (const char* header : {"HEA?.TXT", "*.TXT", "HEAD.*"}) {
+    SCOPED_TRACE(header);
+    configuration.headerPath = header;
+    EXPECT_EQ(Colorize(list), std::optional<uint16_t>(kBadFileName));
+    EXPECT_EQ(Host().Contents("/HEAD.TXT"), "H" CRLF);
+    EXPECT_EQ(Host().CountCalls(Op::kTruncate), 0u);
+    EXPECT_EQ(Host().CountCalls(Op::kOpen), 1u);  // the list
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ struct FakeFileSystem::Node {
   std::string data;
   std::map<std::string, std::shared_ptr<Node>> children;
   bool lockedByOther = false;
+  std::map<FileHandle, Access> locks;  // by the handle that holds each
 };
 
 namespace {
@@ -116,6 +117,10 @@ void FakeFileSystem::SetLockedByOther(const std::string& path) {
   node->lockedByOther = true;
 }
 
+void FakeFileSystem::BeforeCall(Operation operation, std::function<void()> action) {
+  actions_.emplace_back(operation, std::move(action));
+}
+
 void FakeFileSystem::SetFreeSpace(size_t bytes) {
   freeSpace_ = bytes;
 }
@@ -166,6 +171,14 @@ HostCondition FakeFileSystem::Find(const std::string& path, std::shared_ptr<Node
 std::optional<HostCondition> FakeFileSystem::Enter(Operation operation, const std::string& path,
                                                    size_t size) {
   calls_.push_back({operation, path, size});
+  for (auto it = actions_.begin(); it != actions_.end(); ++it) {
+    if (it->first != operation) continue;
+    // Taken out first: the action may make calls of its own.
+    const std::function<void()> action = std::move(it->second);
+    actions_.erase(it);
+    action();
+    break;
+  }
   for (auto it = failures_.begin(); it != failures_.end(); ++it) {
     if (it->operation != operation) continue;
     if (it->skip > 0) {
@@ -182,6 +195,14 @@ std::optional<HostCondition> FakeFileSystem::Enter(Operation operation, const st
 FakeFileSystem::OpenFile* FakeFileSystem::FindHandle(FileHandle handle) {
   auto it = handles_.find(handle);
   return it == handles_.end() ? nullptr : &it->second;
+}
+
+bool FakeFileSystem::LockInTheWay(FileHandle handle, const OpenFile& file, Access access) const {
+  if (file.node->lockedByOther) return true;
+  for (const auto& [holder, lock] : file.node->locks) {
+    if (holder != handle && (lock == Access::kWrite || access == Access::kWrite)) return true;
+  }
+  return false;
 }
 
 // --- The host calls ---------------------------------------------------------------------------
@@ -296,15 +317,25 @@ HostCondition FakeFileSystem::Close(FileHandle handle) {
   OpenFile* file = FindHandle(handle);
   const std::optional<HostCondition> failure = Enter(Operation::kClose, file ? file->path : "");
   if (!file) return HostCondition::kOther;
+  file->node->locks.erase(handle);
   handles_.erase(handle);  // gone even when the close reports a failure, as on Linux
   return failure.value_or(HostCondition::kNone);
 }
 
-HostCondition FakeFileSystem::LockHeldByOther(FileHandle handle, Access, bool& held) {
+HostCondition FakeFileSystem::LockHeldByOther(FileHandle handle, Access access, bool& held) {
   OpenFile* file = FindHandle(handle);
   if (auto failure = Enter(Operation::kLockProbe, file ? file->path : "")) return *failure;
-  if (!file) return HostCondition::kOther;
-  held = file->node->lockedByOther;
+  if (!file || noLocks_) return HostCondition::kOther;
+  held = LockInTheWay(handle, *file, access);
+  return HostCondition::kNone;
+}
+
+HostCondition FakeFileSystem::Lock(FileHandle handle, Access access) {
+  OpenFile* file = FindHandle(handle);
+  if (auto failure = Enter(Operation::kLock, file ? file->path : "")) return *failure;
+  if (!file || noLocks_) return HostCondition::kOther;
+  if (LockInTheWay(handle, *file, access)) return HostCondition::kLocked;
+  file->node->locks[handle] = access;
   return HostCondition::kNone;
 }
 

@@ -2,11 +2,14 @@
 // and can fail a chosen call on purpose.
 //
 // It behaves like a POSIX host seen by root: permission bits are kept but never enforced.
-// Paths are absolute, with "/" between names; empty names ("a//b") are skipped.
+// Paths are absolute, with "/" between names; empty names ("a//b") are skipped. Locks are those
+// of an open file description: each handle holds its own, the probe and other handles see them,
+// and they go with the handle's close; so two tables on one fake are two runs side by side.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,6 +34,7 @@ class FakeFileSystem : public FileSystem {
     kTruncate,
     kClose,
     kLockProbe,
+    kLock,
   };
 
   struct Call {
@@ -49,12 +53,18 @@ class FakeFileSystem : public FileSystem {
   void AddSpecial(const std::string& path);  // a FIFO, device or socket: not a regular file
   void AddHardLink(const std::string& existing, const std::string& path);
   void Remove(const std::string& path);
+  // Another process holds a write lock on the file, for good.
   void SetLockedByOther(const std::string& path);
+  // The medium keeps no locks: every lock and lock probe fails with kOther.
+  void SetNoLocks() { noLocks_ = true; }
   // From now on the medium takes at most `bytes` more bytes, over all writes; a write beyond
   // that takes what fits, and a write when nothing fits fails with kNoSpace.
   void SetFreeSpace(size_t bytes);
   // The (skip + 1)-th next call of `operation` fails with `condition` and does nothing else.
   void FailCall(Operation operation, HostCondition condition, int skip = 0);
+  // Runs `action` when the next call of `operation` comes, before it does anything: another
+  // process acting in between two steps of this one.
+  void BeforeCall(Operation operation, std::function<void()> action);
 
   // Inspection.
   bool Exists(const std::string& path) const;
@@ -77,6 +87,7 @@ class FakeFileSystem : public FileSystem {
   HostCondition Truncate(FileHandle handle) override;
   HostCondition Close(FileHandle handle) override;
   HostCondition LockHeldByOther(FileHandle handle, Access access, bool& held) override;
+  HostCondition Lock(FileHandle handle, Access access) override;
 
  private:
   struct Node;
@@ -98,6 +109,8 @@ class FakeFileSystem : public FileSystem {
   // Records the call, then tells whether a planned failure takes it.
   std::optional<HostCondition> Enter(Operation operation, const std::string& path, size_t size = 0);
   OpenFile* FindHandle(FileHandle handle);
+  // Whether a lock other than `handle`'s own stands in the way of `access` to its file.
+  bool LockInTheWay(FileHandle handle, const OpenFile& file, Access access) const;
 
   std::shared_ptr<Node> root_;
   std::string workingDirectory_ = "/";
@@ -106,6 +119,8 @@ class FakeFileSystem : public FileSystem {
   uint64_t nextInode_ = 2;
   std::optional<size_t> freeSpace_;
   std::vector<PlannedFailure> failures_;
+  std::vector<std::pair<Operation, std::function<void()>>> actions_;
+  bool noLocks_ = false;
   std::vector<Call> calls_;
 };
 

@@ -85,9 +85,16 @@ class FileSystem {
   // The handle is gone afterwards, whatever the condition says.
   virtual HostCondition Close(FileHandle handle) = 0;
 
-  // Whether another process holds a lock that conflicts with reading (kRead) or writing
-  // (kWrite) any part of the file.
+  // Whether a lock that conflicts with reading (kRead) or writing (kWrite) any part of the file
+  // is held by another process, or through another open of the file (even this process's own).
   virtual HostCondition LockHeldByOther(FileHandle handle, Access access, bool& held) = 0;
+
+  // Locks the whole file through this open of it until the handle is closed: a read lock
+  // (kRead), which others may share, or a write lock (kWrite), which no one else may hold any
+  // lock beside. Closing any other handle of the same file leaves it in place. kLocked when a
+  // lock of someone else is in the way; any other condition means the host keeps no such locks
+  // for this file, and nothing is locked.
+  virtual HostCondition Lock(FileHandle handle, Access access) = 0;
 };
 
 }  // namespace varnox::platform

@@ -192,4 +192,20 @@ HostCondition PosixFileSystem::LockHeldByOther(FileHandle handle, Access access,
   return HostCondition::kNone;
 }
 
+HostCondition PosixFileSystem::Lock(FileHandle handle, Access access) {
+  // An open file description lock: it belongs to this open alone, so closing another handle
+  // of the same file (a second open of the list as the header) does not drop it, and the
+  // probe above, run by another process or through another open, sees it.
+  struct flock lock {};
+  lock.l_type = access == Access::kRead ? F_RDLCK : F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;  // the whole file, however long it grows
+  lock.l_pid = 0;  // must be 0 for this kind of lock
+  if (fcntl(handle, F_OFD_SETLK, &lock) == 0) return HostCondition::kNone;
+  if (errno == EAGAIN || errno == EACCES) return HostCondition::kLocked;
+  // ENOLCK, EINVAL (a file system or kernel without these locks) and the like.
+  return LastError();
+}
+
 }  // namespace varnox::platform

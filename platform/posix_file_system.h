@@ -22,6 +22,7 @@ class PosixFileSystem : public FileSystem {
   HostCondition Truncate(FileHandle handle) override;
   HostCondition Close(FileHandle handle) override;
   HostCondition LockHeldByOther(FileHandle handle, Access access, bool& held) override;
+  HostCondition Lock(FileHandle handle, Access access) override;
 };
 
 }  // namespace varnox::platform

@@ -131,5 +131,54 @@ TEST_F(PosixFileSystemTest, SeesOnlyLocksOfOtherProcesses) {
   EXPECT_EQ(host.Close(handle), HostCondition::kNone);
 }
 
+// Each open of a file holds its own lock, as two runs do; this process's locks through other
+// opens are as much in the way as another process's.
+TEST_F(PosixFileSystemTest, LocksBelongToOneOpenOfTheFile) {
+  scratch.WriteFile("file", "x");
+  const std::string path = scratch.Path("file");
+  FileHandle reader = -1;
+  FileHandle second = -1;
+  FileHandle writer = -1;
+  ASSERT_EQ(host.Open(path, Access::kRead, reader), HostCondition::kNone);
+  ASSERT_EQ(host.Open(path, Access::kRead, second), HostCondition::kNone);
+  ASSERT_EQ(host.Open(path, Access::kWrite, writer), HostCondition::kNone);
+  bool held = true;
+
+  ASSERT_EQ(host.Lock(reader, Access::kRead), HostCondition::kNone);
+  EXPECT_EQ(host.Lock(second, Access::kRead), HostCondition::kNone);  // readers share
+  EXPECT_EQ(host.LockHeldByOther(writer, Access::kRead, held), HostCondition::kNone);
+  EXPECT_FALSE(held);
+  EXPECT_EQ(host.LockHeldByOther(writer, Access::kWrite, held), HostCondition::kNone);
+  EXPECT_TRUE(held);
+  EXPECT_EQ(host.Lock(writer, Access::kWrite), HostCondition::kLocked);
+
+  // Closing one open leaves the other's lock, unlike a lock of the process.
+  EXPECT_EQ(host.Close(second), HostCondition::kNone);
+  EXPECT_EQ(host.Lock(writer, Access::kWrite), HostCondition::kLocked);
+  EXPECT_EQ(host.Close(reader), HostCondition::kNone);
+  EXPECT_EQ(host.Lock(writer, Access::kWrite), HostCondition::kNone);
+
+  // Another process sees the lock, and its own lock is in the way of one.
+  ASSERT_EQ(host.Open(path, Access::kRead, reader), HostCondition::kNone);
+  EXPECT_EQ(host.LockHeldByOther(reader, Access::kRead, held), HostCondition::kNone);
+  EXPECT_TRUE(held);
+  EXPECT_EQ(host.Lock(reader, Access::kRead), HostCondition::kLocked);
+  EXPECT_EQ(host.Close(writer), HostCondition::kNone);
+  {
+    testing::LockHolder other(path, false);
+    ASSERT_EQ(host.Open(path, Access::kWrite, writer), HostCondition::kNone);
+    EXPECT_EQ(host.Lock(writer, Access::kWrite), HostCondition::kLocked);
+    EXPECT_EQ(host.Lock(reader, Access::kRead), HostCondition::kNone);
+  }
+  const int code = testing::RunInChild([&] {
+    FileHandle child = -1;
+    if (host.Open(path, Access::kWrite, child) != HostCondition::kNone) return 1;
+    return host.Lock(child, Access::kWrite) == HostCondition::kLocked ? 0 : 2;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(host.Close(reader), HostCondition::kNone);
+  EXPECT_EQ(host.Close(writer), HostCondition::kNone);
+}
+
 }  // namespace
 }  // namespace varnox::platform

@@ -38,6 +38,14 @@ bool SameEntry(const platform::FileInfo& a, const platform::FileInfo& b) {
   return a.device == b.device && a.inode == b.inode;
 }
 
+// Holds the file against other runs for as long as the handle is open: a run that would write
+// it, or read it while it is written, finds the lock and is refused. A host that keeps no locks
+// for the file leaves it unguarded, which is no failure.
+void HoldAgainstOthers(platform::FileSystem& files, platform::FileHandle handle,
+                       platform::Access access) {
+  if (files.Lock(handle, access) == HostCondition::kLocked) RaiseError(kPermissionDenied);
+}
+
 }  // namespace
 
 OpenTarget FindOpenTarget(platform::FileSystem& files, const PathResolution& resolution,
@@ -100,6 +108,8 @@ OpenedFile OpenExisting(platform::FileSystem& files, const OpenTarget& target, F
   if (files.LockHeldByOther(handle, access, locked) == HostCondition::kNone && locked) {
     RaiseError(kPermissionDenied);
   }
+  // The probe above is looked at first because the lock taken here would be in its way.
+  HoldAgainstOthers(files, handle, access);
   guard.Keep();
   return result;
 }
@@ -107,6 +117,13 @@ OpenedFile OpenExisting(platform::FileSystem& files, const OpenTarget& target, F
 OpenedFile CreateOutput(platform::FileSystem& files, const OpenTarget& target) {
   platform::FileHandle handle = -1;
   if (HostCondition created = files.Create(target.path, handle); created != HostCondition::kNone) {
+    // A file that was not there when the name was looked up and is there now was made by
+    // another run that got the same output, moments earlier.
+    platform::FileInfo now;
+    if (created == HostCondition::kExists && files.Stat(target.path, now) == HostCondition::kNone &&
+        now.type == FileType::kRegular) {
+      RaiseError(kPermissionDenied);
+    }
     RaiseError(ErrorForHost(HostStep::kCreate, created));
   }
   HandleGuard guard(files, handle);
@@ -115,6 +132,7 @@ OpenedFile CreateOutput(platform::FileSystem& files, const OpenTarget& target) {
       described != HostCondition::kNone) {
     RaiseError(ErrorForHost(HostStep::kCreate, described));
   }
+  HoldAgainstOthers(files, handle, platform::Access::kWrite);
   guard.Keep();
   return result;
 }

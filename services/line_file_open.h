@@ -29,10 +29,12 @@ struct OpenedFile {
 // Opens the existing target. Anything but a regular file is refused with 75 before it is
 // opened, so that a FIFO or a device is never waited on or written; so is an output file
 // without any write bit, also for root. A file another process holds a conflicting lock on
-// gives 70.
+// gives 70. The file opened is locked until it is closed: for reading (input) or writing
+// (output).
 OpenedFile OpenExisting(platform::FileSystem& files, const OpenTarget& target, FileMode mode);
 
-// Creates the missing output target as a new ordinary file.
+// Creates the missing output target as a new ordinary file, locked for writing until it is
+// closed. A file that another run made under the name meanwhile gives 70.
 OpenedFile CreateOutput(platform::FileSystem& files, const OpenTarget& target);
 
 }  // namespace varnox

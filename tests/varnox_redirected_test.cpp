@@ -243,6 +243,33 @@ TEST_F(RedirectedRun, AnOutputInAMissingDirectory) {
   EXPECT_FALSE(dir_.Exists("NODIR"));
 }
 
+// A pattern names no file to read, and is found out before the output is opened: the file that
+// the pattern happens to match keeps every byte even when it is the output, and the pattern's
+// 64 is reported before what is wrong with the output.
+TEST_F(RedirectedRun, APatternForAnInputIsRefusedBeforeTheOutputIsOpened) {
+  dir_.WriteFile("HEADER.TXT", kSmallHeader);
+  const struct {
+    const char* header;
+    const char* list;
+    const char* output;
+  } cases[] = {
+      {"HEADE?.TXT", "LIST.TXT", "HEADER.TXT"},
+      {"*.TXT", "LIST.TXT", "HEADER.TXT"},
+      {"HEAD.TXT", "LIS?.TXT", "LIST.TXT"},
+      {"HEADE?.TXT", "LIST.TXT", "NODIR\\OUT.ANS"},  // not 76: the inputs come first
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.header) + " " + c.list + " " + c.output);
+    WriteConfig(c.header, c.list, c.output);
+    const VarnoxResult result = Run();
+    EXPECT_EQ(result.out, Report(kReading + "Colorizing " + c.list + CRLF, 64));
+    EXPECT_EQ(dir_.ReadFile("HEADER.TXT"), kSmallHeader);
+    ExpectInputsUntouched();
+  }
+  EXPECT_FALSE(dir_.Exists("OUT.ANS"));
+  EXPECT_FALSE(dir_.Exists("NODIR"));
+}
+
 // Standard output goes through a pipe here: the file size limit would cap a file too. A limit
 // inside the last block makes the final write short; a limit that the earlier blocks reach
 // exactly makes the host refuse the final write outright, which must not end the process.

@@ -2,7 +2,7 @@
 // fail on purpose, a medium that may fill up and reads that may come in small pieces.
 //
 // The four setting bytes at the start of the input:
-//   0  which host operation fails (0: none; 1 to 11 in the order of FakeFileSystem::Operation)
+//   0  which host operation fails (0: none; 1 to 12 in the order of FakeFileSystem::Operation)
 //   1  bits 0-6: the condition it fails with (1 to 14 in the order of HostCondition, taken
 //      modulo 14); bit 7: standard input is a terminal, where a key is pressed now and then
 //   2  how many calls of that operation succeed before it
@@ -55,7 +55,7 @@ struct Settings {
       return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0;
     };
     Settings s;
-    s.failingOperation = byte(0) % 12;
+    s.failingOperation = byte(0) % 13;
     s.condition = 1 + (byte(1) & 0x7F) % 14;
     s.keysTyped = (byte(1) & 0x80) != 0;
     s.skip = byte(2);

@@ -108,7 +108,8 @@ std::vector<Seed> RunSeeds(const Example& demo, const Example& small) {
   const std::string sep(kPartSeparator);
   // Settings: no fault; a write that finds the disk full; the output's close failing; a
   // medium that fills up; reads of one byte; the screen as a terminal; an old output file;
-  // a close failing on a terminal where keys are typed, for the key prompt.
+  // a close failing on a terminal where keys are typed, for the key prompt; the output's lock
+  // in another run's way; a host without locks for the list.
   const std::pair<const char*, std::string> settings[] = {
       {"plain", std::string(4, '\0')},
       {"write_full", std::string("\x08\x07\x02\x00", 4)},
@@ -119,6 +120,8 @@ std::vector<Seed> RunSeeds(const Example& demo, const Example& small) {
       {"terminal", std::string("\x00\x00\x00\x40", 4)},
       {"old_output", std::string("\x00\x00\x00\x80", 4)},
       {"keys_close_fails", std::string("\x0A\x8B\x03\x40", 4)},
+      {"output_locked", std::string("\x0C\x08\x03\x00", 4)},
+      {"no_locks", std::string("\x0C\x0D\x01\x00", 4)},
   };
   std::vector<Seed> seeds;
   for (const auto& [name, bytes] : settings) {

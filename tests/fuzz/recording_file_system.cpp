@@ -113,6 +113,10 @@ HostCondition RecordingFileSystem::LockHeldByOther(FileHandle handle, Access acc
   return inner_.LockHeldByOther(handle, access, held);
 }
 
+HostCondition RecordingFileSystem::Lock(FileHandle handle, Access access) {
+  return inner_.Lock(handle, access);
+}
+
 void RecordingFileSystem::NoteOpen(FileHandle handle, HandleRecord record) {
   record.openedAt = ++events_;
   handles_[handle] = std::move(record);

@@ -59,6 +59,7 @@ class RecordingFileSystem : public platform::FileSystem {
   platform::HostCondition Close(platform::FileHandle handle) override;
   platform::HostCondition LockHeldByOther(platform::FileHandle handle, platform::Access access,
                                           bool& held) override;
+  platform::HostCondition Lock(platform::FileHandle handle, platform::Access access) override;
 
  private:
   void NoteOpen(platform::FileHandle handle, HandleRecord record);

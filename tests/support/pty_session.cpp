@@ -44,6 +44,10 @@ PtySession::PtySession(const PtyOptions& options) {
 
   int pipe_fds[2] = {-1, -1};
   if (options.output == PtyOptions::Output::kPipe && pipe2(pipe_fds, O_CLOEXEC) < 0) Fail("pipe");
+  if (options.pipe_capacity > 0 && pipe_fds[0] >= 0 &&
+      fcntl(pipe_fds[0], F_SETPIPE_SZ, options.pipe_capacity) < 0) {
+    Fail("F_SETPIPE_SZ");
+  }
 
   // Everything the child needs is made before fork: after it, only async-signal-safe calls.
   std::vector<char*> argv;
@@ -207,8 +211,21 @@ std::string PtySession::TakePendingInput() {
   return pending;
 }
 
+bool PtySession::ReadPipeUntil(std::string_view needle, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (pipe_output_.find(needle) == std::string::npos) {
+    pollfd ready{pipe_, POLLIN, 0};
+    if (pipe_ < 0 || poll(&ready, 1, RemainingMs(deadline)) <= 0) return false;
+    char buffer[64];
+    const ssize_t got = read(pipe_, buffer, sizeof buffer);
+    if (got <= 0) return false;
+    pipe_output_.append(buffer, static_cast<size_t>(got));
+  }
+  return true;
+}
+
 std::string PtySession::ReadPipe(std::chrono::milliseconds timeout) {
-  std::string data;
+  std::string& data = pipe_output_;
   const auto deadline = Clock::now() + timeout;
   while (pipe_ >= 0) {
     pollfd ready{pipe_, POLLIN, 0};

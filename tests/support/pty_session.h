@@ -25,6 +25,9 @@ struct PtyOptions {
   int columns = 80;
   Output output = Output::kTerminal;
   std::string output_path;  // for Output::kFile; created or emptied
+  // For Output::kPipe: how many bytes the pipe holds before a write waits (0: the host's
+  // default). The least is a page.
+  int pipe_capacity = 0;
   // RLIMIT_FSIZE for the program, as "ulimit -f" sets it: SIGXFSZ keeps its default action, so
   // a program that does not ignore it is killed by a write past the limit.
   std::optional<rlim_t> file_size_limit;
@@ -75,8 +78,12 @@ class PtySession {
   // program has ended (reading takes them away).
   std::string TakePendingInput();
 
+  // For Output::kPipe: reads a little at a time until `needle` has come through the pipe, so
+  // that little more than it is taken out; false on timeout or when the program closed it.
+  bool ReadPipeUntil(std::string_view needle, std::chrono::milliseconds timeout);
   // For Output::kPipe: reads what is in the pipe (until the program closes it or `timeout`),
-  // and closes the reading end, so that the program's next write fails.
+  // and closes the reading end, so that the program's next write fails. Gives everything that
+  // came through the pipe, also what ReadPipeUntil read.
   std::string ReadPipe(std::chrono::milliseconds timeout);
   void ClosePipe();
 
@@ -86,6 +93,7 @@ class PtySession {
   int master_ = -1;
   int slave_ = -1;  // the test's own opening of the terminal, for settings and pending input
   int pipe_ = -1;
+  std::string pipe_output_;
   pid_t pid_ = -1;
   std::optional<ExitStatus> status_;
   std::string output_;
