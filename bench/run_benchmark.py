@@ -1,17 +1,26 @@
 #!/usr/bin/env python3
-"""Times varnox on generated lists of about 1, 10 and 100 MB against `dd bs=512`.
+"""Times varnox on generated lists of about 1, 10 and 100 MB against the I/O floor.
 
-usage: run_benchmark.py [--binary PATH] [--sizes 1,10,100] [--runs N] [--keep DIR]
+usage: run_benchmark.py [--binary PATH] [--floor PATH] [--sizes 1,10,100] [--shapes wide,short]
+                        [--runs N] [--keep DIR]
 
-For each size the same list is processed, in interleaved rounds, by
-  redirected  varnox with standard output a file,
-  terminal    varnox in a pseudo-terminal of 25 rows by 80 columns whose output is read and
-              thrown away (only its bytes are counted),
-  dd          dd bs=512 copying the list to a file: the floor for reading and writing in
-              512-byte blocks.
-The table shows the median wall time of the rounds and its ratio to dd's, the same for the net
-time (the wall time less the cost of launching a program that does nothing, `true`, the same
-way), the largest peak resident memory of any round, and the bytes sent to the terminal.
+The floor (build/bench/io_floor, built with -DVARNOX_BENCHMARK=ON) does nothing but the host
+transfers that varnox's 512-byte blocks make unavoidable: it reads the list to its end in
+512-byte reads and writes as many bytes as varnox's output file holds for that list in 512-byte
+writes, interleaved with the reads in proportion, as a streaming filter would. So it reads and
+writes the same volume in the same calls, and what varnox takes beyond it is the cost of its
+own work: the walk, the colour sequences, the console and the calls it makes besides.
+
+For each list shape and size, in rounds that take every mode in turn, varnox and the floor run
+one after the other in each of three ways:
+  file      standard output redirected to a file;
+  pipe      standard output a pipe that this script drains;
+  terminal  in a pseudo-terminal of 25 rows by 80 columns whose output is read and thrown away
+            (only its bytes are counted);
+and `dd bs=512` copies the list to a file, for reference. The headline is the median over the
+rounds of varnox's wall time divided by the floor's of the same round and way. The table also
+shows the median wall, user and system times, the largest peak resident memory of any round and
+the bytes that reached standard output.
 
 Nothing is built here: the binary (default build/varnox) must be a Release or RelWithDebInfo
 build, or the times mean little. Standard library only.
@@ -37,15 +46,18 @@ ROOT = os.path.dirname(HERE)
 CONFIG = ("HEAD.TXT\r\nLIST.TXT\r\nOUT.ANS\r\n"
           "9\r\n14\r\n15\r\n11\r\n7\r\n1\r\n10\r\n15\r\n")
 HEADER = "Benchmark header\r\n"
-MODES = ("redirected", "terminal", "dd")
+WAYS = ("file", "pipe", "terminal")
+SHAPES = ("wide", "short")
 
 
 class Run:
-    def __init__(self, seconds, rss_kib, status, terminal_bytes=0):
+    def __init__(self, seconds, usage, status, output_bytes=0):
         self.seconds = seconds
-        self.rss_kib = rss_kib
+        self.user = usage.ru_utime
+        self.system = usage.ru_stime
+        self.rss_kib = usage.ru_maxrss
         self.status = status
-        self.terminal_bytes = terminal_bytes
+        self.output_bytes = output_bytes
 
 
 # The peak resident memory that wait4 reports covers a process's whole life, including the
@@ -92,27 +104,14 @@ def reap(launcher, started):
             if os.waitstatus_to_exitcode(status) != 0:
                 sys.exit("the launcher shell failed")
         else:
-            program = (time.perf_counter() - started, usage.ru_maxrss,
-                       os.waitstatus_to_exitcode(status))
+            program = (time.perf_counter() - started, usage, os.waitstatus_to_exitcode(status))
     if program is None:
         sys.exit("the measured program was not reaped here")
     return program
 
 
-def spawn_redirected(argv, directory, stdout_path):
-    with open(os.devnull, "rb") as stdin, open(stdout_path, "wb") as stdout:
-        started = time.perf_counter()
-        launcher = start(argv, directory, stdin.fileno(), stdout.fileno())
-    return Run(*reap(launcher, started))
-
-
-def spawn_in_terminal(argv, directory, rows=25, columns=80):
-    master, slave = os.openpty()
-    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
-    started = time.perf_counter()
-    # The program leads a session of its own with the terminal as its controlling terminal.
-    launcher = start([shutil.which("setsid") or "setsid", "-c"] + argv, directory, slave, slave)
-    os.close(slave)
+def drain(master):
+    """Reads `master` until every writer has gone; the number of bytes read."""
     received = 0
     while True:
         select.select([master], [], [])
@@ -124,20 +123,45 @@ def spawn_in_terminal(argv, directory, rows=25, columns=80):
             break
         received += len(chunk)
     os.close(master)
+    return received
+
+
+def spawn_to_file(argv, directory, stdout_path):
+    with open(os.devnull, "rb") as stdin, open(stdout_path, "wb") as stdout:
+        started = time.perf_counter()
+        launcher = start(argv, directory, stdin.fileno(), stdout.fileno())
+    run = Run(*reap(launcher, started))
+    run.output_bytes = os.path.getsize(stdout_path)
+    return run
+
+
+def spawn_to_pipe(argv, directory):
+    reader, writer = os.pipe()
+    with open(os.devnull, "rb") as stdin:
+        started = time.perf_counter()
+        launcher = start(argv, directory, stdin.fileno(), writer)
+    os.close(writer)
+    received = drain(reader)
     return Run(*reap(launcher, started), received)
 
 
-def launch_floor(directory, runs):
-    """Median seconds of `true` launched redirected and in a pseudo-terminal: what a run costs
-    here before the measured program does anything (the fork, the shell, the terminal)."""
-    true = [shutil.which("true") or "/bin/true"]
-    floor = {"redirected": [], "terminal": []}
-    for _ in range(max(4 * runs, 20)):
-        floor["redirected"].append(spawn_redirected(true, directory, os.devnull).seconds)
-        floor["terminal"].append(spawn_in_terminal(true, directory).seconds)
-    floor = {mode: statistics.median(times) for mode, times in floor.items()}
-    floor["dd"] = floor["redirected"]
-    return floor
+def spawn_in_terminal(argv, directory, rows=25, columns=80):
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+    started = time.perf_counter()
+    # The program leads a session of its own with the terminal as its controlling terminal.
+    launcher = start([shutil.which("setsid") or "setsid", "-c"] + argv, directory, slave, slave)
+    os.close(slave)
+    received = drain(master)
+    return Run(*reap(launcher, started), received)
+
+
+def spawn(way, argv, directory):
+    if way == "file":
+        return spawn_to_file(argv, directory, os.path.join(directory, "SCREEN.TXT"))
+    if way == "pipe":
+        return spawn_to_pipe(argv, directory)
+    return spawn_in_terminal(argv, directory)
 
 
 def build_type(binary):
@@ -159,61 +183,86 @@ def count_areas(path):
     return count
 
 
-def bench_size(size_mb, binary, runs, directory):
+def bench_list(shape, size_mb, binary, floor, runs, directory):
     list_path = os.path.join(directory, "LIST.TXT")
     subprocess.run([sys.executable, os.path.join(HERE, "generate_list.py"), str(size_mb),
-                    list_path], check=True)
+                    list_path, "--shape", shape], check=True)
     with open(os.path.join(directory, "HEAD.TXT"), "w", newline="") as f:
         f.write(HEADER)
     with open(os.path.join(directory, "RUN.CFG"), "w", newline="") as f:
         f.write(CONFIG)
+    output_path = os.path.join(directory, "OUT.ANS")
+
+    # One run first, to learn the size of the output for the floor and to warm the caches.
     varnox = [binary, "RUN.CFG"]
+    warm = spawn("file", varnox, directory)
+    if warm.status != 0:
+        sys.exit(f"varnox on the {shape} list of {size_mb} MB ended with status {warm.status}")
+    output_bytes = os.path.getsize(output_path)
+    programs = {
+        "varnox": varnox,
+        "floor": [floor, "LIST.TXT", "FLOOR.ANS", str(output_bytes)],
+    }
     dd = [shutil.which("dd") or "dd", "if=LIST.TXT", "of=COPY.TXT", "bs=512", "status=none"]
 
-    results = {mode: [] for mode in MODES}
-    output_sizes = set()
+    results = {(program, way): [] for program in programs for way in WAYS}
+    results["dd"] = []
     for _ in range(runs):
-        for mode in MODES:
-            if mode == "redirected":
-                run = spawn_redirected(varnox, directory, os.path.join(directory, "SCREEN.TXT"))
-            elif mode == "terminal":
-                run = spawn_in_terminal(varnox, directory)
-            else:
-                run = spawn_redirected(dd, directory, os.devnull)
-            if run.status != 0:
-                sys.exit(f"{mode} run on {size_mb} MB ended with status {run.status}")
-            if mode != "dd":
-                output_sizes.add(os.path.getsize(os.path.join(directory, "OUT.ANS")))
-            results[mode].append(run)
-    if len(output_sizes) != 1:
-        sys.exit(f"the output of {size_mb} MB differs between runs: sizes {output_sizes}")
+        for way in WAYS:
+            for program, argv in programs.items():
+                run = spawn(way, argv, directory)
+                if run.status != 0:
+                    sys.exit(f"{program} ({way}) on the {shape} list of {size_mb} MB ended with "
+                             f"status {run.status}")
+                if program == "varnox" and os.path.getsize(output_path) != output_bytes:
+                    sys.exit(f"the output of the {shape} list of {size_mb} MB differs between "
+                             "runs")
+                results[program, way].append(run)
+        run = spawn("file", dd, directory)
+        if run.status != 0:
+            sys.exit(f"dd ended with status {run.status}")
+        results["dd"].append(run)
     return {
         "list_bytes": os.path.getsize(list_path),
-        "output_bytes": output_sizes.pop(),
+        "output_bytes": output_bytes,
         "areas": count_areas(list_path),
         "results": results,
     }
 
 
+def median_ms(runs, field="seconds"):
+    return statistics.median(getattr(r, field) for r in runs) * 1000
+
+
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[1])
     parser.add_argument("--binary", default=os.path.join(ROOT, "build", "varnox"))
+    parser.add_argument("--floor", default=os.path.join(ROOT, "build", "bench", "io_floor"))
     parser.add_argument("--sizes", default="1,10,100", help="list sizes in MB, comma-separated")
-    parser.add_argument("--runs", type=int, default=5, help="rounds per size (default 5)")
+    parser.add_argument("--shapes", default=",".join(SHAPES),
+                        help="list shapes, comma-separated (see generate_list.py)")
+    parser.add_argument("--runs", type=int, default=7, help="rounds per list (default 7)")
     parser.add_argument("--keep", metavar="DIR",
-                        help="work in DIR and leave the lists and outputs there")
+                        help="work in DIR and leave the last list and outputs there")
     args = parser.parse_args()
 
     binary = os.path.abspath(args.binary)
+    floor = os.path.abspath(args.floor)
     if not os.access(binary, os.X_OK):
         sys.exit(f"{binary} is missing: build it first, e.g. "
                  "cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build -j2")
+    if not os.access(floor, os.X_OK):
+        sys.exit(f"{floor} is missing: configure with -DVARNOX_BENCHMARK=ON and build")
     kind = build_type(binary)
     if kind not in ("Release", "RelWithDebInfo"):
         print(f"warning: {binary} is a {kind or 'unknown'} build; time it as Release or "
               "RelWithDebInfo", file=sys.stderr)
     become_subreaper()
     sizes = [float(s) for s in args.sizes.split(",") if s]
+    shapes = [s for s in args.shapes.split(",") if s]
+    for shape in shapes:
+        if shape not in SHAPES:
+            sys.exit(f"unknown shape {shape}; the shapes are {', '.join(SHAPES)}")
 
     if args.keep:
         os.makedirs(args.keep, exist_ok=True)
@@ -221,42 +270,52 @@ def main():
     else:
         directory = tempfile.mkdtemp(prefix="varnox-bench-")
     try:
-        floor = launch_floor(directory, args.runs)
         rows = []
-        for size in sizes:
-            print(f"{size:g} MB: generating and running {args.runs} rounds...", file=sys.stderr,
-                  flush=True)
-            rows.append((size, bench_size(size, binary, args.runs, directory)))
+        for shape in shapes:
+            for size in sizes:
+                print(f"{shape} {size:g} MB: generating and running {args.runs} rounds...",
+                      file=sys.stderr, flush=True)
+                rows.append((shape, size, bench_list(shape, size, binary, floor, args.runs,
+                                               directory)))
     finally:
         if not args.keep:
             shutil.rmtree(directory, ignore_errors=True)
 
-    print(f"varnox: {binary} ({kind or 'unknown build'}); medians of {args.runs} rounds")
-    print(f"{'list':>9} {'areas':>6} {'mode':<10} {'wall ms':>9} {'x dd':>6} {'net ms':>9} "
-          f"{'x dd':>6} {'peak RSS':>9} {'terminal bytes':>15}")
-    for size, row in rows:
-        def net(mode):
-            times = [r.seconds - floor[mode] for r in row["results"][mode]]
-            return statistics.median(times) * 1000
-        def wall(mode):
-            return statistics.median(r.seconds for r in row["results"][mode]) * 1000
-        for mode in MODES:
-            runs = row["results"][mode]
-            rss = max(r.rss_kib for r in runs) / 1024
-            terminal = (f"{statistics.median(r.terminal_bytes for r in runs):>15,.0f}"
-                        if mode == "terminal" else f"{'':>15}")
-            label = f"{row['list_bytes'] / 1e6:>6.1f} MB" if mode == MODES[0] else ""
-            areas = f"{row['areas']:>6}" if mode == MODES[0] else f"{'':>6}"
-            print(f"{label:>9} {areas} {mode:<10} {wall(mode):>9.1f} "
-                  f"{wall(mode) / wall('dd'):>6.2f} {net(mode):>9.1f} "
-                  f"{net(mode) / net('dd'):>6.2f} {rss:>5.1f} MiB {terminal}")
-    print(f"net ms: wall time less the launch floor, the median wall time of `true` launched "
-          f"the same way ({floor['redirected'] * 1000:.1f} ms redirected, "
-          f"{floor['terminal'] * 1000:.1f} ms in a terminal).")
-    print("peak RSS: the program's own, from wait4. terminal bytes: all that the terminal "
-          "received.")
-    print("goals: x dd <= 1.50 in both modes; peak RSS < 6 MiB and flat across sizes; "
-          "terminal bytes bounded by frames, not areas")
+    print(f"varnox: {binary} ({kind or 'unknown build'}); floor: {floor}; "
+          f"medians of {args.runs} rounds")
+    print(f"{'shape':<6} {'list':>9} {'areas':>6} {'way':<9} {'x floor':>7} {'wall ms':>8} "
+          f"{'floor ms':>8} {'user ms':>8} {'floor u':>8} {'sys ms':>7} {'floor s':>8} "
+          f"{'peak RSS':>9} {'stdout bytes':>13}")
+    headline = []
+    for shape, size_mb, row in rows:
+        results = row["results"]
+        for i, way in enumerate(WAYS):
+            mine = results["varnox", way]
+            base = results["floor", way]
+            ratio = statistics.median(m.seconds / b.seconds for m, b in zip(mine, base))
+            headline.append((shape, size_mb, way, ratio))
+            rss = max(r.rss_kib for r in mine) / 1024
+            label = f"{row['list_bytes'] / 1e6:>6.1f} MB" if i == 0 else ""
+            areas = f"{row['areas']:>6}" if i == 0 else ""
+            print(f"{shape if i == 0 else '':<6} {label:>9} {areas:>6} {way:<9} {ratio:>7.3f} "
+                  f"{median_ms(mine):>8.1f} {median_ms(base):>8.1f} "
+                  f"{median_ms(mine, 'user'):>8.1f} {median_ms(base, 'user'):>8.1f} "
+                  f"{median_ms(mine, 'system'):>7.1f} {median_ms(base, 'system'):>8.1f} "
+                  f"{rss:>5.1f} MiB {statistics.median(r.output_bytes for r in mine):>13,.0f}")
+        dd = results["dd"]
+        print(f"{'':<6} {'':>9} {'':>6} {'dd bs=512':<9} {'':>7} {median_ms(dd):>8.1f} "
+              f"{'':>8} {median_ms(dd, 'user'):>8.1f} {'':>8} {median_ms(dd, 'system'):>7.1f}")
+    print("x floor: the median over the rounds of varnox's wall time over the floor's in the "
+          "same round and way.")
+    print("peak RSS: varnox's own, from wait4. stdout bytes: what reached varnox's standard "
+          "output.")
+    print("goals at 100 MB: x floor <= 1.15 to a file and in a terminal, <= 1.25 to a pipe; "
+          "peak RSS < 6 MiB and flat across sizes; terminal bytes bounded by frames, not areas")
+    largest = max(size for _, size, _, _ in headline)
+    print()
+    for shape, size, way, ratio in headline:
+        if size == largest:
+            print(f"headline: {shape:<5} {size:g} MB {way:<8} varnox / floor = {ratio:.2f}")
 
 
 if __name__ == "__main__":

@@ -97,12 +97,17 @@ class ListWalk {
     WriteBuilt();
   }
 
-  bool IsSummaryRule(const Text& line) const {
-    return TextMidView(line, 3, 30) == summaryRule_.Bytes();
+  // Every list line is asked these, and nearly every one fails at its first byte: that byte is
+  // looked at before the whole mark is compared.
+  static bool HasAt(std::string_view bytes, size_t position, const Text& mark) {
+    const std::string_view wanted = mark.Bytes();
+    return bytes.size() >= position - 1 + wanted.size() && bytes[position - 1] == wanted[0] &&
+           bytes.substr(position - 1, wanted.size()) == wanted;
   }
-  bool IsBoxTop(const Text& line) const { return TextMidView(line, 2, 1) == boxTop_.Bytes(); }
+  bool IsSummaryRule(const Text& line) const { return HasAt(line.Bytes(), 3, summaryRule_); }
+  bool IsBoxTop(const Text& line) const { return HasAt(line.Bytes(), 2, boxTop_); }
   bool IsBlockRule(const Text& line) const {
-    return line.Length() > 34 && TextMidView(line, 14, 20) == blockRule_.Bytes();
+    return line.Length() > 34 && HasAt(line.Bytes(), 14, blockRule_);
   }
 
   // Opening the output empties it at the end of the run at the latest, so every input is open

@@ -169,8 +169,8 @@ HostCondition FakeFileSystem::Find(const std::string& path, std::shared_ptr<Node
 }
 
 std::optional<HostCondition> FakeFileSystem::Enter(Operation operation, const std::string& path,
-                                                   size_t size) {
-  calls_.push_back({operation, path, size});
+                                                   size_t size, std::optional<uint64_t> offset) {
+  calls_.push_back({operation, path, size, offset});
   for (auto it = actions_.begin(); it != actions_.end(); ++it) {
     if (it->first != operation) continue;
     // Taken out first: the action may make calls of its own.
@@ -274,34 +274,68 @@ HostCondition FakeFileSystem::Describe(FileHandle handle, FileInfo& info) {
   return HostCondition::kNone;
 }
 
-HostCondition FakeFileSystem::Read(FileHandle handle, char* buffer, size_t size, size_t& count) {
-  OpenFile* file = FindHandle(handle);
-  if (auto failure = Enter(Operation::kRead, file ? file->path : "", size)) return *failure;
-  if (!file || file->access != Access::kRead) return HostCondition::kOther;
-  if (file->node->type == FileType::kDirectory) return HostCondition::kIsDirectory;
-  const std::string& data = file->node->data;
-  count = file->position >= data.size() ? 0 : std::min(size, data.size() - file->position);
-  std::copy_n(data.data() + file->position, count, buffer);
-  file->position += count;
+HostCondition FakeFileSystem::ReadFrom(OpenFile& file, char* buffer, size_t size, size_t& position,
+                                       size_t& count) {
+  if (file.access != Access::kRead) return HostCondition::kOther;
+  if (file.node->type == FileType::kDirectory) return HostCondition::kIsDirectory;
+  const std::string& data = file.node->data;
+  count = position >= data.size() ? 0 : std::min(size, data.size() - position);
+  std::copy_n(data.data() + position, count, buffer);
+  position += count;
   return HostCondition::kNone;
 }
 
-HostCondition FakeFileSystem::Write(FileHandle handle, const char* data, size_t size,
-                                    size_t& count) {
-  OpenFile* file = FindHandle(handle);
-  if (auto failure = Enter(Operation::kWrite, file ? file->path : "", size)) return *failure;
-  if (!file || file->access != Access::kWrite) return HostCondition::kOther;
+HostCondition FakeFileSystem::WriteTo(OpenFile& file, const char* data, size_t size,
+                                      size_t& position, size_t& count) {
+  if (file.access != Access::kWrite) return HostCondition::kOther;
   count = size;
   if (freeSpace_) {
     count = std::min(size, *freeSpace_);
     if (count == 0 && size > 0) return HostCondition::kNoSpace;
     *freeSpace_ -= count;
   }
-  std::string& contents = file->node->data;
-  if (contents.size() < file->position + count) contents.resize(file->position + count);
-  contents.replace(file->position, count, data, count);
-  file->position += count;
+  std::string& contents = file.node->data;
+  if (contents.size() < position + count) contents.resize(position + count);
+  contents.replace(position, count, data, count);
+  position += count;
   return HostCondition::kNone;
+}
+
+HostCondition FakeFileSystem::Read(FileHandle handle, char* buffer, size_t size, size_t& count) {
+  OpenFile* file = FindHandle(handle);
+  if (auto failure = Enter(Operation::kRead, file ? file->path : "", size)) return *failure;
+  if (!file) return HostCondition::kOther;
+  return ReadFrom(*file, buffer, size, file->position, count);
+}
+
+HostCondition FakeFileSystem::Write(FileHandle handle, const char* data, size_t size,
+                                    size_t& count) {
+  OpenFile* file = FindHandle(handle);
+  if (auto failure = Enter(Operation::kWrite, file ? file->path : "", size)) return *failure;
+  if (!file) return HostCondition::kOther;
+  return WriteTo(*file, data, size, file->position, count);
+}
+
+HostCondition FakeFileSystem::ReadAt(FileHandle handle, char* buffer, size_t size, uint64_t offset,
+                                     size_t& count) {
+  OpenFile* file = FindHandle(handle);
+  if (auto failure = Enter(Operation::kRead, file ? file->path : "", size, offset)) {
+    return *failure;
+  }
+  if (!file) return HostCondition::kOther;
+  size_t position = static_cast<size_t>(offset);
+  return ReadFrom(*file, buffer, size, position, count);
+}
+
+HostCondition FakeFileSystem::WriteAt(FileHandle handle, const char* data, size_t size,
+                                      uint64_t offset, size_t& count) {
+  OpenFile* file = FindHandle(handle);
+  if (auto failure = Enter(Operation::kWrite, file ? file->path : "", size, offset)) {
+    return *failure;
+  }
+  if (!file) return HostCondition::kOther;
+  size_t position = static_cast<size_t>(offset);
+  return WriteTo(*file, data, size, position, count);
 }
 
 HostCondition FakeFileSystem::Truncate(FileHandle handle) {

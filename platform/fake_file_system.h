@@ -41,6 +41,9 @@ class FakeFileSystem : public FileSystem {
     Operation operation;
     std::string path;  // for calls on a handle, the path it was opened by
     size_t size = 0;   // bytes asked for (read) or offered (write)
+    // Where a positional read or write took place (ReadAt and WriteAt, recorded as kRead and
+    // kWrite); nothing for the other calls.
+    std::optional<uint64_t> offset;
   };
 
   FakeFileSystem();  // an empty root, which is also the working directory
@@ -84,6 +87,10 @@ class FakeFileSystem : public FileSystem {
   HostCondition Describe(FileHandle handle, FileInfo& info) override;
   HostCondition Read(FileHandle handle, char* buffer, size_t size, size_t& count) override;
   HostCondition Write(FileHandle handle, const char* data, size_t size, size_t& count) override;
+  HostCondition ReadAt(FileHandle handle, char* buffer, size_t size, uint64_t offset,
+                       size_t& count) override;
+  HostCondition WriteAt(FileHandle handle, const char* data, size_t size, uint64_t offset,
+                        size_t& count) override;
   HostCondition Truncate(FileHandle handle) override;
   HostCondition Close(FileHandle handle) override;
   HostCondition LockHeldByOther(FileHandle handle, Access access, bool& held) override;
@@ -107,7 +114,13 @@ class FakeFileSystem : public FileSystem {
   std::shared_ptr<Node> MakeDirectories(const std::string& path);
   std::shared_ptr<Node> Place(const std::string& path, std::shared_ptr<Node> node);
   // Records the call, then tells whether a planned failure takes it.
-  std::optional<HostCondition> Enter(Operation operation, const std::string& path, size_t size = 0);
+  std::optional<HostCondition> Enter(Operation operation, const std::string& path, size_t size = 0,
+                                     std::optional<uint64_t> offset = std::nullopt);
+  // The transfers themselves, at `position`, which they move on by the bytes transferred.
+  HostCondition ReadFrom(OpenFile& file, char* buffer, size_t size, size_t& position,
+                         size_t& count);
+  HostCondition WriteTo(OpenFile& file, const char* data, size_t size, size_t& position,
+                        size_t& count);
   OpenFile* FindHandle(FileHandle handle);
   // Whether a lock other than `handle`'s own stands in the way of `access` to its file.
   bool LockInTheWay(FileHandle handle, const OpenFile& file, Access access) const;

@@ -79,6 +79,14 @@ class FileSystem {
   // One host call: `count` is how many bytes the host took, which may be fewer than `size`.
   virtual HostCondition Write(FileHandle handle, const char* data, size_t size, size_t& count) = 0;
 
+  // The same transfers at a given offset of a regular file, leaving the handle's own position
+  // alone. They take no lock on that position, which a process with more than one thread
+  // otherwise pays for on every call.
+  virtual HostCondition ReadAt(FileHandle handle, char* buffer, size_t size, uint64_t offset,
+                               size_t& count) = 0;
+  virtual HostCondition WriteAt(FileHandle handle, const char* data, size_t size, uint64_t offset,
+                                size_t& count) = 0;
+
   // Cuts the file to length zero; the next write goes to its start.
   virtual HostCondition Truncate(FileHandle handle) = 0;
 

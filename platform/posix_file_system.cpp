@@ -169,6 +169,28 @@ HostCondition PosixFileSystem::Write(FileHandle handle, const char* data, size_t
   return HostCondition::kNone;
 }
 
+HostCondition PosixFileSystem::ReadAt(FileHandle handle, char* buffer, size_t size, uint64_t offset,
+                                      size_t& count) {
+  ssize_t n;
+  do {
+    n = pread(handle, buffer, size, static_cast<off_t>(offset));
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return LastError();
+  count = static_cast<size_t>(n);
+  return HostCondition::kNone;
+}
+
+HostCondition PosixFileSystem::WriteAt(FileHandle handle, const char* data, size_t size,
+                                       uint64_t offset, size_t& count) {
+  ssize_t n;
+  do {
+    n = pwrite(handle, data, size, static_cast<off_t>(offset));
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return LastError();
+  count = static_cast<size_t>(n);
+  return HostCondition::kNone;
+}
+
 HostCondition PosixFileSystem::Truncate(FileHandle handle) {
   if (ftruncate(handle, 0) != 0) return LastError();
   if (lseek(handle, 0, SEEK_SET) < 0) return LastError();

@@ -19,6 +19,10 @@ class PosixFileSystem : public FileSystem {
   HostCondition Describe(FileHandle handle, FileInfo& info) override;
   HostCondition Read(FileHandle handle, char* buffer, size_t size, size_t& count) override;
   HostCondition Write(FileHandle handle, const char* data, size_t size, size_t& count) override;
+  HostCondition ReadAt(FileHandle handle, char* buffer, size_t size, uint64_t offset,
+                       size_t& count) override;
+  HostCondition WriteAt(FileHandle handle, const char* data, size_t size, uint64_t offset,
+                        size_t& count) override;
   HostCondition Truncate(FileHandle handle) override;
   HostCondition Close(FileHandle handle) override;
   HostCondition LockHeldByOther(FileHandle handle, Access access, bool& held) override;

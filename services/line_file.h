@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/file_system.h"
 #include "services/line_files.h"
@@ -21,6 +22,12 @@ struct LineFile {
   std::array<char, kBufferSize> buffer{};
   size_t fill = 0;      // bytes in the buffer
   size_t position = 0;  // input: the next byte to hand out
+
+  // Regular files, which every open file is, are read and written at `offset`, which the file
+  // keeps itself (the next byte to read, or the end of what was written), so that no transfer
+  // needs the handle's position. Anything else would go through the handle's position.
+  bool positional = false;
+  uint64_t offset = 0;
 
   bool endOfData = false;        // input: set for good at the end of the data or at 0x1A
   bool emptyingPending = false;  // output: the first transfer cuts the file to length zero

@@ -95,10 +95,12 @@ bool LineFileTable::ByteAvailable(LineFile& file) {
 
 bool LineFileTable::ReadBlock(LineFile& file) {
   size_t count = 0;
-  if (HostCondition read = files_.Read(file.handle, file.buffer.data(), file.buffer.size(), count);
-      read != HostCondition::kNone) {
-    RaiseError(ErrorForHost(HostStep::kRead, read));
-  }
+  const HostCondition read =
+      file.positional
+          ? files_.ReadAt(file.handle, file.buffer.data(), file.buffer.size(), file.offset, count)
+          : files_.Read(file.handle, file.buffer.data(), file.buffer.size(), count);
+  if (read != HostCondition::kNone) RaiseError(ErrorForHost(HostStep::kRead, read));
+  file.offset += count;
   file.position = 0;
   file.fill = count;
   if (count == 0) file.endOfData = true;
@@ -271,13 +273,17 @@ void LineFileTable::Transfer(int16_t number, const char* data, size_t size) {
       FailTransfer(number, ErrorForHost(HostStep::kTransfer, cut));
     }
     file.emptyingPending = false;
+    file.offset = 0;
   }
   if (size == 0) return;
   size_t taken = 0;
-  if (HostCondition written = files_.Write(file.handle, data, size, taken);
-      written != HostCondition::kNone) {
+  const HostCondition written = file.positional
+                                    ? files_.WriteAt(file.handle, data, size, file.offset, taken)
+                                    : files_.Write(file.handle, data, size, taken);
+  if (written != HostCondition::kNone) {
     FailTransfer(number, ErrorForHost(HostStep::kTransfer, written));
   }
+  file.offset += taken;
   if (taken < size) FailTransfer(number, kDiskFull);
 }
 

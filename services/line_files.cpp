@@ -95,6 +95,7 @@ void LineFileTable::LineFileOpen(const Text& path, int16_t number, FileMode mode
   file->handle = opened.handle;
   file->name = resolution.resolved.name;
   file->identity = opened.identity;
+  file->positional = opened.identity.type == platform::FileType::kRegular;
   // The old bytes of an output file stay until something is written or the file is closed.
   file->emptyingPending = mode == FileMode::kOutput;
   slots_[static_cast<size_t>(number)] = std::move(file);

@@ -174,6 +174,38 @@ TEST_F(LineFilesTest, ReadsInBlocksOf512) {
   EXPECT_EQ(host.BlockSizes(Op::kRead), (std::vector<size_t>{512, 512, 512, 512}));
 }
 
+// Where each read or write of the host took place: every one is positional.
+std::vector<std::optional<uint64_t>> Offsets(const FakeFileSystem& fake, Op operation) {
+  std::vector<std::optional<uint64_t>> offsets;
+  for (const FakeFileSystem::Call& call : fake.Calls()) {
+    if (call.operation == operation) offsets.push_back(call.offset);
+  }
+  return offsets;
+}
+
+TEST_F(LineFilesTest, TransfersTakePlaceAtTheOffsetsTheFileKeeps) {
+  using OffsetList = std::vector<std::optional<uint64_t>>;
+  host.AddFile("/IN.TXT", Xs(600) + "\r\n" + Xs(698) + "\r\n");  // 1302 bytes
+  files.LineFileOpen("\\IN.TXT", 1, kIn);
+  files.LineFileReadLine(1);
+  files.LineFileOpen("in.txt", 3, kIn);  // a second open starts at the start again
+  files.LineFileReadLine(3);
+  while (!files.LineFileAtEnd(1)) files.LineFileReadLine(1);
+  EXPECT_EQ(Offsets(host, Op::kRead), (OffsetList{0, 512, 0, 512, 1024, 1302}));
+  files.LineFileCloseAll();
+
+  // The old bytes are longer than the new ones: the writes after the emptying start at 0.
+  host.AddFile("/OUT.TXT", Xs(5000));
+  host.ClearCalls();
+  files.LineFileOpen("\\OUT.TXT", 2, kOut);
+  files.LineFileWrite(2, Text(Xs(100)));
+  files.LineFileWriteLine(2, Text(Xs(3000)));
+  files.LineFileClose(2);
+  EXPECT_EQ(host.BlockSizes(Op::kWrite), (std::vector<size_t>{512, 2588, 2}));
+  EXPECT_EQ(Offsets(host, Op::kWrite), (OffsetList{0, 512, 3100}));
+  EXPECT_EQ(host.Contents("/OUT.TXT"), Xs(3100) + "\r\n");
+}
+
 TEST_F(LineFilesTest, AFileMayBeOpenForInputTwiceWithItsOwnPositions) {
   host.AddFile("/IN.TXT", "A\r\nB\r\n");
   files.LineFileOpen("\\IN.TXT", 1, kIn);

@@ -57,6 +57,7 @@ void TextConsole::ConsoleFinish() {
   pacer_.reset();
   sound_.Silence();
   keyboard_.EndWatch();
+  WritePendingLine();
   if (!redirected_) {
     FlushScreen();
     std::lock_guard output(output_mutex_);
@@ -89,7 +90,11 @@ void TextConsole::ScreenChanged() {
 }
 
 void TextConsole::FlushScreen() {
-  if (!started_ || redirected_) return;
+  if (!started_) return;
+  if (redirected_) {
+    WritePendingLine();
+    return;
+  }
   std::lock_guard output(output_mutex_);
   const bool resized = terminal_.TakeResize();
   if (resized) renderer_.Invalidate();
@@ -134,8 +139,15 @@ void TextConsole::ConsolePrintLine(const Text& text) {
 
 void TextConsole::Print(const Text& text, bool lineEnd) {
   if (redirected_) {
-    terminal_.Write(lineEnd ? redirected_output_.PrintLine(text.Bytes())
-                            : redirected_output_.Print(text.Bytes()));
+    // A line goes out in one write, however many prints it was made of: what a print leaves
+    // without a line end waits for the rest of its line, or for anything that must not find
+    // it unwritten (a bell, a wait, raw bytes, the end).
+    if (!lineEnd) {
+      pending_line_ += redirected_output_.Print(text.Bytes());
+      return;
+    }
+    pending_line_ += redirected_output_.PrintLine(text.Bytes());
+    WritePendingLine();
     return;
   }
   {
@@ -160,7 +172,14 @@ void TextConsole::ConsoleSetView(int16_t top, int16_t bottom) {
   ScreenChanged();
 }
 
+void TextConsole::WritePendingLine() {
+  if (pending_line_.empty()) return;
+  terminal_.Write(pending_line_);
+  pending_line_.clear();
+}
+
 void TextConsole::Beep() {
+  if (redirected_) WritePendingLine();  // before the wait for a tone to end
   sound_.WaitForSilence();
   FlushScreen();
   std::lock_guard output(output_mutex_);
@@ -182,6 +201,7 @@ void TextConsole::ConsoleWait(int32_t seconds) {
 
 void TextConsole::ConsoleWriteRaw(std::string_view bytes) {
   if (redirected_) {
+    WritePendingLine();
     terminal_.Write(bytes);
     return;
   }

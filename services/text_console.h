@@ -3,7 +3,8 @@
 // The screen model is the truth. When standard output is a terminal (console mode), a renderer
 // brings the model to it: at most about 60 frames a second from a thread of its own, and at
 // once before a beep, a wait, a key read and at the end. When standard output is a file or a
-// pipe (redirected mode), printed texts go there as plain bytes with CR LF line ends instead.
+// pipe (redirected mode), printed texts go there as plain bytes with CR LF line ends instead,
+// one write per line.
 #pragma once
 
 #include <chrono>
@@ -75,6 +76,8 @@ class TextConsole {
   void ScreenChanged();
   void Print(const Text& text, bool lineEnd);
   void Beep();
+  // Redirected mode: writes what prints have left without a line end.
+  void WritePendingLine();
 
   platform::Terminal& terminal_;
   platform::Keyboard& keyboard_;
@@ -82,6 +85,7 @@ class TextConsole {
   const Frames frames_;
   ConsoleSound sound_;
   RedirectedOutput redirected_output_;
+  std::string pending_line_;  // redirected: printed bytes whose line has not ended yet
   bool started_ = false;
   bool finished_ = false;
   bool redirected_ = false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "platform/fake_clock.h"
@@ -178,7 +179,48 @@ TEST_F(TextConsoleTest, RedirectedOutputBytes) {
 TEST_F(TextConsoleTest, RedirectedPrintsKeepTheirBellAndEscapeBytes) {
   Start(/*redirected=*/true);
   console.ConsolePrint("a\x07\x1B[0m\x0C");
+  console.ConsoleFinish();
   EXPECT_EQ(terminal.Output(), "a\x07\x1B[0m\x0C");
+}
+
+TEST_F(TextConsoleTest, RedirectedLinesGoOutInOneWriteEach) {
+  Start(/*redirected=*/true);
+  console.ConsoleSetColor(9, 0);
+  console.ConsolePrint("Current Area: ");
+  console.ConsoleSetColor(11, 0);
+  console.ConsolePrintLine("Games");
+  console.ConsolePrint(TextRepeat(80, 0xCD));
+  console.ConsolePrintLine("");
+  EXPECT_EQ(terminal.Writes(), (std::vector<std::string>{"Current Area: Games\r\n",
+                                                         std::string(80, '\xCD') + "\r\n"}));
+}
+
+// What a print leaves without a line end goes out before anything that must not find it
+// unwritten: the bell, a wait, raw bytes and the end.
+TEST_F(TextConsoleTest, RedirectedPartOfALineGoesOutBeforeBellWaitRawBytesAndEnd) {
+  struct Case {
+    const char* name;
+    std::function<void(TextConsole&)> then;
+    std::vector<std::string> writes;
+  };
+  const Case cases[] = {
+      {"bell", [](TextConsole& c) { c.ConsoleBeep(); }, {"part", "\x07"}},
+      {"wait", [](TextConsole& c) { c.ConsoleWait(1); }, {"part"}},
+      {"raw bytes", [](TextConsole& c) { c.ConsoleWriteRaw("raw"); }, {"part", "raw"}},
+      {"pause", [](TextConsole& c) { c.ConsolePause(1ms); }, {"part"}},
+      {"end", [](TextConsole& c) { c.ConsoleFinish(); }, {"part"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::FakeTerminal redirected;
+    redirected.SetStandardOutputIsTerminal(false);
+    TextConsole quiet(redirected, keyboard, clock, sound, TextConsole::Frames::kOnDemand);
+    quiet.ConsoleStart();
+    quiet.ConsolePrint("part");
+    EXPECT_EQ(redirected.Output(), "");
+    c.then(quiet);
+    EXPECT_EQ(redirected.Writes(), c.writes);
+  }
 }
 
 TEST_F(TextConsoleTest, FailedWritesAreDropped) {

@@ -56,14 +56,15 @@ HostCondition RecordingFileSystem::Describe(FileHandle handle, FileInfo& info) {
   return condition;
 }
 
-HostCondition RecordingFileSystem::Read(FileHandle handle, char* buffer, size_t size,
-                                        size_t& count) {
+template <typename InnerRead>
+HostCondition RecordingFileSystem::RecordRead(FileHandle handle, size_t size, size_t& count,
+                                              InnerRead read) {
   auto found = handles_.find(handle);
   HandleRecord& record = found == handles_.end() ? unknown_ : found->second;
   record.readSizes.push_back(size);
   if (record.sawEnd) ++record.readsAfterEnd;
   const size_t asked = readPieces_ > 0 ? std::min(size, readPieces_) : size;
-  const HostCondition condition = inner_.Read(handle, buffer, asked, count);
+  const HostCondition condition = read(asked);
   if (condition == HostCondition::kNone) {
     record.readCounts.push_back(count);
     if (count == 0) record.sawEnd = true;
@@ -73,15 +74,47 @@ HostCondition RecordingFileSystem::Read(FileHandle handle, char* buffer, size_t 
   return condition;
 }
 
-HostCondition RecordingFileSystem::Write(FileHandle handle, const char* data, size_t size,
-                                         size_t& count) {
+template <typename InnerWrite>
+HostCondition RecordingFileSystem::RecordWrite(FileHandle handle, const char* data, size_t size,
+                                               std::optional<uint64_t> offset, size_t& count,
+                                               InnerWrite write) {
   auto found = handles_.find(handle);
   HandleRecord& record = found == handles_.end() ? unknown_ : found->second;
   count = 0;
-  const HostCondition condition = inner_.Write(handle, data, size, count);
-  if (condition == HostCondition::kNone) record.written.append(data, std::min(count, size));
+  const HostCondition condition = write();
+  if (condition == HostCondition::kNone) {
+    const size_t taken = std::min(count, size);
+    const size_t at = offset ? static_cast<size_t>(*offset) : record.written.size();
+    if (record.written.size() < at + taken) record.written.resize(at + taken);
+    record.written.replace(at, taken, data, taken);
+  }
   if (condition != HostCondition::kNone || count < size) NoteFailure(record);
   return condition;
+}
+
+HostCondition RecordingFileSystem::Read(FileHandle handle, char* buffer, size_t size,
+                                        size_t& count) {
+  return RecordRead(handle, size, count,
+                    [&](size_t asked) { return inner_.Read(handle, buffer, asked, count); });
+}
+
+HostCondition RecordingFileSystem::ReadAt(FileHandle handle, char* buffer, size_t size,
+                                          uint64_t offset, size_t& count) {
+  return RecordRead(handle, size, count, [&](size_t asked) {
+    return inner_.ReadAt(handle, buffer, asked, offset, count);
+  });
+}
+
+HostCondition RecordingFileSystem::Write(FileHandle handle, const char* data, size_t size,
+                                         size_t& count) {
+  return RecordWrite(handle, data, size, std::nullopt, count,
+                     [&] { return inner_.Write(handle, data, size, count); });
+}
+
+HostCondition RecordingFileSystem::WriteAt(FileHandle handle, const char* data, size_t size,
+                                           uint64_t offset, size_t& count) {
+  return RecordWrite(handle, data, size, offset, count,
+                     [&] { return inner_.WriteAt(handle, data, size, offset, count); });
 }
 
 HostCondition RecordingFileSystem::Truncate(FileHandle handle) {

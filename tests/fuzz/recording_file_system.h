@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,10 @@ class RecordingFileSystem : public platform::FileSystem {
                                size_t& count) override;
   platform::HostCondition Write(platform::FileHandle handle, const char* data, size_t size,
                                 size_t& count) override;
+  platform::HostCondition ReadAt(platform::FileHandle handle, char* buffer, size_t size,
+                                 uint64_t offset, size_t& count) override;
+  platform::HostCondition WriteAt(platform::FileHandle handle, const char* data, size_t size,
+                                  uint64_t offset, size_t& count) override;
   platform::HostCondition Truncate(platform::FileHandle handle) override;
   platform::HostCondition Close(platform::FileHandle handle) override;
   platform::HostCondition LockHeldByOther(platform::FileHandle handle, platform::Access access,
@@ -64,6 +70,15 @@ class RecordingFileSystem : public platform::FileSystem {
  private:
   void NoteOpen(platform::FileHandle handle, HandleRecord record);
   void NoteFailure(HandleRecord& record);
+  // A read or write of either kind, recorded; the inner call is made by `read` (given the size
+  // to ask for) or `write`. A write with no `offset` continues where the last one ended.
+  template <typename InnerRead>
+  platform::HostCondition RecordRead(platform::FileHandle handle, size_t size, size_t& count,
+                                     InnerRead read);
+  template <typename InnerWrite>
+  platform::HostCondition RecordWrite(platform::FileHandle handle, const char* data, size_t size,
+                                      std::optional<uint64_t> offset, size_t& count,
+                                      InnerWrite write);
 
   platform::FileSystem& inner_;
   std::function<size_t()> outputLength_;
