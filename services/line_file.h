@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 #include "platform/file_system.h"
 #include "services/line_files.h"
@@ -16,13 +18,18 @@ struct LineFile {
   FileMode mode = FileMode::kInput;
   platform::FileHandle handle = -1;
   Text name;                    // the resolved name it was opened by
+  Text pathAsGiven;             // the path the caller opened it by, for the run's diagnostic
+  std::string hostPath;         // the host file it was found or created as
   platform::FileInfo identity;  // the host's device and inode, to know it by any other name
 
   std::array<char, kBufferSize> buffer{};
   size_t fill = 0;      // bytes in the buffer
   size_t position = 0;  // input: the next byte to hand out
 
+  // Input: lines read so far. Output: line ends written so far.
+  int32_t lines = 0;
   bool endOfData = false;        // input: set for good at the end of the data or at 0x1A
+  bool lineFeedInLine = false;   // input: some line held an LF (the file's line ends are LF alone)
   bool emptyingPending = false;  // output: the first transfer cuts the file to length zero
 };
 
