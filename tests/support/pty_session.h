@@ -25,6 +25,8 @@ struct PtyOptions {
   int columns = 80;
   Output output = Output::kTerminal;
   std::string output_path;  // for Output::kFile; created or emptied
+  // Standard error: the terminal when empty, else this file, created or emptied.
+  std::string error_path;
   // RLIMIT_FSIZE for the program, as "ulimit -f" sets it: SIGXFSZ keeps its default action, so
   // a program that does not ignore it is killed by a write past the limit.
   std::optional<rlim_t> file_size_limit;

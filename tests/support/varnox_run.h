@@ -23,11 +23,14 @@ struct VarnoxRun {
   int rows = 25;
   int columns = 80;
   bool typeKeys = true;
+  // Standard error into the terminal too, instead of a file of its own.
+  bool errorToTerminal = false;
 };
 
 struct VarnoxResult {
   ExitStatus status;
   std::string out;  // standard output, or everything sent to the terminal
+  std::string err;  // standard error, unless it went to the terminal
 };
 
 // Runs varnox with `directory` as its working directory.
