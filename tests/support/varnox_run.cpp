@@ -88,6 +88,14 @@ VarnoxResult RunVarnox(const ScratchDirectory& directory, const VarnoxRun& run) 
   if (run.output == VarnoxRun::Output::kFile) result.out = ReadWholeFile(options.output_path);
   if (run.output == VarnoxRun::Output::kTerminal) result.out = session.Output();
   if (!run.errorToTerminal) result.err = ReadWholeFile(options.error_path);
+  if (run.errorToTerminal && run.output != VarnoxRun::Output::kTerminal) {
+    // The terminal turns each line end into CR LF.
+    result.err = session.Output();
+    for (size_t at = result.err.find("\r\n"); at != std::string::npos;
+         at = result.err.find("\r\n", at)) {
+      result.err.erase(at, 1);
+    }
+  }
   return result;
 }
 
