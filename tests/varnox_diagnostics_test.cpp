@@ -12,6 +12,7 @@
 #include "tests/support/scratch_files.h"
 #include "tests/support/small_list.h"
 #include "tests/support/varnox_run.h"
+#include "tests/support/vterm_screen.h"
 
 namespace varnox::testing {
 namespace {
@@ -79,51 +80,88 @@ TEST_F(DiagnosticRun, EveryEndWithItsStatusAndItsText) {
     std::string error;  // with {DIR} and {DOS}
   };
   const Case cases[] = {
-      {"usage", {}, "", "", 2,
+      {"usage",
+       {},
+       "",
+       "",
+       2,
        "varnox: no configuration file was given\n"
        "varnox: usage: varnox CONFIG-FILE (varnox --help tells more)\n"},
-      {"configuration not found", {"missing.cfg"}, "", "", 53,
+      {"configuration not found",
+       {"missing.cfg"},
+       "",
+       "",
+       53,
        "varnox: the configuration file \"missing.cfg\" was not found (taken as "
        "{DOS}\\MISSING.CFG)\n"
        "varnox: looked in {DIR} for MISSING.CFG: there is no file of that name\n"},
-      {"configuration is a directory", {"sub"}, "", "", 53,
+      {"configuration is a directory",
+       {"sub"},
+       "",
+       "",
+       53,
        "varnox: the configuration file \"sub\" was not found (taken as {DOS}\\SUB)\n"
        "varnox: looked in {DIR} for SUB: that is a directory, not a file\n"},
-      {"list not found", {"run.cfg"}, SmallConfig("HEAD.TXT", "nodir\\list.txt", "OUT.ANS"), "",
+      {"list not found",
+       {"run.cfg"},
+       SmallConfig("HEAD.TXT", "nodir\\list.txt", "OUT.ANS"),
+       "",
        53,
        "varnox: the list file \"nodir\\list.txt\" was not found (taken as "
        "{DOS}\\NODIR\\LIST.TXT)\n"
        "varnox: looked for LIST.TXT in {DIR}/NODIR: that directory does not exist\n"},
-      {"header not found", {"run.cfg"}, SmallConfig("nohead.txt", "LIST.TXT", "OUT.ANS"), "", 53,
+      {"header not found",
+       {"run.cfg"},
+       SmallConfig("nohead.txt", "LIST.TXT", "OUT.ANS"),
+       "",
+       53,
        "varnox: the header file \"nohead.txt\" was not found (taken as {DOS}\\NOHEAD.TXT)\n"
        "varnox: looked in {DIR} for NOHEAD.TXT: there is no file of that name\n"},
-      {"a configuration of ten lines", {"run.cfg"}, kFull.substr(0, kFull.rfind("15 values")), "",
+      {"a configuration of ten lines",
+       {"run.cfg"},
+       kFull.substr(0, kFull.rfind("15 values")),
+       "",
        62,
        "varnox: error 62: Input past end of file\n"
        "varnox: configuration file \"run.cfg\" (host file {DIR}/RUN.CFG), after its last line, "
        "10\n"
        "varnox: the configuration has 10 lines where 11 are needed\n"},
-      {"a configuration with LF line ends", {"run.cfg"}, LineFeedsOnly(kFull), "", 62,
+      {"a configuration with LF line ends",
+       {"run.cfg"},
+       LineFeedsOnly(kFull),
+       "",
+       62,
        "varnox: error 62: Input past end of file\n"
        "varnox: configuration file \"run.cfg\" (host file {DIR}/RUN.CFG), after its last line, "
        "1\n"
        "varnox: the configuration has 1 line where 11 are needed; its lines end in LF alone, "
        "and a file with LF-only line ends reads as one line: convert it with unix2dos "
        "{DIR}/RUN.CFG\n"},
-      {"a list ending inside an area", {"run.cfg"}, "", kAreaOneOnly, 62,
+      {"a list ending inside an area",
+       {"run.cfg"},
+       "",
+       kAreaOneOnly,
+       62,
        "varnox: error 62: Input past end of file\n"
        "varnox: list file \"LIST.TXT\" (host file {DIR}/LIST.TXT), after its last line, 6\n"
        "varnox: the list ended after line 6, inside area 1 (its box top at line 3) before the "
        "summary rule\n"},
-      {"a list with LF line ends", {"run.cfg"}, "", LineFeedsOnly(kSmallList), 62,
+      {"a list with LF line ends",
+       {"run.cfg"},
+       "",
+       LineFeedsOnly(kSmallList),
+       62,
        "varnox: error 62: Input past end of file\n"
        "varnox: list file \"LIST.TXT\" (host file {DIR}/LIST.TXT), after its last line, 1\n"
        "varnox: the list ended after line 1 without an area box top (a line whose second "
        "character is the corner 0xDA), so all of it was taken for the preamble\n"
        "varnox: its lines end in LF alone, and a file with LF-only line ends reads as one line: "
        "convert it with unix2dos {DIR}/LIST.TXT\n"},
-      {"a list in UTF-8", {"run.cfg"}, "",
-       "title" CRLF " \xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90" CRLF " \xE2\x94\x82 Area" CRLF, 62,
+      {"a list in UTF-8",
+       {"run.cfg"},
+       "",
+       "title" CRLF " \xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90" CRLF " \xE2\x94\x82 Area" CRLF,
+       62,
        "varnox: error 62: Input past end of file\n"
        "varnox: list file \"LIST.TXT\" (host file {DIR}/LIST.TXT), after its last line, 3\n"
        "varnox: the list ended after line 3 without an area box top (a line whose second "
@@ -131,60 +169,92 @@ TEST_F(DiagnosticRun, EveryEndWithItsStatusAndItsText) {
        "varnox: line 2 holds UTF-8 box drawing (the corner is the bytes E2 94 8C there): "
        "convert the list to code page 437 with iconv -f UTF-8 -t CP437 {DIR}/LIST.TXT | "
        "unix2dos > NEWLIST.TXT\n"},
-      {"a title line without its second bar", {"run.cfg"}, "",
-       "pre" CRLF " \xDA\xC4\xC4\xBF" CRLF " \xB3 Area 1   \xB3 Name" CRLF, 5,
+      {"a title line without its second bar",
+       {"run.cfg"},
+       "",
+       "pre" CRLF " \xDA\xC4\xC4\xBF" CRLF " \xB3 Area 1   \xB3 Name" CRLF,
+       5,
        "varnox: error 5: Illegal function call\n"
        "varnox: list file \"LIST.TXT\" (host file {DIR}/LIST.TXT), line 3\n"
        "varnox: the area title line has no second bar (0xB3) after the one at column 13, or its "
        "coloured form would pass 32767 bytes\n"},
-      {"a palette line that is no number", {"run.cfg"},
-       "HEAD.TXT" CRLF "LIST.TXT" CRLF "OUT.ANS" CRLF "9" CRLF ".%" CRLF, "", 13,
+      {"a palette line that is no number",
+       {"run.cfg"},
+       "HEAD.TXT" CRLF "LIST.TXT" CRLF "OUT.ANS" CRLF "9" CRLF ".%" CRLF,
+       "",
+       13,
        "varnox: error 13: Type mismatch\n"
        "varnox: configuration file \"run.cfg\" (host file {DIR}/RUN.CFG), line 5\n"
        "varnox: palette line 5 (slot 2, area tag) is \".%\": a point or one of E, e, D, d "
        "followed by % or & is no number\n"},
-      {"output = list, another spelling", {"run.cfg"},
-       SmallConfig("HEAD.TXT", "LIST.TXT", "list.txt"), "", 55,
+      {"output = list, another spelling",
+       {"run.cfg"},
+       SmallConfig("HEAD.TXT", "LIST.TXT", "list.txt"),
+       "",
+       55,
        "varnox: error 55: File already open\n"
        "varnox: output file \"list.txt\" (taken as {DOS}\\LIST.TXT), opening it for output\n"
        "varnox: the output cannot be written: it is the same file as the list file "
        "\"LIST.TXT\", which keeps its bytes\n"},
-      {"output = header, another spelling", {"run.cfg"},
-       SmallConfig("HEAD.TXT", "LIST.TXT", "./head.txt"), "", 55,
+      {"output = header, another spelling",
+       {"run.cfg"},
+       SmallConfig("HEAD.TXT", "LIST.TXT", "./head.txt"),
+       "",
+       55,
        "varnox: error 55: File already open\n"
        "varnox: output file \"./head.txt\"\n"
        "varnox: the output is the same file as the header file \"HEAD.TXT\"; nothing was opened "
        "for output, so it keeps every byte\n"},
-      {"output = configuration, another spelling", {"run.cfg"},
-       SmallConfig("HEAD.TXT", "LIST.TXT", "Run.Cfg"), "", 55,
+      {"output = configuration, another spelling",
+       {"run.cfg"},
+       SmallConfig("HEAD.TXT", "LIST.TXT", "Run.Cfg"),
+       "",
+       55,
        "varnox: error 55: File already open\n"
        "varnox: output file \"Run.Cfg\"\n"
        "varnox: the output is the same file as the configuration file \"run.cfg\"; nothing was "
        "opened for output, so it keeps every byte\n"},
-      {"output = configuration, through a link", {"run.cfg"},
-       SmallConfig("HEAD.TXT", "LIST.TXT", "CFGLINK"), "", 55,
+      {"output = configuration, through a link",
+       {"run.cfg"},
+       SmallConfig("HEAD.TXT", "LIST.TXT", "CFGLINK"),
+       "",
+       55,
        "varnox: error 55: File already open\n"
        "varnox: output file \"CFGLINK\"\n"
        "varnox: the output is the same file as the configuration file \"run.cfg\"; nothing was "
        "opened for output, so it keeps every byte\n"},
-      {"a tail that is no name", {"\tx"}, "", "", 64,
+      {"a tail that is no name",
+       {"\tx"},
+       "",
+       "",
+       64,
        "varnox: error 64: Bad file name\n"
        "varnox: configuration file \"\\x09x\", testing whether it exists\n"
        "varnox: it is no valid name here: a byte that names cannot hold (a blank, a tab, a "
        "control byte, \" * + , ; < = > [ ] |), a device name, or a resolved name longer than "
        "129 bytes\n"},
-      {"a read-only output", {"run.cfg"}, SmallConfig("HEAD.TXT", "LIST.TXT", "RO.ANS"), "", 75,
+      {"a read-only output",
+       {"run.cfg"},
+       SmallConfig("HEAD.TXT", "LIST.TXT", "RO.ANS"),
+       "",
+       75,
        "varnox: error 75: Path/File access error\n"
        "varnox: output file \"RO.ANS\" (host file {DIR}/RO.ANS), opening it for output\n"
        "varnox: the output cannot be written: the file is read-only\n"},
-      {"an output that is a FIFO", {"run.cfg"}, SmallConfig("HEAD.TXT", "LIST.TXT", "PIPE.ANS"),
-       "", 75,
+      {"an output that is a FIFO",
+       {"run.cfg"},
+       SmallConfig("HEAD.TXT", "LIST.TXT", "PIPE.ANS"),
+       "",
+       75,
        "varnox: error 75: Path/File access error\n"
        "varnox: output file \"PIPE.ANS\" (host file {DIR}/PIPE.ANS), opening it for output\n"
        "varnox: the output cannot be written: it is no ordinary file (a FIFO, a device or a "
        "socket)\n"},
-      {"an output in a missing directory", {"run.cfg"},
-       SmallConfig("HEAD.TXT", "LIST.TXT", "NODIR\\OUT.ANS"), "", 76,
+      {"an output in a missing directory",
+       {"run.cfg"},
+       SmallConfig("HEAD.TXT", "LIST.TXT", "NODIR\\OUT.ANS"),
+       "",
+       76,
        "varnox: error 76: Path not found\n"
        "varnox: output file \"NODIR\\OUT.ANS\" (taken as {DOS}\\NODIR\\OUT.ANS), opening it for "
        "output\n"
@@ -289,9 +359,10 @@ TEST_F(DiagnosticRun, AFinishedRunWritesNothingToStandardErrorButItsWarnings) {
 // A preamble framed in double lines, with a title and blank lines, is decoration, not a lost
 // area.
 TEST_F(DiagnosticRun, AFramedBannerInThePreambleGivesNoWarning) {
-  const std::string banner =
-      "\xC9" + std::string(40, '\xCD') + "\xBB" CRLF "\xBA   The Pralund BBS - File Listing     " +
-      "  \xBA" CRLF "\xC8" + std::string(40, '\xCD') + "\xBC" CRLF CRLF "  Updated nightly" CRLF CRLF;
+  const std::string banner = "\xC9" + std::string(40, '\xCD') +
+                             "\xBB" CRLF "\xBA   The Pralund BBS - File Listing     " +
+                             "  \xBA" CRLF "\xC8" + std::string(40, '\xCD') +
+                             "\xBC" CRLF CRLF "  Updated nightly" CRLF CRLF;
   dir_.WriteFile("LIST.TXT", banner + kSmallList);
   const VarnoxResult result = Run();
   EXPECT_EQ(result.status, ExitStatus::Code(0));
@@ -330,6 +401,56 @@ TEST_F(DiagnosticRun, HelpAndVersion) {
   const VarnoxResult file = Run({"--help"});
   EXPECT_EQ(file.status, ExitStatus::Code(0));
   EXPECT_EQ(file.out, SmallRunStdout("LIST.TXT"));
+}
+
+// In a terminal the diagnostic comes after everything the screen sent, the restore included
+// (the cursor shown again, below the last message), as a later command's output would; and
+// with standard error elsewhere, the screen is the same, cell for cell.
+TEST_F(DiagnosticRun, InATerminalTheDiagnosticComesAfterTheScreenAndItsRestore) {
+  if (!VTermAvailable()) GTEST_SKIP() << "built without libvterm";
+  dir_.WriteFile("LIST.TXT", kAreaOneOnly);
+  VarnoxRun run;
+  run.arguments = {"run.cfg"};
+  run.output = VarnoxRun::Output::kTerminal;
+  const VarnoxResult apart = RunVarnox(dir_, run);
+  run.errorToTerminal = true;
+  const VarnoxResult together = RunVarnox(dir_, run);
+  EXPECT_EQ(apart.status, ExitStatus::Code(62));
+  EXPECT_EQ(together.status, ExitStatus::Code(62));
+
+  // The terminal turns each LF of standard error into CR LF.
+  std::string diagnostic;
+  for (char c : apart.err) diagnostic += c == '\n' ? std::string(CRLF) : std::string(1, c);
+  ASSERT_FALSE(diagnostic.empty());
+  ASSERT_GT(together.out.size(), diagnostic.size());
+  const size_t start = together.out.size() - diagnostic.size();
+  EXPECT_EQ(together.out.substr(start), diagnostic);
+  const std::string screenBytes = together.out.substr(0, start);
+  const std::string restore = "\x1b[?25h";
+  EXPECT_EQ(screenBytes.substr(screenBytes.size() - restore.size()), restore);
+
+  VTermScreen alone(25, 80);
+  alone.Feed(apart.out);
+  VTermScreen before(25, 80);
+  before.Feed(screenBytes);
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const VTermCell a = alone.Cell(row, column);
+      const VTermCell b = before.Cell(row, column);
+      EXPECT_TRUE(a.glyph == b.glyph && a.foreground == b.foreground &&
+                  a.background == b.background && a.bold == b.bold && a.blink == b.blink)
+          << "row " << row << ", column " << column;
+    }
+  }
+  EXPECT_EQ(alone.RowText(9), "Error #62 Has Occured!");
+  EXPECT_EQ(alone.CursorRow(), 11);
+  EXPECT_EQ(alone.CursorColumn(), 1);
+
+  // The diagnostic's lines start on the row below the report, at the cursor the run left.
+  VTermScreen after(25, 80);
+  after.Feed(together.out);
+  EXPECT_EQ(after.RowText(11), "varnox: error 62: Input past end of file");
+  EXPECT_EQ(after.RowText(9), "Error #62 Has Occured!");
 }
 
 // A signal still ends the run by itself, as before.
