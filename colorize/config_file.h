@@ -16,6 +16,11 @@ struct ConfigFile {
   // Palette slots 1 to 8 are palette[0] to palette[7]; see list_colorizer.h for what each colours.
   std::array<int16_t, 8> palette{};
 
+  // Where the configuration came from, which an output must not overwrite either, and the
+  // palette lines as read, for the warnings about them.
+  Text configurationPath;
+  std::array<Text, 8> paletteText{};
+
   int16_t Slot(int number) const { return palette[static_cast<size_t>(number - 1)]; }
 };
 

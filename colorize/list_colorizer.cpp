@@ -54,11 +54,12 @@ class OutputLine {
 class ListWalk {
  public:
   ListWalk(const ConfigFile& configuration, LineFileTable& files, TextConsole& console,
-           AnsiColorBuilder& colors)
+           AnsiColorBuilder& colors, ColorizerProgress& progress)
       : config_(configuration),
         files_(files),
         console_(console),
         colors_(colors),
+        progress_(progress),
         boxTop_(TextChar(kBoxTopCorner)),
         bar_(TextChar(kBar)),
         summaryRule_(TextRepeat(30, kSingleLine)),
@@ -74,12 +75,17 @@ class ListWalk {
       if (IsSummaryRule(line_)) break;
     }
     Summary();
+    progress_.step = Step::kTrailer;
     Trailer();
     Finish();
+    progress_.step = Step::kDone;
   }
 
  private:
+  using Step = ColorizerProgress::Step;
+
   Text Color(int16_t index) { return colors_.AnsiColor(index); }
+  int32_t ListLine() const { return files_.FactsOf(kList).lines; }
   void Read() { files_.LineFileReadLine(kList, line_); }
   void WriteLine(const Text& text) { files_.LineFileWriteLine(kOutput, text); }
 
@@ -117,17 +123,43 @@ class ListWalk {
   void OpenFiles() {
     files_.LineFileOpen(config_.listPath, kList, FileMode::kInput);
     files_.LineFileOpen(config_.headerPath, kHeader, FileMode::kInput);
+    // The configuration is closed by now, but overwriting it would lose the run's settings.
+    if (!config_.configurationPath.Empty() &&
+        files_.LineFileSameFile(config_.outputPath, config_.configurationPath)) {
+      progress_.outputSameAs = ColorizerProgress::SameFile::kConfiguration;
+      RaiseError(kFileAlreadyOpen);
+    }
     files_.LineFileOpen(config_.outputPath, kOutput, FileMode::kOutput);
   }
 
-  // Leaves the first box top in `line_`.
+  // Leaves the first box top in `line_`. What the preamble holds is noted for the diagnostic:
+  // a line that looks like a box top, or UTF-8 box drawing, means the list's first area (or
+  // every area) was passed over.
   void SkipPreamble() {
-    do {
+    progress_.step = Step::kPreamble;
+    for (;;) {
       Read();
-    } while (!IsBoxTop(line_));
+      if (IsBoxTop(line_)) break;
+      ++progress_.preambleLines;
+      if (progress_.boxShapedPreambleLine == 0 && IsBoxShaped(line_.Bytes())) {
+        progress_.boxShapedPreambleLine = progress_.preambleLines;
+      }
+      if (progress_.utf8BoxPreambleLine == 0 &&
+          line_.Bytes().find("\xE2\x94") != std::string_view::npos) {
+        progress_.utf8BoxPreambleLine = progress_.preambleLines;
+      }
+    }
+  }
+
+  // A box top's corner 0xDA with single lines 0xC4 right after it, only blanks before it.
+  static bool IsBoxShaped(std::string_view line) {
+    const size_t corner = line.find_first_not_of(" \t");
+    return corner != std::string_view::npos && corner + 1 < line.size() && line[corner] == '\xDA' &&
+           line[corner + 1] == '\xC4';
   }
 
   void CopyHeader() {
+    progress_.step = Step::kHeader;
     Text line;
     do {
       files_.LineFileReadLine(kHeader, line);
@@ -139,12 +171,17 @@ class ListWalk {
 
   // The box top in `line_`, the title line split at its bars, and the box bottom.
   void Area() {
+    progress_.step = Step::kArea;
+    ++progress_.areas;
+    progress_.areaTopLine = ListLine();
+    progress_.blockLine = 0;
     WriteSlotAndLine(1);
 
     Read();
     const Text& title = line_;
     const std::string_view lead = TextLeftView(title, 2);
     const int16_t firstBar = TextFind(3, title, bar_);
+    progress_.titleFirstBar = firstBar;
     const std::string_view tag = TextMidView(title, 3, static_cast<int16_t>(firstBar - 3));
     const std::string_view mark = TextMidView(title, 13, 1);
     const int16_t secondBar = TextFind(static_cast<int16_t>(firstBar + 1), title, bar_);
@@ -179,6 +216,7 @@ class ListWalk {
 
   // Entry blocks and gap lines, up to the next box top or the summary rule, left in `line_`.
   void ScanToNextAreaOrSummary() {
+    progress_.step = Step::kScan;
     for (;;) {
       Read();
       if (IsSummaryRule(line_) || IsBoxTop(line_)) return;
@@ -192,6 +230,7 @@ class ListWalk {
 
   // The entry lead line in `line_`, the lines after it, the block rule and the totals line.
   void EntryBlock() {
+    progress_.blockLine = ListLine();
     Begin();
     AddSlot(4);
     Add(TextLeftView(line_, 13));
@@ -229,10 +268,13 @@ class ListWalk {
     AddSlot(8);
     Add(field6);
     WriteBuilt();
+    progress_.blockLine = 0;
   }
 
   // The summary rule in `line_`, and the five lines after it.
   void Summary() {
+    progress_.step = Step::kSummary;
+    progress_.summaryLine = ListLine();
     WriteSlotAndLine(6);
     Read();
     WriteSlotAndLine(8);
@@ -291,6 +333,7 @@ class ListWalk {
   LineFileTable& files_;
   TextConsole& console_;
   AnsiColorBuilder& colors_;
+  ColorizerProgress& progress_;
   const Text boxTop_;
   const Text bar_;
   const Text summaryRule_;
@@ -303,7 +346,13 @@ class ListWalk {
 
 void RunColorizer(const ConfigFile& configuration, LineFileTable& files, TextConsole& console,
                   AnsiColorBuilder& colors) {
-  ListWalk(configuration, files, console, colors).Run();
+  ColorizerProgress progress;
+  RunColorizer(configuration, files, console, colors, progress);
+}
+
+void RunColorizer(const ConfigFile& configuration, LineFileTable& files, TextConsole& console,
+                  AnsiColorBuilder& colors, ColorizerProgress& progress) {
+  ListWalk(configuration, files, console, colors, progress).Run();
 }
 
 }  // namespace varnox

@@ -16,10 +16,46 @@ namespace varnox {
 // centres it with 23 blanks and the trailer's framed texts are both 40 characters wide.
 inline constexpr const char* kCreditText = "Freeware for bulletin board sysops";
 
+// Where the walk stands, kept as it goes (a few stores per area and entry block), so that the
+// run's diagnostic can say what was being done when an error ended the walk, and what the walk
+// passed over silently. List lines are counted by the line files.
+struct ColorizerProgress {
+  enum class Step {
+    kOpening,   // the list, the header and the output
+    kPreamble,  // skipping to the first box top
+    kHeader,    // copying the header
+    kArea,      // box top, title line, box bottom
+    kScan,      // gap lines and entry blocks
+    kSummary,   // the summary rule and the five lines after it
+    kTrailer,   // the trailer, and closing the files
+    kDone,      // "Done!" shown
+  };
+  Step step = Step::kOpening;
+  int32_t areas = 0;          // areas begun
+  int32_t areaTopLine = 0;    // the list line of the current area's box top
+  int32_t blockLine = 0;      // the list line of the current entry block's lead line, or 0
+  int32_t summaryLine = 0;    // the list line of the summary rule
+  int16_t titleFirstBar = 0;  // the title line's first bar at or after column 3; 0 for none
+
+  // The preamble: lines skipped, the first one shaped like a box top whose corner is not its
+  // second byte, and the first one that holds UTF-8 box drawing.
+  int32_t preambleLines = 0;
+  int32_t boxShapedPreambleLine = 0;
+  int32_t utf8BoxPreambleLine = 0;
+
+  // An output refused before anything was opened for output, as the same file as the
+  // configuration. (One that is the list or the header is refused by its own open.)
+  enum class SameFile { kNone, kConfiguration };
+  SameFile outputSameAs = SameFile::kNone;
+};
+
 // Opens the list (file 1), the header (file 3) and then the output (file 2), copies the header
 // and closes it, colours the list through its summary, writes the trailer, closes every file and
 // shows "Done!". Every failure is raised; when it returns, all that is left is to end the run.
 void RunColorizer(const ConfigFile& configuration, LineFileTable& files, TextConsole& console,
                   AnsiColorBuilder& colors);
+// The same, keeping `progress` up to date.
+void RunColorizer(const ConfigFile& configuration, LineFileTable& files, TextConsole& console,
+                  AnsiColorBuilder& colors, ColorizerProgress& progress);
 
 }  // namespace varnox

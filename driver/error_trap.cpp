@@ -30,9 +30,9 @@ int ErrorTrap::Run(const std::function<void()>& body) {
     } catch (const RaisedError& error) {
       TakeError(error);
     } catch (const UntrappableFailure& failure) {
-      UnhandledPath(failure.Message(), failure.Where());
+      UnhandledPath(0, failure.Message(), failure.Where());
     } catch (const std::bad_alloc&) {
-      UnhandledPath(ErrorMessage(kOutOfMemory), RaiseSite::Here());
+      UnhandledPath(kOutOfMemory, ErrorMessage(kOutOfMemory), RaiseSite::Here());
     }
   } catch (const RunEnded& end) {
     return end.status;
@@ -48,7 +48,8 @@ void ErrorTrap::TakeError(const RaisedError& error) {
   errorNumber_ = error.Number();
   const bool trappable =
       armed_ && !handling_ && !ending_ && error.Number() >= 1 && error.Number() <= 255;
-  if (!trappable) UnhandledPath(ErrorMessage(error.Number()), error.Where());
+  if (!trappable) UnhandledPath(error.Number(), ErrorMessage(error.Number()), error.Where());
+  if (listener_) listener_->ErrorTaken(errorNumber_, ErrorMessage(errorNumber_), false);
   Report();
 }
 
@@ -65,26 +66,31 @@ void ErrorTrap::Report() {
     console_.ConsoleWait(4);
   } catch (const RaisedError& error) {
     errorNumber_ = error.Number();
-    UnhandledPath(ErrorMessage(error.Number()), error.Where());
+    UnhandledPath(error.Number(), ErrorMessage(error.Number()), error.Where());
   } catch (const UntrappableFailure& failure) {
-    UnhandledPath(failure.Message(), failure.Where());
+    UnhandledPath(0, failure.Message(), failure.Where());
   } catch (const std::bad_alloc&) {
-    UnhandledPath(ErrorMessage(kOutOfMemory), RaiseSite::Here());
+    UnhandledPath(kOutOfMemory, ErrorMessage(kOutOfMemory), RaiseSite::Here());
   }
-  ProgramEnd();
+  // A caller that is told only "0" cannot tell a half-written output from a finished one: the
+  // status is the number of the error reported.
+  ProgramEnd(static_cast<uint8_t>(errorNumber_));
 }
 
-void ErrorTrap::ProgramEnd() {
+void ErrorTrap::ProgramEnd(uint8_t status) {
   errorNumber_ = 0;
+  exitStatus_ = status;
   EndRun();
 }
 
-void ErrorTrap::UnhandledPath(std::string_view message, const RaiseSite& where) {
-  WriteUnhandledReport(message, where);
+void ErrorTrap::UnhandledPath(uint16_t number, std::string_view message, const RaiseSite& where) {
+  WriteUnhandledReport(number, message, where);
   EndRun();
 }
 
-void ErrorTrap::WriteUnhandledReport(std::string_view message, const RaiseSite& where) {
+void ErrorTrap::WriteUnhandledReport(uint16_t number, std::string_view message,
+                                     const RaiseSite& where) {
+  if (listener_) listener_->ErrorTaken(number, message, true);
   unhandled_ = true;
   exitStatus_ = 255;
   std::string report = "\r\n";
@@ -110,15 +116,17 @@ void ErrorTrap::EndRun() {
       break;
     } catch (const RaisedError& error) {
       errorNumber_ = error.Number();
-      WriteUnhandledReport(ErrorMessage(error.Number()), error.Where());
+      WriteUnhandledReport(error.Number(), ErrorMessage(error.Number()), error.Where());
     } catch (const UntrappableFailure& failure) {
-      WriteUnhandledReport(failure.Message(), failure.Where());
+      WriteUnhandledReport(0, failure.Message(), failure.Where());
     } catch (const std::bad_alloc&) {
-      WriteUnhandledReport(ErrorMessage(kOutOfMemory), RaiseSite::Here());
+      WriteUnhandledReport(kOutOfMemory, ErrorMessage(kOutOfMemory), RaiseSite::Here());
     }
   }
   if (unhandled_ && console_.StandardStreamsAreTerminals()) KeyPrompt();
   console_.ConsoleFinish();
+  // Only now, below the screen's last byte and with the terminal restored.
+  if (listener_) listener_->RunEnded(exitStatus_);
   throw RunEnded{exitStatus_};
 }
 

@@ -2,9 +2,10 @@
 //
 // Every raised error of the run reaches Run's handler. The first one, while the trap is armed and
 // neither handling nor ending, gets the report: a tone, "Error #n Has Occured!" with its hint, a
-// four-second wait, then ProgramEnd. Any other (an error while reporting, or while ProgramEnd
-// closes the files) takes the unhandled path: its message and location written to standard
-// output, exit status 255. Every run ends through ProgramEnd, which unwinds to Run's caller.
+// four-second wait, then ProgramEnd, and the run's exit status is the error's number. Any other
+// (an error while reporting, or while ProgramEnd closes the files) takes the unhandled path: its
+// message and location written to standard output, exit status 255. Every run ends through
+// ProgramEnd, which unwinds to Run's caller.
 #pragma once
 
 #include <cstdint>
@@ -17,30 +18,46 @@
 
 namespace varnox {
 
+// Told how the run ends, for what is written to standard error once the console is given back.
+class RunEndListener {
+ public:
+  virtual ~RunEndListener() = default;
+  // An error taken by the trap (`unhandled` false) or by the unhandled path, before any file
+  // is closed for it. `number` is 0 for a failure without one.
+  virtual void ErrorTaken(uint16_t number, std::string_view message, bool unhandled) = 0;
+  // The console has been given back; `status` is what the run returns.
+  virtual void RunEnded(int status) = 0;
+};
+
 class ErrorTrap {
  public:
-  ErrorTrap(TextConsole& console, LineFileTable& files) : console_(console), files_(files) {}
+  ErrorTrap(TextConsole& console, LineFileTable& files, RunEndListener* listener = nullptr)
+      : console_(console), files_(files), listener_(listener) {}
 
   // Runs the whole run, `body`, which ends by calling ProgramEnd or by raising. Returns the
-  // process exit status: 0 for every ordinary end, 255 after the unhandled path.
+  // process exit status: the one given to ProgramEnd, the error's number after the trap's
+  // report, 255 after the unhandled path.
   int Run(const std::function<void()>& body);
 
   void ArmErrorTrap();
   uint16_t ErrorNumber() const { return errorNumber_; }
 
-  // Closes every line file, gives the console back and ends the run. Does not return.
-  [[noreturn]] void ProgramEnd();
+  // Closes every line file, gives the console back and ends the run with `status` (unless the
+  // unhandled path takes a failing close). Does not return.
+  [[noreturn]] void ProgramEnd(uint8_t status = 0);
 
  private:
   [[noreturn]] void TakeError(const RaisedError& error);
   [[noreturn]] void Report();
-  [[noreturn]] void UnhandledPath(std::string_view message, const RaiseSite& where);
-  void WriteUnhandledReport(std::string_view message, const RaiseSite& where);
+  [[noreturn]] void UnhandledPath(uint16_t number, std::string_view message,
+                                  const RaiseSite& where);
+  void WriteUnhandledReport(uint16_t number, std::string_view message, const RaiseSite& where);
   [[noreturn]] void EndRun();
   void KeyPrompt();
 
   TextConsole& console_;
   LineFileTable& files_;
+  RunEndListener* listener_;
   bool armed_ = false;
   bool handling_ = false;
   bool ending_ = false;

@@ -71,9 +71,9 @@ class ErrorTrapTest : public ::testing::Test {
   ErrorTrap trap{console, files};
 };
 
-TEST_F(ErrorTrapTest, TheReportSoundsShowsWaitsFourSecondsAndEndsWithStatusZero) {
+TEST_F(ErrorTrapTest, TheReportSoundsShowsWaitsFourSecondsAndEndsWithTheErrorsNumber) {
   const auto start = clock.Now();
-  EXPECT_EQ(Run([] { RaiseError(kInputPastEndOfFile); }), 0);
+  EXPECT_EQ(Run([] { RaiseError(kInputPastEndOfFile); }), 62);
   EXPECT_EQ(terminal.Output(), kReport62);
   ASSERT_FALSE(sound.Events().empty());
   EXPECT_EQ(sound.Events().front().at, start);  // the tone starts before the wait

@@ -5,6 +5,7 @@
 #include "driver/run_driver.h"
 #include "platform/console_host.h"
 #include "platform/posix_file_system.h"
+#include "platform/posix_standard_streams.h"
 #include "services/line_files.h"
 #include "services/text_console.h"
 
@@ -13,8 +14,9 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv, argv + argc);
   platform::LinuxConsoleHost consoleHost;
   platform::PosixFileSystem fileSystem;
+  platform::PosixStandardStreams streams;
   TextConsole console(consoleHost.terminal, consoleHost.keyboard, consoleHost.clock,
                       consoleHost.sound);
   LineFileTable files(fileSystem);
-  return RunVarnox(console, files, fileSystem, arguments);
+  return RunVarnox(console, files, fileSystem, streams, arguments);
 }

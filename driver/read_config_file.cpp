@@ -3,17 +3,24 @@
 namespace varnox {
 
 ConfigFile ReadConfigFile(LineFileTable& files, const Text& path) {
-  constexpr int16_t kConfig = 1;
-  files.LineFileOpen(path, kConfig, FileMode::kInput);
   ConfigFile configuration;
+  ReadConfigFile(files, path, configuration);
+  return configuration;
+}
+
+void ReadConfigFile(LineFileTable& files, const Text& path, ConfigFile& configuration) {
+  constexpr int16_t kConfig = 1;
+  configuration.configurationPath = path;
+  files.LineFileOpen(path, kConfig, FileMode::kInput);
   configuration.headerPath = files.LineFileReadLine(kConfig);
   configuration.listPath = files.LineFileReadLine(kConfig);
   configuration.outputPath = files.LineFileReadLine(kConfig);
-  for (int16_t& slot : configuration.palette) {
-    slot = RoundToInteger(TextToNumber(TextLeft(files.LineFileReadLine(kConfig), 2)));
+  for (size_t slot = 0; slot < configuration.palette.size(); ++slot) {
+    configuration.paletteText[slot] = files.LineFileReadLine(kConfig);
+    configuration.palette[slot] =
+        RoundToInteger(TextToNumber(TextLeft(configuration.paletteText[slot], 2)));
   }
   files.LineFileClose(kConfig);
-  return configuration;
 }
 
 }  // namespace varnox

@@ -11,4 +11,8 @@ namespace varnox {
 // fewer than eleven lines raises 62; lines after the eleventh are never read.
 ConfigFile ReadConfigFile(LineFileTable& files, const Text& path);
 
+// The same, filling `configuration` as the lines are read, so that what was read before a
+// raise is there for the diagnostic. A palette line's text is kept before it is converted.
+void ReadConfigFile(LineFileTable& files, const Text& path, ConfigFile& configuration);
+
 }  // namespace varnox

@@ -2,8 +2,12 @@
 
 #include "colorize/ansi_color.h"
 #include "colorize/list_colorizer.h"
+#include "driver/diagnostics.h"
 #include "driver/error_trap.h"
+#include "driver/help_text.h"
 #include "driver/read_config_file.h"
+#include "platform/standard_streams.h"
+#include "services/lookup_report.h"
 #include "services/paths.h"
 
 namespace varnox {
@@ -12,13 +16,29 @@ namespace {
 
 constexpr const char* kTitle = "The Pralund Colorizer v1.00";
 
+// Exit statuses of the refusals: a usage error as Linux tools give it, and a missing file as
+// the number of "File not found".
+constexpr uint8_t kUsageStatus = 2;
+constexpr uint8_t kNotFoundStatus = kFileNotFound;
+
+using Phase = RunFacts::Phase;
+using Role = RunFacts::Role;
+
 class RunDriver {
  public:
   RunDriver(TextConsole& console, LineFileTable& files, platform::FileSystem& fileSystem,
-            ErrorTrap& trap)
-      : console_(console), files_(files), fileSystem_(fileSystem), trap_(trap) {}
+            platform::StandardStreams& streams, ErrorTrap& trap, RunFacts& facts)
+      : console_(console),
+        files_(files),
+        fileSystem_(fileSystem),
+        streams_(streams),
+        trap_(trap),
+        facts_(facts) {}
 
   void Run(const std::vector<std::string>& arguments) {
+    facts_.arguments = arguments;
+    if (AnswerOption(arguments)) trap_.ProgramEnd();
+
     console_.ConsoleStart();
     trap_.ArmErrorTrap();
     console_.ConsoleClear();
@@ -26,20 +46,28 @@ class RunDriver {
 
     // The file is looked for as typed; the screen shows the tail in capitals.
     const Text configPath = CommandTailAsTyped(arguments);
-    if (configPath.Empty()) Refuse(10, "Usage: VARNOX <Config File>");
-    RefuseMissing(configPath, CommandTail(arguments));
+    facts_.configPath = configPath;
+    if (configPath.Empty()) {
+      facts_.refusal = RunFacts::Refusal::kUsage;
+      Refuse(10, "Usage: VARNOX <Config File>", kUsageStatus);
+    }
+    RefuseMissing(Role::kConfiguration, configPath, CommandTail(arguments));
 
     console_.ConsoleSetColor(15, 0);
     console_.ConsolePrintLine("Reading Config File...");
-    const ConfigFile configuration = ReadConfigFile(files_, configPath);
-    RefuseMissing(configuration.listPath);
-    RefuseMissing(configuration.headerPath);
+    facts_.phase = Phase::kConfiguration;
+    ConfigFile& configuration = facts_.configuration;
+    ReadConfigFile(files_, configPath, configuration);
+    facts_.phase = Phase::kChecks;
+    RefuseMissing(Role::kList, configuration.listPath);
+    RefuseMissing(Role::kHeader, configuration.headerPath);
 
     console_.ConsoleSetColor(14, 0);
     console_.ConsolePrintLine("Colorizing " + configuration.listPath);
     console_.ConsoleSetView(7, 25);
 
-    RunColorizer(configuration, files_, console_, colors_);
+    facts_.phase = Phase::kColorizing;
+    RunColorizer(configuration, files_, console_, colors_, facts_.progress);
     trap_.ProgramEnd();
   }
 
@@ -58,33 +86,56 @@ class RunDriver {
     console_.ConsolePrintLine(text);
   }
 
-  void RefuseMissing(const Text& path, const Text& shownPath) {
-    if (!FileExists(fileSystem_, path)) Refuse(12, shownPath + " Not Found!");
+  // "--help" or "--version" alone, exactly as typed, and no file of that name: the text goes
+  // to standard output at once, without banner, bell or wait. Anything else is a path.
+  bool AnswerOption(const std::vector<std::string>& arguments) {
+    if (arguments.size() != 2) return false;
+    const std::string& option = arguments[1];
+    if (option != "--help" && option != "--version") return false;
+    if (FileExists(fileSystem_, CommandTailAsTyped(arguments))) return false;
+    streams_.WriteOutput(option == "--help" ? kHelpText : kVersionText);
+    return true;
   }
-  void RefuseMissing(const Text& path) { RefuseMissing(path, path); }
+  void RefuseMissing(Role role, const Text& path) { RefuseMissing(role, path, path); }
 
-  [[noreturn]] void Refuse(int16_t colour, const Text& message) {
+  void RefuseMissing(Role role, const Text& path, const Text& shownPath) {
+    facts_.testing = role;
+    if (!FileExists(fileSystem_, path)) {
+      facts_.refusal = RunFacts::Refusal::kNotFound;
+      facts_.missing = role;
+      facts_.missingPath = path;
+      facts_.lookup = ReportLookup(fileSystem_, path);
+      Refuse(12, shownPath + " Not Found!", kNotFoundStatus);
+    }
+    facts_.testing = Role::kNone;
+  }
+
+  [[noreturn]] void Refuse(int16_t colour, const Text& message, uint8_t status) {
     console_.ConsoleSetColor(colour, 0);
     console_.ConsoleBeep();
     console_.ConsolePrintLine(Text());
     console_.ConsolePrintLine(message);
     console_.ConsoleWait(4);
-    trap_.ProgramEnd();
+    trap_.ProgramEnd(status);
   }
 
   TextConsole& console_;
   LineFileTable& files_;
   platform::FileSystem& fileSystem_;
+  platform::StandardStreams& streams_;
   ErrorTrap& trap_;
+  RunFacts& facts_;
   AnsiColorBuilder colors_;
 };
 
 }  // namespace
 
 int RunVarnox(TextConsole& console, LineFileTable& files, platform::FileSystem& fileSystem,
-              const std::vector<std::string>& arguments) {
-  ErrorTrap trap(console, files);
-  RunDriver driver(console, files, fileSystem, trap);
+              platform::StandardStreams& streams, const std::vector<std::string>& arguments) {
+  RunFacts facts;
+  Diagnostics diagnostics(facts, files, streams);
+  ErrorTrap trap(console, files, &diagnostics);
+  RunDriver driver(console, files, fileSystem, streams, trap, facts);
   return trap.Run([&] { driver.Run(arguments); });
 }
 

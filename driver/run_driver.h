@@ -11,10 +11,13 @@ namespace varnox {
 
 namespace platform {
 class FileSystem;
-}
+class StandardStreams;
+}  // namespace platform
 
-// Runs the program once with its arguments (the program name first) and returns the exit status.
+// Runs the program once with its arguments (the program name first) and returns the exit
+// status. What went wrong, and the warnings of a run that finished, go to `streams`' standard
+// error once the console has been given back.
 int RunVarnox(TextConsole& console, LineFileTable& files, platform::FileSystem& fileSystem,
-              const std::vector<std::string>& arguments);
+              platform::StandardStreams& streams, const std::vector<std::string>& arguments);
 
 }  // namespace varnox

@@ -11,6 +11,7 @@
 #include "platform/fake_file_system.h"
 #include "platform/fake_keyboard.h"
 #include "platform/fake_sound.h"
+#include "platform/fake_standard_streams.h"
 #include "platform/fake_terminal.h"
 
 namespace varnox {
@@ -26,7 +27,7 @@ class RunDriverTest : public ::testing::Test {
     arguments.insert(arguments.begin(), "varnox");
     TextConsole console{terminal, keyboard, clock, sound, TextConsole::Frames::kOnDemand};
     LineFileTable files(host);
-    return RunVarnox(console, files, host, arguments);
+    return RunVarnox(console, files, host, streams, arguments);
   }
 
   platform::FakeTerminal terminal;
@@ -34,6 +35,7 @@ class RunDriverTest : public ::testing::Test {
   platform::FakeKeyboard keyboard{clock};
   platform::FakeSound sound{clock};
   platform::FakeFileSystem host;
+  platform::FakeStandardStreams streams;
 };
 
 // A refusal waits four seconds for nobody, or until a key is pressed.
@@ -52,7 +54,7 @@ TEST_F(RunDriverTest, ARefusalWaitsFourSecondsOrForAKey) {
     const auto start = clock.Now();
     if (c.key) keyboard.PressKeyAfter(*c.key);
     const size_t before = terminal.Output().size();
-    EXPECT_EQ(Run(c.arguments), 0);
+    EXPECT_EQ(Run(c.arguments), c.arguments.empty() ? 2 : 53);
     const std::string out = terminal.Output().substr(before);
     EXPECT_EQ(out.substr(out.size() - c.message.size() - 5), "\x07\r\n" + c.message + "\r\n");
     const auto waited = clock.Now() - start;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/file_system.h"
 #include "services/line_files.h"
@@ -17,6 +18,8 @@ struct LineFile {
   FileMode mode = FileMode::kInput;
   platform::FileHandle handle = -1;
   Text name;                    // the resolved name it was opened by
+  Text pathAsGiven;             // the path the caller opened it by, for the run's diagnostic
+  std::string hostPath;         // the host file it was found or created as
   platform::FileInfo identity;  // the host's device and inode, to know it by any other name
 
   std::array<char, kBufferSize> buffer{};
@@ -29,7 +32,10 @@ struct LineFile {
   bool positional = false;
   uint64_t offset = 0;
 
+  // Input: lines read so far. Output: line ends written so far.
+  int32_t lines = 0;
   bool endOfData = false;        // input: set for good at the end of the data or at 0x1A
+  bool lineFeedInLine = false;   // input: some line held an LF (the file's line ends are LF alone)
   bool emptyingPending = false;  // output: the first transfer cuts the file to length zero
 };
 

@@ -30,6 +30,16 @@ constexpr char kNul = '\0';
 constexpr char kEndOfFile = '\x1A';
 constexpr size_t kMaxLineLength = Text::kMaxLength - 1;
 
+// The output line that data[taken] belongs to: the line being handed over now, less one for
+// each line end among the bytes not taken (an output line ends in CR LF).
+int32_t LineOfFirstLostByte(const LineFile& file, const char* data, size_t size, size_t taken) {
+  int32_t line = file.lines + 1;
+  for (size_t i = taken; i < size; ++i) {
+    if (data[i] == kLineFeed && (i == 0 || data[i - 1] == kCarriageReturn)) --line;
+  }
+  return line;
+}
+
 bool IsLineByte(char byte) {
   return byte == kCarriageReturn || byte == kLineFeed || byte == kNul || byte == kEndOfFile;
 }
@@ -114,6 +124,7 @@ Text LineFileTable::LineFileReadLine(int16_t number) {
 }
 
 void LineFileTable::LineFileReadLine(int16_t number, Text& line) {
+  Begin(number, Step::kRead);
   LineFile* file = Find(number);
   if (!file) RaiseError(kBadFileNameOrNumber);
   if (file->mode == FileMode::kOutput) RaiseError(kInputPastEndOfFile);
@@ -151,14 +162,20 @@ void LineFileTable::LineFileReadLine(int16_t number, Text& line) {
     if (static_cast<size_t>(line.Length()) == kMaxLineLength) RaiseError(kIllegalFunctionCall);
     line.Append(rest.substr(0, 1));
     afterLineFeed = byte == kLineFeed;
+    if (afterLineFeed) file->lineFeedInLine = true;
   }
+  ++file->lines;
+  Done();
 }
 
 bool LineFileTable::LineFileAtEnd(int16_t number) {
+  Begin(number, Step::kAtEnd);
   LineFile* file = Find(number);
   if (!file) RaiseError(kBadFileNameOrNumber);
   if (file->mode == FileMode::kOutput) RaiseError(kBadFileMode);
-  return !ByteAvailable(*file);
+  const bool atEnd = !ByteAvailable(*file);
+  Done();
+  return atEnd;
 }
 
 // --- Output -----------------------------------------------------------------------------------
@@ -181,11 +198,17 @@ void LineFileTable::LineFileWriteLine(int16_t number, const Text& text) {
 }
 
 void LineFileTable::LineFileWrite(int16_t number, std::span<const std::string_view> pieces) {
+  Begin(number, Step::kWrite);
   Put(number, OutputFile(number), pieces, false);
+  Done();
 }
 
 void LineFileTable::LineFileWriteLine(int16_t number, std::span<const std::string_view> pieces) {
-  Put(number, OutputFile(number), pieces, true);
+  Begin(number, Step::kWrite);
+  LineFile& file = OutputFile(number);
+  Put(number, file, pieces, true);
+  ++file.lines;
+  Done();
 }
 
 void LineFileTable::Put(int16_t number, LineFile& file, std::span<const std::string_view> pieces,
@@ -270,6 +293,7 @@ void LineFileTable::Transfer(int16_t number, const char* data, size_t size) {
   LineFile& file = *Find(number);
   if (file.emptyingPending) {
     if (HostCondition cut = files_.Truncate(file.handle); cut != HostCondition::kNone) {
+      lostLine_ = LineOfFirstLostByte(file, data, size, 0);
       FailTransfer(number, ErrorForHost(HostStep::kTransfer, cut));
     }
     file.emptyingPending = false;
@@ -281,10 +305,14 @@ void LineFileTable::Transfer(int16_t number, const char* data, size_t size) {
                                     ? files_.WriteAt(file.handle, data, size, file.offset, taken)
                                     : files_.Write(file.handle, data, size, taken);
   if (written != HostCondition::kNone) {
+    lostLine_ = LineOfFirstLostByte(file, data, size, 0);
     FailTransfer(number, ErrorForHost(HostStep::kTransfer, written));
   }
   file.offset += taken;
-  if (taken < size) FailTransfer(number, kDiskFull);
+  if (taken < size) {
+    lostLine_ = LineOfFirstLostByte(file, data, size, taken);
+    FailTransfer(number, kDiskFull);
+  }
 }
 
 void LineFileTable::FailTransfer(int16_t number, uint16_t error) {

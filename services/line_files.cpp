@@ -55,18 +55,25 @@ bool LineFileTable::AnyOpen() const {
 }
 
 void LineFileTable::RefuseSameFile(const Text& name, const platform::FileInfo* identity,
-                                   FileMode mode) const {
-  for (const auto& slot : slots_) {
+                                   FileMode mode) {
+  for (int16_t number = 1; number <= kLastNumber; ++number) {
+    const LineFile* slot = Find(number);
     if (!slot || (slot->mode == FileMode::kInput && mode == FileMode::kInput)) continue;
-    if (slot->name == name) RaiseError(kFileAlreadyOpen);
-    if (identity && slot->identity.device == identity->device &&
-        slot->identity.inode == identity->inode) {
+    const bool sameName = slot->name == name;
+    const bool sameFile = identity && slot->identity.device == identity->device &&
+                          slot->identity.inode == identity->inode;
+    if (sameName || sameFile) {
+      openNote_.sameAs = number;
       RaiseError(kFileAlreadyOpen);
     }
   }
 }
 
 void LineFileTable::LineFileOpen(const Text& path, int16_t number, FileMode mode) {
+  Begin(number, Step::kOpen);
+  openNote_ = LineFileFailure{};
+  openNote_.openPath = path;
+  openNote_.file.mode = mode;
   if (path.Empty()) RaiseError(kBadFileNameOrNumber);
   const bool device = IsDeviceName(path);
   PathResolution resolution;
@@ -77,9 +84,14 @@ void LineFileTable::LineFileOpen(const Text& path, int16_t number, FileMode mode
   if (number < 1 || number > kLastNumber) RaiseError(kBadFileNameOrNumber);
   if (Find(number)) RaiseError(kFileAlreadyOpen);
   if (device) RaiseError(kDeviceUnavailable);
+  openNote_.resolvedName = resolution.resolved.name;
+  openNote_.namesDirectory = resolution.resolved.lastPartEmpty;
   RefuseSameFile(resolution.resolved.name, nullptr, mode);
 
   const OpenTarget target = FindOpenTarget(files_, resolution, mode);
+  openNote_.targetFound = target.exists;
+  openNote_.targetPath = target.path;
+  openNote_.targetInfo = target.info;
   if (target.exists) RefuseSameFile(resolution.resolved.name, &target.info, mode);
   const OpenedFile opened =
       target.exists ? OpenExisting(files_, target, mode) : CreateOutput(files_, target);
@@ -94,21 +106,26 @@ void LineFileTable::LineFileOpen(const Text& path, int16_t number, FileMode mode
   file->mode = mode;
   file->handle = opened.handle;
   file->name = resolution.resolved.name;
+  file->pathAsGiven = path;
+  file->hostPath = target.path;
   file->identity = opened.identity;
   file->positional = opened.identity.type == platform::FileType::kRegular;
   // The old bytes of an output file stay until something is written or the file is closed.
   file->emptyingPending = mode == FileMode::kOutput;
   slots_[static_cast<size_t>(number)] = std::move(file);
+  Done();
 }
 
 HostCondition LineFileTable::Release(int16_t number) {
-  std::unique_ptr<LineFile> file = std::move(slots_[static_cast<size_t>(number)]);
-  return files_.Close(file->handle);
+  released_ = std::move(slots_[static_cast<size_t>(number)]);
+  releasedNumber_ = number;
+  return files_.Close(released_->handle);
 }
 
 void LineFileTable::LineFileClose(int16_t number) {
   LineFile* file = Find(number);
   if (!file) return;
+  Begin(number, Step::kClose);
   if (file->mode == FileMode::kOutput) {
     try {
       TransferBuffer(number);  // also empties a file that was never written
@@ -120,6 +137,31 @@ void LineFileTable::LineFileClose(int16_t number) {
   if (HostCondition closed = Release(number); closed != HostCondition::kNone) {
     RaiseError(ErrorForHost(HostStep::kClose, closed));
   }
+  Done();
+}
+
+LineFileFacts LineFileTable::FactsOf(int16_t number) const {
+  const LineFile* file = Find(number);
+  if (!file && released_ && releasedNumber_ == number) file = released_.get();
+  LineFileFacts facts;
+  if (!file) return facts;
+  facts.known = true;
+  facts.mode = file->mode;
+  facts.pathAsGiven = file->pathAsGiven;
+  facts.hostPath = file->hostPath;
+  facts.lines = file->lines;
+  facts.lineFeedInLine = file->lineFeedInLine;
+  return facts;
+}
+
+LineFileFailure LineFileTable::LastFailure() const {
+  LineFileFailure failure = activeStep_ == Step::kOpen ? openNote_ : LineFileFailure{};
+  failure.step = activeStep_;
+  if (activeStep_ == Step::kNone) return failure;
+  failure.number = activeNumber_;
+  if (activeStep_ != Step::kOpen) failure.file = FactsOf(activeNumber_);
+  if (activeStep_ == Step::kWrite || activeStep_ == Step::kClose) failure.lostLine = lostLine_;
+  return failure;
 }
 
 void LineFileTable::LineFileCloseAll() {

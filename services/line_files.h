@@ -8,21 +8,46 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "services/text.h"
 
 namespace varnox {
 
-namespace platform {
-class FileSystem;
-struct FileInfo;
-enum class HostCondition;
-}  // namespace platform
-
 enum class FileMode { kInput, kOutput };
 
 struct LineFile;
+
+// What the run's diagnostic can tell about one file of the table.
+struct LineFileFacts {
+  bool known = false;  // the number is open, or was the last one closed
+  FileMode mode = FileMode::kInput;
+  Text pathAsGiven;             // as the caller opened it
+  std::string hostPath;         // the host file it was found or created as
+  int32_t lines = 0;            // input: lines read so far; output: line ends written so far
+  bool lineFeedInLine = false;  // input: a line held an LF, so its line ends are LF alone
+};
+
+// The line-file operation that a raised error abandoned, as the table noted it when the
+// operation began (nothing is caught on the way out).
+struct LineFileFailure {
+  enum class Step { kNone, kOpen, kRead, kAtEnd, kWrite, kClose };
+  Step step = Step::kNone;  // kNone: the error came from outside the line files
+  int16_t number = 0;
+  LineFileFacts file;
+  // A failed transfer: the output line that the first byte the host did not take belongs to.
+  int32_t lostLine = 0;
+  // An open: the path, its resolved name and what was found for it on the host.
+  Text openPath;
+  Text resolvedName;
+  bool namesDirectory = false;  // the name ends with a separator
+  bool targetFound = false;
+  std::string targetPath;
+  platform::FileInfo targetInfo;
+  int16_t sameAs = 0;  // the open file that refused the open as the same file
+};
 
 class LineFileTable {
  public:
@@ -63,7 +88,20 @@ class LineFileTable {
   // path.
   bool LineFileSameFile(const Text& output, const Text& input);
 
+  // The operation in progress when the last error was raised, or kNone. For the diagnostic,
+  // read before the files are closed; what the table noted is a few stores per call.
+  LineFileFailure LastFailure() const;
+  // The file open under `number`, or the one last closed under it.
+  LineFileFacts FactsOf(int16_t number) const;
+
  private:
+  using Step = LineFileFailure::Step;
+  void Begin(int16_t number, Step step) {
+    activeNumber_ = number;
+    activeStep_ = step;
+  }
+  void Done() { activeStep_ = Step::kNone; }
+
   static constexpr int16_t kLastNumber = 255;
 
   // The open file under `number`; nothing for a number outside 1 to 255 or free.
@@ -73,7 +111,7 @@ class LineFileTable {
   }
   // Raises 55 when an open file is the same as the one to open (by name, or by device and
   // inode when `identity` is given) and either of them is for output.
-  void RefuseSameFile(const Text& name, const platform::FileInfo* identity, FileMode mode) const;
+  void RefuseSameFile(const Text& name, const platform::FileInfo* identity, FileMode mode);
   // Input: whether a byte is there to read, reading the next block when the buffer is used up.
   bool ByteAvailable(LineFile& file);
   // Input: the next block into the used-up buffer; false at the end of the data.
@@ -99,6 +137,14 @@ class LineFileTable {
   platform::FileSystem& files_;
   std::array<std::unique_ptr<LineFile>, kLastNumber + 1> slots_;
   WriteObserver writeObserver_;
+
+  // For LastFailure and FactsOf.
+  int16_t activeNumber_ = 0;
+  Step activeStep_ = Step::kNone;
+  int32_t lostLine_ = 0;
+  LineFileFailure openNote_;            // the open in progress: what it found out
+  std::unique_ptr<LineFile> released_;  // the file last closed, kept for what it can tell
+  int16_t releasedNumber_ = 0;
 };
 
 }  // namespace varnox

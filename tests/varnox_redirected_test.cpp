@@ -80,15 +80,16 @@ TEST_F(RedirectedRun, Refusals) {
   const struct {
     std::vector<std::string> arguments;
     std::string expected;
+    int status;
   } cases[] = {
-      {{}, Refusal("", "Usage: VARNOX <Config File>")},
-      {{"   "}, Refusal("", "Usage: VARNOX <Config File>")},
-      {{"missing.cfg"}, Refusal("", "MISSING.CFG Not Found!")},
-      {{"subdir"}, Refusal("", "SUBDIR Not Found!")},
+      {{}, Refusal("", "Usage: VARNOX <Config File>"), 2},
+      {{"   "}, Refusal("", "Usage: VARNOX <Config File>"), 2},
+      {{"missing.cfg"}, Refusal("", "MISSING.CFG Not Found!"), 53},
+      {{"subdir"}, Refusal("", "SUBDIR Not Found!"), 53},
   };
   for (const auto& c : cases) {
     const VarnoxResult result = Run(c.arguments);
-    EXPECT_EQ(result.status, ExitStatus::Code(0));
+    EXPECT_EQ(result.status, ExitStatus::Code(c.status));
     EXPECT_EQ(result.out, c.expected) << (c.arguments.empty() ? "" : c.arguments[0]);
   }
   EXPECT_FALSE(dir_.Exists("OUT.ANS"));
@@ -113,7 +114,7 @@ TEST_F(RedirectedRun, ConfigurationErrors) {
   for (const auto& c : cases) {
     dir_.WriteFile("RUN.CFG", c.config);
     const VarnoxResult result = Run();
-    EXPECT_EQ(result.status, ExitStatus::Code(0));
+    EXPECT_EQ(result.status, ExitStatus::Code(c.error));
     EXPECT_EQ(result.out, Report(kReading, c.error));
     EXPECT_FALSE(dir_.Exists("OUT.ANS"));
   }
@@ -154,7 +155,7 @@ TEST_F(RedirectedRun, ListErrorsKeepWhatWasWritten) {
   for (const auto& c : cases) {
     dir_.WriteFile("LIST.TXT", c.list);
     const VarnoxResult result = Run();
-    EXPECT_EQ(result.status, ExitStatus::Code(0)) << c.name;
+    EXPECT_EQ(result.status, ExitStatus::Code(c.error)) << c.name;
     EXPECT_EQ(result.out, Report(kColorizing + c.screen, c.error)) << c.name;
     EXPECT_EQ(dir_.ReadFile("OUT.ANS"), c.output) << c.name;
     EXPECT_EQ(dir_.ReadFile("LIST.TXT"), c.list) << c.name;
@@ -207,7 +208,7 @@ TEST_F(RedirectedRun, LinesOfTheLongestLength) {
     list.replace(list.find(c.line), c.line.size(), c.replacement);
     dir_.WriteFile("LIST.TXT", list);
     const VarnoxResult result = Run();
-    EXPECT_EQ(result.status, ExitStatus::Code(0)) << c.name;
+    EXPECT_EQ(result.status, ExitStatus::Code(c.error)) << c.name;
     if (c.error != 0) {
       EXPECT_EQ(result.out, Report(kColorizing + c.screen, c.error)) << c.name;
     } else {
@@ -283,7 +284,7 @@ TEST_F(RedirectedRun, ADiskFullAtTheFinalClose) {
     run.output = VarnoxRun::Output::kPipe;
     run.fileSizeLimit = limit;
     const VarnoxResult result = RunVarnox(dir_, run);
-    EXPECT_EQ(result.status, ExitStatus::Code(0));
+    EXPECT_EQ(result.status, ExitStatus::Code(61));
     const std::string screen =
         kColorizing + "Current Area:  First area " CRLF "Current Area:  Second " CRLF;
     EXPECT_EQ(result.out, Report(screen, 61));

@@ -110,7 +110,7 @@ TEST_F(ScreenRun, RefusalRowsAndColours) {
   EXPECT_EQ(screen_.RowText(5), "Usage: VARNOX <Config File>");
   EXPECT_EQ(screen_.Cell(5, 1).foreground, Ansi(10));
   EXPECT_EQ(screen_.Bells(), 1);
-  EXPECT_EQ(result_.status, ExitStatus::Code(0));
+  EXPECT_EQ(result_.status, ExitStatus::Code(2));
   // A key typed during the four-second wait ends it at once.
   EXPECT_LT(elapsed_, std::chrono::seconds(3));
 }
@@ -122,7 +122,7 @@ TEST_F(ScreenRun, AMissingListStandsOnRowSix) {
   EXPECT_EQ(screen_.RowText(5), "");
   EXPECT_EQ(screen_.RowText(6), "nolist.txt Not Found!");
   EXPECT_EQ(screen_.Cell(6, 1).foreground, Ansi(12));
-  EXPECT_EQ(result_.status, ExitStatus::Code(0));
+  EXPECT_EQ(result_.status, ExitStatus::Code(53));
 }
 
 TEST_F(ScreenRun, AnErrorReportInTheProgressArea) {
@@ -133,7 +133,7 @@ TEST_F(ScreenRun, AnErrorReportInTheProgressArea) {
   EXPECT_EQ(screen_.RowText(9), "Error #62 Has Occured!");
   EXPECT_EQ(screen_.Cell(9, 1).foreground, Ansi(12));
   EXPECT_EQ(screen_.RowText(10), "Probable Cause is Invalid List Format");
-  EXPECT_EQ(result_.status, ExitStatus::Code(0));
+  EXPECT_EQ(result_.status, ExitStatus::Code(62));
 }
 
 TEST_F(ScreenRun, TheUnhandledReportAsksForAKey) {

@@ -20,6 +20,7 @@
 #include "platform/fake_file_system.h"
 #include "platform/fake_keyboard.h"
 #include "platform/fake_sound.h"
+#include "platform/fake_standard_streams.h"
 #include "platform/fake_terminal.h"
 #include "services/errors.h"
 #include "services/line_files.h"
@@ -90,6 +91,7 @@ struct RunResult {
   std::map<platform::FileHandle, RecordingFileSystem::HandleRecord> handles;
   size_t handlesLeftOpen = 0;
   std::string handed;  // every byte the run handed to a file open for output
+  std::string error;   // standard error
 };
 
 RunResult RunOnce(const Settings& settings, const Parts& parts) {
@@ -129,7 +131,9 @@ RunResult RunOnce(const Settings& settings, const Parts& parts) {
     LineFileTable table(files_seen);
     table.SetWriteObserver(
         [&result](int16_t, std::string_view bytes) { result.handed.append(bytes); });
-    result.status = RunVarnox(console, table, files_seen, {"varnox", "RUN.CFG"});
+    platform::FakeStandardStreams streams;
+    result.status = RunVarnox(console, table, files_seen, streams, {"varnox", "RUN.CFG"});
+    result.error = streams.Error();
   }
   result.screen = terminal.Output();
   result.handles = files_seen.Handles();
@@ -176,7 +180,6 @@ bool EndsWith(const std::string& s, std::string_view end) {
 // The bytes the output file got: what its writes put there since it was emptied, or its old
 // bytes when it never was.
 std::string CheckFiles(const RunResult& run) {
-  if (run.status != 0 && run.status != 255) return "exit status " + std::to_string(run.status);
   if (run.handlesLeftOpen != 0) return std::to_string(run.handlesLeftOpen) + " handles left open";
 
   std::set<std::string> written;
@@ -235,16 +238,42 @@ std::string CheckScreen(const RunResult& run) {
   }
   if ((run.status == 255) != (reports > 0)) return "exit status " + std::to_string(run.status);
 
-  const bool trapReport = EndsWith(screen, "Probable Cause is Invalid List Format\r\n");
-  if (reports > 0 && !trapReport) return "unhandled reports after no error report";
-  if (trapReport) return "";
-  if (EndsWith(screen, "Done!\r\n")) {
-    for (const auto& [handle, record] : run.handles) {
-      if (!record.failuresAt.empty()) return "\"Done!\" after a failed host call on " + record.path;
+  // Standard error: lines of "varnox: ", a diagnostic for every end but "Done!", and after
+  // "Done!" warnings alone.
+  const bool done = EndsWith(screen, "Done!\r\n");
+  for (size_t at = 0; at < run.error.size();) {
+    const size_t end = run.error.find('\n', at);
+    if (end == std::string::npos) return "standard error does not end with a line end";
+    const std::string line = run.error.substr(at, end - at);
+    if (line.rfind(done ? "varnox: warning: " : "varnox: ", 0) != 0) {
+      return "on standard error: " + line;
+    }
+    at = end + 1;
+  }
+  if (!done && run.error.empty()) return "no diagnostic on standard error";
+
+  static const std::regex kTrapReport(
+      "\r\nError #([0-9]+) Has Occured!\r\nProbable Cause is Invalid List Format\r\n$");
+  std::smatch report;
+  const std::string tail = screen.substr(screen.size() > 200 ? screen.size() - 200 : 0);
+  if (std::regex_search(tail, report, kTrapReport)) {
+    if (reports == 0 && run.status != std::stoi(report[1].str())) {
+      return "exit status " + std::to_string(run.status) + " after error " + report[1].str();
     }
     return "";
   }
-  if (EndsWith(screen, " Not Found!\r\n")) return "";
+  if (reports > 0) return "unhandled reports after no error report";
+  if (done) {
+    for (const auto& [handle, record] : run.handles) {
+      if (!record.failuresAt.empty()) return "\"Done!\" after a failed host call on " + record.path;
+    }
+    if (run.status != 0) return "exit status " + std::to_string(run.status) + " after Done!";
+    return "";
+  }
+  if (EndsWith(screen, " Not Found!\r\n")) {
+    return run.status == 53 ? ""
+                            : "exit status " + std::to_string(run.status) + " after Not Found!";
+  }
   return "the run ended without \"Done!\", a refusal or an error report";
 }
 

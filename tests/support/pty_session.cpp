@@ -56,6 +56,7 @@ PtySession::PtySession(const PtyOptions& options) {
   const char* directory =
       options.working_directory.empty() ? nullptr : options.working_directory.c_str();
   const char* output_path = options.output_path.c_str();
+  const char* error_path = options.error_path.empty() ? nullptr : options.error_path.c_str();
   const PtyOptions::Output output = options.output;
   const std::optional<rlim_t> limit = options.file_size_limit;
   const bool background = options.background;
@@ -66,7 +67,14 @@ PtySession::PtySession(const PtyOptions& options) {
     setsid();
     ioctl(slave, TIOCSCTTY, 0);
     dup2(slave, STDIN_FILENO);
-    dup2(slave, STDERR_FILENO);
+    if (error_path == nullptr) {
+      dup2(slave, STDERR_FILENO);
+    } else {
+      const int file = open(error_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (file < 0) _exit(126);
+      dup2(file, STDERR_FILENO);
+      close(file);
+    }
     if (output == PtyOptions::Output::kTerminal) {
       dup2(slave, STDOUT_FILENO);
     } else if (output == PtyOptions::Output::kFile) {

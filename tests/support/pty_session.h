@@ -28,6 +28,8 @@ struct PtyOptions {
   // For Output::kPipe: how many bytes the pipe holds before a write waits (0: the host's
   // default). The least is a page.
   int pipe_capacity = 0;
+  // Standard error: the terminal when empty, else this file, created or emptied.
+  std::string error_path;
   // RLIMIT_FSIZE for the program, as "ulimit -f" sets it: SIGXFSZ keeps its default action, so
   // a program that does not ignore it is killed by a write past the limit.
   std::optional<rlim_t> file_size_limit;

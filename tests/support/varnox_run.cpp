@@ -49,6 +49,7 @@ VarnoxResult RunVarnox(const ScratchDirectory& directory, const VarnoxRun& run) 
   options.rows = run.rows;
   options.columns = run.columns;
   options.file_size_limit = run.fileSizeLimit;
+  if (!run.errorToTerminal) options.error_path = outside.Path("stderr");
   switch (run.output) {
     case VarnoxRun::Output::kFile:
       options.output = PtyOptions::Output::kFile;
@@ -86,6 +87,15 @@ VarnoxResult RunVarnox(const ScratchDirectory& directory, const VarnoxRun& run) 
   EXPECT_EQ(InputFiles(directory), inputsBefore) << "a list or header file was changed";
   if (run.output == VarnoxRun::Output::kFile) result.out = ReadWholeFile(options.output_path);
   if (run.output == VarnoxRun::Output::kTerminal) result.out = session.Output();
+  if (!run.errorToTerminal) result.err = ReadWholeFile(options.error_path);
+  if (run.errorToTerminal && run.output != VarnoxRun::Output::kTerminal) {
+    // The terminal turns each line end into CR LF.
+    result.err = session.Output();
+    for (size_t at = result.err.find("\r\n"); at != std::string::npos;
+         at = result.err.find("\r\n", at)) {
+      result.err.erase(at, 1);
+    }
+  }
   return result;
 }
 

@@ -23,11 +23,16 @@ struct VarnoxRun {
   int rows = 25;
   int columns = 80;
   bool typeKeys = true;
+  // Standard error into the terminal, instead of a file of its own (which a file size limit
+  // would cap too). With standard output a file or a pipe, VarnoxResult::err is then what the
+  // terminal got, with LF line ends.
+  bool errorToTerminal = false;
 };
 
 struct VarnoxResult {
   ExitStatus status;
   std::string out;  // standard output, or everything sent to the terminal
+  std::string err;  // standard error
 };
 
 // Runs varnox with `directory` as its working directory.

@@ -1,0 +1,72 @@
+// What the run tells on standard error once it has given the console back: for every end but
+// "Done!" the one diagnostic that says what went wrong, where and why; after "Done!" only the
+// warnings about what the run did silently that is nearly always a mistake. Every text of
+// them is made here.
+//
+// The diagnostic is put together when the error is taken, while the files are still open and
+// the facts fresh: the driver's phase and the file it was testing, the configuration as far as
+// it was read, the colourizer's progress, and what the line files noted about the operation
+// that the error abandoned.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "colorize/config_file.h"
+#include "colorize/list_colorizer.h"
+#include "driver/error_trap.h"
+#include "services/line_files.h"
+#include "services/lookup_report.h"
+
+namespace varnox {
+
+namespace platform {
+class StandardStreams;
+}
+
+// The driver's side of the facts, kept in place as the run goes on.
+struct RunFacts {
+  enum class Phase { kStart, kConfiguration, kChecks, kColorizing };
+  enum class Role { kNone, kConfiguration, kList, kHeader, kOutput };
+  Phase phase = Phase::kStart;
+  Role testing = Role::kNone;  // the file whose existence is being tested
+  std::vector<std::string> arguments;
+  Text configPath;           // as the program took it from the command tail
+  ConfigFile configuration;  // as far as it was read
+  ColorizerProgress progress;
+
+  // A refusal: the usage refusal, or the file not found and what the search found.
+  enum class Refusal { kNone, kUsage, kNotFound };
+  Refusal refusal = Refusal::kNone;
+  Role missing = Role::kNone;
+  Text missingPath;
+  LookupReport lookup;
+};
+
+class Diagnostics : public RunEndListener {
+ public:
+  Diagnostics(const RunFacts& facts, const LineFileTable& files, platform::StandardStreams& streams)
+      : facts_(facts), files_(files), streams_(streams) {}
+
+  void ErrorTaken(uint16_t number, std::string_view message, bool unhandled) override;
+  void RunEnded(int status) override;
+
+  // What RunEnded writes, once the run has ended with `status`.
+  std::string Compose(int status) const;
+
+ private:
+  void AddLine(const std::string& line);
+  void DescribeLineFileFailure(uint16_t number, const LineFileFailure& failure);
+  void DescribeOtherError(uint16_t number);
+  void DescribeRefusal(std::string& out) const;
+  void AddWarnings(std::string& out) const;
+
+  const RunFacts& facts_;
+  const LineFileTable& files_;
+  platform::StandardStreams& streams_;
+  std::string errors_;  // the lines put together as the errors were taken
+};
+
+}  // namespace varnox

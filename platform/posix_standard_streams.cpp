@@ -1,0 +1,44 @@
+#include "platform/posix_standard_streams.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <ctime>
+
+#include "platform/posix_io.h"
+
+namespace varnox::platform {
+
+namespace {
+
+// A stream whose reader has gone would end the process by SIGPIPE after the run has already
+// decided its status; the signal is held back for the write, and one it raised is taken away.
+void WriteWithoutBrokenPipe(int fd, std::string_view bytes) {
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  sigset_t before;
+  if (::pthread_sigmask(SIG_BLOCK, &pipe, &before) != 0) return;
+  sigset_t pending;
+  sigemptyset(&pending);
+  const bool alreadyPending = ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+  (void)posix::WriteAll(fd, bytes);
+  if (!alreadyPending) {
+    const timespec now{0, 0};
+    while (::sigtimedwait(&pipe, nullptr, &now) < 0 && errno == EINTR) {
+    }
+  }
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+}  // namespace
+
+void PosixStandardStreams::WriteOutput(std::string_view bytes) {
+  WriteWithoutBrokenPipe(STDOUT_FILENO, bytes);
+}
+
+void PosixStandardStreams::WriteError(std::string_view bytes) {
+  WriteWithoutBrokenPipe(STDERR_FILENO, bytes);
+}
+
+}  // namespace varnox::platform

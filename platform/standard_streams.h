@@ -1,0 +1,19 @@
+// Standard output and standard error as plain byte streams, for what the program writes outside
+// its console: the usage text of --help, and the diagnostic and warnings after the run.
+#pragma once
+
+#include <string_view>
+
+namespace varnox::platform {
+
+class StandardStreams {
+ public:
+  virtual ~StandardStreams() = default;
+
+  // Write all of `bytes`; a stream that cannot take them (closed, full, gone) is left alone:
+  // the program's status already tells how the run ended.
+  virtual void WriteOutput(std::string_view bytes) = 0;
+  virtual void WriteError(std::string_view bytes) = 0;
+};
+
+}  // namespace varnox::platform
