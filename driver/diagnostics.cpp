@@ -10,6 +10,12 @@ namespace varnox {
 
 namespace {
 
+// What makes a path a bad name (error 64), as a user can check it against what was written.
+constexpr const char* kBadNameRules =
+    "a control byte (such as a tab) or one of \" + , : ; < = > [ ] |, a name or folder "
+    "beginning with a point, \"...\", \"..\" above the root, or more than 129 bytes with "
+    "the working directory in front";
+
 using Role = RunFacts::Role;
 using Step = LineFileFailure::Step;
 using Walk = ColorizerProgress::Step;
@@ -210,8 +216,7 @@ std::string OpenReason(uint16_t number, const LineFileFailure& failure, const Ru
     case kBadFileNameOrNumber:
       return "the path is empty";
     case kBadFileName:
-      return "it is no valid name here: a byte that names cannot hold, a wildcard (* or ?), or a "
-             "resolved name longer than 129 bytes";
+      return std::string("it is no valid name to open: a wildcard (* or ?), ") + kBadNameRules;
     case kDeviceUnavailable:
       return "it names a drive or a device that is not there (C: is the root directory)";
     case kTooManyFiles:
@@ -340,10 +345,7 @@ void Diagnostics::DescribeOtherError(uint16_t number) {
         role == Role::kConfiguration ? Text(TypedTail(facts_.arguments)) : PathOfRole(facts_, role);
     AddLine(std::string(RoleName(role)) + " " + Quoted(path) + ", testing whether it exists");
     if (number == kBadFileName) {
-      AddLine(
-          "it is no valid name here: a byte that names cannot hold (a blank, a tab, a "
-          "control byte, \" * + , ; < = > [ ] |), a device name, or a resolved name "
-          "longer than 129 bytes");
+      AddLine(std::string("it is no valid name here: ") + kBadNameRules);
     } else if (number == kDeviceUnavailable) {
       AddLine("it names a drive that is not there (C: is the root directory)");
     }

@@ -230,9 +230,9 @@ TEST_F(DiagnosticRun, EveryEndWithItsStatusAndItsText) {
        64,
        "varnox: error 64: Bad file name\n"
        "varnox: configuration file \"\\x09x\", testing whether it exists\n"
-       "varnox: it is no valid name here: a byte that names cannot hold (a blank, a tab, a "
-       "control byte, \" * + , ; < = > [ ] |), a device name, or a resolved name longer than "
-       "129 bytes\n"},
+       "varnox: it is no valid name here: a control byte (such as a tab) or one of \" + , : ; "
+       "< = > [ ] |, a name or folder beginning with a point, \"...\", \"..\" above the root, "
+       "or more than 129 bytes with the working directory in front\n"},
       {"a read-only output",
        {"run.cfg"},
        SmallConfig("HEAD.TXT", "LIST.TXT", "RO.ANS"),
