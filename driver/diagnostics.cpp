@@ -248,8 +248,8 @@ void Diagnostics::DescribeLineFileFailure(uint16_t number, const LineFileFailure
   const bool pastEnd = number == kInputPastEndOfFile && failure.step == Step::kRead;
   const bool transfer = failure.step == Step::kWrite || failure.step == Step::kClose;
   if (pastEnd) {
-    where +=
-        file.lines == 0 ? ", which holds no line" : ", after its last line, " + Number(file.lines);
+    where += file.lines == 0 ? ", which holds no line"
+                             : ", after its last line, line " + Number(file.lines);
   } else if (transfer && failure.lostLine > 0) {
     where += ", line " + Number(failure.lostLine);
   } else if (failure.step == Step::kRead) {

@@ -124,6 +124,7 @@ TEST_F(DiagnosticRun, EveryEndWithItsStatusAndItsText) {
        62,
        "varnox: error 62: Input past end of file\n"
        "varnox: configuration file \"run.cfg\" (host file {DIR}/RUN.CFG), after its last line, "
+       "line "
        "10\n"
        "varnox: the configuration has 10 lines where 11 are needed\n"},
       {"a configuration with LF line ends",
@@ -133,6 +134,7 @@ TEST_F(DiagnosticRun, EveryEndWithItsStatusAndItsText) {
        62,
        "varnox: error 62: Input past end of file\n"
        "varnox: configuration file \"run.cfg\" (host file {DIR}/RUN.CFG), after its last line, "
+       "line "
        "1\n"
        "varnox: the configuration has 1 line where 11 are needed; its lines end in LF alone, "
        "and a file with LF-only line ends reads as one line: convert it with unix2dos "
@@ -143,7 +145,7 @@ TEST_F(DiagnosticRun, EveryEndWithItsStatusAndItsText) {
        kAreaOneOnly,
        62,
        "varnox: error 62: Input past end of file\n"
-       "varnox: list file \"LIST.TXT\" (host file {DIR}/LIST.TXT), after its last line, 6\n"
+       "varnox: list file \"LIST.TXT\" (host file {DIR}/LIST.TXT), after its last line, line 6\n"
        "varnox: the list ended after line 6, inside area 1 (its box top at line 3) before the "
        "summary rule\n"},
       {"a list with LF line ends",
@@ -152,7 +154,7 @@ TEST_F(DiagnosticRun, EveryEndWithItsStatusAndItsText) {
        LineFeedsOnly(kSmallList),
        62,
        "varnox: error 62: Input past end of file\n"
-       "varnox: list file \"LIST.TXT\" (host file {DIR}/LIST.TXT), after its last line, 1\n"
+       "varnox: list file \"LIST.TXT\" (host file {DIR}/LIST.TXT), after its last line, line 1\n"
        "varnox: the list ended after line 1 without an area box top (a line whose second "
        "character is the corner 0xDA), so all of it was taken for the preamble\n"
        "varnox: its lines end in LF alone, and a file with LF-only line ends reads as one line: "
@@ -163,7 +165,7 @@ TEST_F(DiagnosticRun, EveryEndWithItsStatusAndItsText) {
        "title" CRLF " \xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90" CRLF " \xE2\x94\x82 Area" CRLF,
        62,
        "varnox: error 62: Input past end of file\n"
-       "varnox: list file \"LIST.TXT\" (host file {DIR}/LIST.TXT), after its last line, 3\n"
+       "varnox: list file \"LIST.TXT\" (host file {DIR}/LIST.TXT), after its last line, line 3\n"
        "varnox: the list ended after line 3 without an area box top (a line whose second "
        "character is the corner 0xDA), so all of it was taken for the preamble\n"
        "varnox: line 2 holds UTF-8 box drawing (the corner is the bytes E2 94 8C there): "
@@ -317,7 +319,7 @@ TEST_F(DiagnosticRun, TheUnhandledPathTellsBothErrors) {
   EXPECT_EQ(result.err,
             InDirectory("varnox: error 62: Input past end of file\n"
                         "varnox: list file \"LIST.TXT\" (host file {DIR}/LIST.TXT), after its "
-                        "last line, 14\n"
+                        "last line, line 14\n"
                         "varnox: the list ended after line 14, inside area 2 (its box top at "
                         "line 12) before the summary rule\n"
                         "varnox: then error 61: Disk full (while the files were closed)\n"
