@@ -29,7 +29,10 @@ class ScreenRenderer {
   std::string Handback() const;
 
  private:
-  void UpdateView(int cursor_row, int visible_rows);
+  void UpdateView(const ScreenModel& screen, int visible_rows);
+  // The model row that the terminal's row shows, and the other way round.
+  int ModelRow(int terminal_row) const;
+  int TerminalRow(int model_row) const;
   void MoveTo(const ScreenModel& screen, int terminal_row, int column);
   void Emit(const ScreenCell& cell);
 
@@ -38,9 +41,11 @@ class ScreenRenderer {
   bool clear_needed_ = true;
   bool started_ = false;
   platform::TerminalSize size_{0, 0};
-  // The model row shown on the terminal's first row: above 1 only on a terminal of fewer than
-  // 25 rows, to keep the cursor's row in sight.
-  int top_row_ = 1;
+  // On a terminal of fewer than 25 rows: the first `pinned_rows_` model rows (those above the
+  // scrolling region, the banner and the notices) stay on the terminal's first rows, and the
+  // rows below show a window of the model from `window_top_` on that holds the cursor.
+  int pinned_rows_ = 0;
+  int window_top_ = 1;
   int cursor_row_ = 1;
   int cursor_column_ = 1;
 
