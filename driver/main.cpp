@@ -5,11 +5,13 @@
 #include "driver/run_driver.h"
 #include "platform/console_host.h"
 #include "platform/posix_file_system.h"
+#include "platform/posix_standard_streams.h"
 #include "services/line_files.h"
 #include "services/text_console.h"
 
 int main(int argc, char** argv) {
   using namespace varnox;
+  platform::posix::OpenClosedStandardStreams();
   const std::vector<std::string> arguments(argv, argv + argc);
   platform::LinuxConsoleHost consoleHost;
   platform::PosixFileSystem fileSystem;
