@@ -120,8 +120,9 @@ void ScreenRenderer::MoveTo(const ScreenModel& screen, int terminal_row, int col
 std::string ScreenRenderer::Frame(const ScreenModel& screen, platform::TerminalSize size) {
   out_.clear();
   if (!started_ && !screen.Drawn()) return out_;
-  if (!started_) {
+  if (!started_ || hide_cursor_needed_) {
     started_ = true;
+    hide_cursor_needed_ = false;
     out_ += kHideCursor;
   }
   if (size.rows < 1 || size.columns < 1) size = platform::TerminalSize{};

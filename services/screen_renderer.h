@@ -20,6 +20,12 @@ class ScreenRenderer {
   // What the terminal shows is no longer known (it was resized, or something else wrote to
   // it): the next frame clears it and draws every cell.
   void Invalidate() { clear_needed_ = true; }
+  // The terminal was another program's for a while (the run was stopped and has gone on): the
+  // next frame hides the cursor again, clears the terminal and draws every cell.
+  void Reclaim() {
+    clear_needed_ = true;
+    hide_cursor_needed_ = started_;
+  }
 
   bool Started() const { return started_; }
 
@@ -39,6 +45,7 @@ class ScreenRenderer {
   std::array<ScreenCell, ScreenModel::kRows * ScreenModel::kColumns> shown_{};
   bool shown_valid_ = false;
   bool clear_needed_ = true;
+  bool hide_cursor_needed_ = false;
   bool started_ = false;
   platform::TerminalSize size_{0, 0};
   // On a terminal of fewer than 25 rows: the first `pinned_rows_` model rows (those above the

@@ -160,11 +160,13 @@ TEST_F(ScreenRun, TheUnhandledReportAsksForAKey) {
   EXPECT_EQ(dir_.ReadFile("OUT.ANS").size(), 20u);
 }
 
-// A run ended by a termination signal in the middle of its report's wait gives the terminal
-// back as it found it: its settings, a visible cursor and the default colours.
+// A run ended by a signal in the middle of its report's wait gives the terminal back as it
+// found it: its settings, a visible cursor and the default colours. Not only termination and
+// hang-up: a user signal, or the CPU time limit of "ulimit -t".
 TEST_F(ScreenRun, ATerminationSignalGivesTheTerminalBack) {
   dir_.WriteFile("LIST.TXT", ListOfAreas(1).substr(0, ListOfAreas(1).find("  \xC4")));
-  for (const int signal_number : {SIGTERM, SIGHUP}) {
+  for (const int signal_number : {SIGTERM, SIGHUP, SIGUSR1, SIGXCPU}) {
+    SCOPED_TRACE(strsignal(signal_number));
     PtyOptions options;
     options.argv = {VARNOX_BINARY, "run.cfg"};
     options.working_directory = dir_.Path();
@@ -190,6 +192,26 @@ TEST_F(ScreenRun, ATerminationSignalGivesTheTerminalBack) {
     EXPECT_EQ(dir_.ReadFile("LIST.TXT"), ListOfAreas(1).substr(0, ListOfAreas(1).find("  \xC4")));
     EXPECT_EQ(dir_.ReadFile("HEAD.TXT"), kSmallHeader);
   }
+}
+
+// A terminal that nobody reads any more (its output queue full) cannot take the bytes that
+// restore the screen: the run is still ended by the signal, with the settings put back.
+TEST_F(ScreenRun, ATerminationSignalEndsTheRunWhileTheTerminalIsNotRead) {
+  dir_.WriteFile("LIST.TXT", ListOfAreas(1).substr(0, ListOfAreas(1).find("  \xC4")));
+  PtyOptions options;
+  options.argv = {VARNOX_BINARY, "run.cfg"};
+  options.working_directory = dir_.Path();
+  PtySession session(options);
+  const termios original = session.TerminalSettings();
+  ASSERT_TRUE(session.ReadUntil("Probable Cause", std::chrono::seconds(10)));
+  session.FillOutputQueue();
+  session.Signal(SIGTERM);
+  // Generous: only a run that never ends fails.
+  EXPECT_EQ(session.WaitForExit(std::chrono::seconds(15), /*read_output=*/false),
+            ExitStatus::Signal(SIGTERM));
+  const termios after = session.TerminalSettings();
+  EXPECT_EQ(after.c_lflag, original.c_lflag);
+  EXPECT_EQ(after.c_iflag, original.c_iflag);
 }
 
 // On the common 80 by 24 terminal the banner and the notices stay in view, and the progress
