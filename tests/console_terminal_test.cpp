@@ -259,7 +259,8 @@ TEST_F(ConsoleTerminalTest, AfterAStopARedirectedRunWritesNothingMore) {
 
 // As under "nohup": a termination signal that was ignored when the run began stays ignored.
 TEST_F(ConsoleTerminalTest, ATerminationSignalIgnoredAtTheStartStaysIgnored) {
-  for (const auto& [signal_number, trap] : {std::pair{SIGHUP, "HUP"}, std::pair{SIGTERM, "TERM"}}) {
+  for (const auto& [signal_number, trap] :
+       {std::pair{SIGHUP, "HUP"}, std::pair{SIGTERM, "TERM"}, std::pair{SIGUSR1, "USR1"}}) {
     PtyOptions options = Driver({"banner", "line=WAITING", "wait=0", "line=DONE"});
     options.argv.insert(options.argv.begin(),
                         {"/bin/sh", "-c", std::string("trap '' ") + trap + "; exec \"$0\" \"$@\""});
