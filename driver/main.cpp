@@ -11,6 +11,7 @@
 
 int main(int argc, char** argv) {
   using namespace varnox;
+  platform::posix::OpenClosedStandardStreams();
   const std::vector<std::string> arguments(argv, argv + argc);
   platform::LinuxConsoleHost consoleHost;
   platform::PosixFileSystem fileSystem;

@@ -2,6 +2,7 @@
 // that clock on to the first press after the wait began, or to its timeout.
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "platform/fake_clock.h"
@@ -21,6 +22,7 @@ class FakeKeyboard : public Keyboard {
 
   void StartWatch(bool whole_run) override;
   void EndWatch() override { watching_ = false; }
+  void Resume() override { ++resumes_; }  // from the pacer's thread too
   bool BeginWait() override;
   bool WaitForKeyPress(std::chrono::nanoseconds timeout) override;
   void EndWait() override;
@@ -35,6 +37,7 @@ class FakeKeyboard : public Keyboard {
   int KeysWaiting();
   int KeysRead() const { return keys_read_; }
   int Discards() const { return discards_; }
+  int Resumes() const { return resumes_; }
 
  private:
   FakeClock& clock_;
@@ -48,6 +51,7 @@ class FakeKeyboard : public Keyboard {
   int waits_ = 0;
   int keys_read_ = 0;
   int discards_ = 0;
+  std::atomic<int> resumes_{0};
 };
 
 }  // namespace varnox::platform

@@ -8,6 +8,18 @@ void FakeTerminal::Resize(TerminalSize size) {
   resized_ = true;
 }
 
+void FakeTerminal::Resume() {
+  std::lock_guard lock(mutex_);
+  resumed_ = true;
+}
+
+bool FakeTerminal::TakeResumed() {
+  std::lock_guard lock(mutex_);
+  const bool resumed = resumed_ && watch_resize_;
+  resumed_ = false;
+  return resumed;
+}
+
 void FakeTerminal::Write(std::string_view bytes) {
   std::lock_guard lock(mutex_);
   if (!fail_writes_) writes_.emplace_back(bytes);
@@ -25,9 +37,9 @@ bool FakeTerminal::TakeResize() {
   return resized;
 }
 
-void FakeTerminal::BeginSession(bool watch_resize) {
+void FakeTerminal::BeginSession(bool watch_screen) {
   in_session_ = true;
-  watch_resize_ = watch_resize;
+  watch_resize_ = watch_screen;
 }
 
 void FakeTerminal::EndSession() {

@@ -17,13 +17,16 @@ class FakeTerminal : public Terminal {
   void SetStandardInputIsTerminal(bool is_terminal) { input_is_terminal_ = is_terminal; }
   void SetFailWrites(bool fail) { fail_writes_ = fail; }
   void Resize(TerminalSize size);
+  // As if the process had been stopped and continued in the foreground.
+  void Resume();
 
   bool StandardOutputIsTerminal() override { return output_is_terminal_; }
   bool StandardInputIsTerminal() override { return input_is_terminal_; }
   void Write(std::string_view bytes) override;
   TerminalSize Size() override;
   bool TakeResize() override;
-  void BeginSession(bool watch_resize) override;
+  bool TakeResumed() override;
+  void BeginSession(bool watch_screen) override;
   void EndSession() override;
   void SetEmergencyRestore(std::string_view bytes) override;
 
@@ -40,6 +43,7 @@ class FakeTerminal : public Terminal {
   bool input_is_terminal_ = true;
   bool fail_writes_ = false;
   bool resized_ = false;
+  bool resumed_ = false;
   bool in_session_ = false;
   bool watch_resize_ = false;
   TerminalSize size_;

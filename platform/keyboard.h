@@ -17,6 +17,10 @@ class Keyboard {
   // EndWatch puts back the terminal's settings and the signals' earlier handling.
   virtual void StartWatch(bool whole_run) = 0;
   virtual void EndWatch() = 0;
+  // The process was stopped and has gone on in the terminal's foreground, where meanwhile the
+  // shell put its own settings: a watch for the whole run puts key mode back. May be called from
+  // another thread than the one that waits.
+  virtual void Resume() = 0;
 
   // One wait for a key. BeginWait marks the moment: only key presses after it count. It
   // returns false when no key press can be seen at all (no terminal, or the process is not in

@@ -35,6 +35,25 @@ void SleepUntil(std::chrono::nanoseconds deadline) {
   }
 }
 
+// No line editing, so every key is in the queue at once; no echo, so nothing appears on the
+// screen; Ctrl-C, Ctrl-\, Ctrl-Z (ISIG), Ctrl-V (IEXTEN) and Ctrl-S, Ctrl-Q (IXON) are plain
+// keys. Input translation and output processing stay as the user had them, so that a key left
+// in the queue reads the same to the shell.
+termios KeyModeOf(const termios& settings) {
+  termios keys = settings;
+  keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  keys.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  keys.c_cc[VMIN] = 1;
+  keys.c_cc[VTIME] = 0;
+  return keys;
+}
+
+// TCSANOW, not TCSAFLUSH: keys typed so far must stay.
+int SetSettings(int fd, const termios& settings) {
+  return posix::WithoutStopOnTerminalOutput(
+      [&] { return posix::RetryOnInterrupt([&] { return ::tcsetattr(fd, TCSANOW, &settings); }); });
+}
+
 void Ignore(int signal_number, struct sigaction* previous) {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -60,12 +79,20 @@ void PosixKeyboard::StartWatch(bool whole_run) {
     fd_ = posix::RetryOnInterrupt([] { return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC); });
     owns_fd_ = fd_ >= 0;
   }
-  if (whole_run) EnterKeyMode();
+  if (whole_run) {
+    std::lock_guard lock(mutex_);
+    keep_key_mode_ = true;
+    EnterKeyModeLocked();
+  }
 }
 
 void PosixKeyboard::EndWatch() {
   if (!watching_) return;
   watching_ = false;
+  {
+    std::lock_guard lock(mutex_);
+    keep_key_mode_ = false;
+  }
   LeaveKeyMode();
   key_mode_for_wait_ = false;
   if (owns_fd_) ::close(fd_);
@@ -86,27 +113,33 @@ int PosixKeyboard::QueuedBytes() const {
   return queued;
 }
 
-bool PosixKeyboard::EnterKeyMode() {
+void PosixKeyboard::Resume() {
+  std::lock_guard lock(mutex_);
+  if (!keep_key_mode_) return;
+  // A run started outside the foreground takes key mode once it is brought in.
+  if (!saved_settings_) {
+    EnterKeyModeLocked();
+    return;
+  }
+  if (!InForeground()) return;
+  SetSettings(fd_, KeyModeOf(*saved_settings_));
+}
+
+bool PosixKeyboard::EnterKeyModeForNow(bool& entered) {
+  std::lock_guard lock(mutex_);
+  entered = !saved_settings_ && !keep_key_mode_;
+  return EnterKeyModeLocked();
+}
+
+bool PosixKeyboard::EnterKeyModeLocked() {
   if (saved_settings_) return true;
   // Changing the settings from outside the foreground would upset the job that owns the
   // terminal (and stop this one).
   if (!InForeground()) return false;
   termios settings{};
   if (posix::RetryOnInterrupt([&] { return ::tcgetattr(fd_, &settings); }) < 0) return false;
-  termios keys = settings;
-  // No line editing, so every key is in the queue at once; no echo, so nothing appears on the
-  // screen; Ctrl-C, Ctrl-\, Ctrl-Z (ISIG), Ctrl-V (IEXTEN) and Ctrl-S, Ctrl-Q (IXON) are plain
-  // keys. Input translation and output processing stay as the user had them, so that a key
-  // left in the queue reads the same to the shell.
-  keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-  keys.c_iflag &= ~static_cast<tcflag_t>(IXON);
-  keys.c_cc[VMIN] = 1;
-  keys.c_cc[VTIME] = 0;
   posix::SetEmergencyTerminalSettings(fd_, settings);
-  // TCSANOW, not TCSAFLUSH: keys typed so far must stay.
-  const int result = posix::WithoutStopOnTerminalOutput(
-      [&] { return posix::RetryOnInterrupt([&] { return ::tcsetattr(fd_, TCSANOW, &keys); }); });
-  if (result < 0) {
+  if (SetSettings(fd_, KeyModeOf(settings)) < 0) {
     posix::ClearEmergencyTerminalSettings();
     return false;
   }
@@ -115,22 +148,18 @@ bool PosixKeyboard::EnterKeyMode() {
 }
 
 void PosixKeyboard::LeaveKeyMode() {
+  std::lock_guard lock(mutex_);
   if (!saved_settings_) return;
   const termios settings = *saved_settings_;
   saved_settings_.reset();
-  posix::WithoutStopOnTerminalOutput([&] {
-    return posix::RetryOnInterrupt([&] { return ::tcsetattr(fd_, TCSANOW, &settings); });
-  });
+  SetSettings(fd_, settings);
   posix::ClearEmergencyTerminalSettings();
 }
 
 bool PosixKeyboard::BeginWait() {
   key_mode_for_wait_ = false;
   if (!watching_ || fd_ < 0) return false;
-  if (!saved_settings_) {
-    if (!EnterKeyMode()) return false;
-    key_mode_for_wait_ = true;
-  }
+  if (!EnterKeyModeForNow(key_mode_for_wait_)) return false;
   queued_at_mark_ = QueuedBytes();
   return true;
 }
@@ -176,11 +205,11 @@ void PosixKeyboard::DiscardKeys() {
 
 void PosixKeyboard::ReadKey() {
   if (!InForeground()) return;
-  const bool had_key_mode = saved_settings_.has_value();
-  if (!EnterKeyMode()) return;
+  bool entered = false;
+  if (!EnterKeyModeForNow(entered)) return;
   char key[kKeyBytes];
   posix::RetryOnInterrupt([&] { return ::read(fd_, key, sizeof key); });
-  if (!had_key_mode) LeaveKeyMode();
+  if (entered) LeaveKeyMode();
 }
 
 }  // namespace varnox::platform

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <termios.h>
 
+#include <mutex>
 #include <optional>
 
 #include "platform/keyboard.h"
@@ -21,6 +22,7 @@ class PosixKeyboard : public Keyboard {
 
   void StartWatch(bool whole_run) override;
   void EndWatch() override;
+  void Resume() override;
   bool BeginWait() override;
   bool WaitForKeyPress(std::chrono::nanoseconds timeout) override;
   void EndWait() override;
@@ -30,9 +32,17 @@ class PosixKeyboard : public Keyboard {
  private:
   bool InForeground() const;
   int QueuedBytes() const;
-  // Puts the terminal in key mode, keeping its settings to put back; false when it cannot.
-  bool EnterKeyMode();
+  // With mutex_ held: puts the terminal in key mode, keeping its settings to put back; false
+  // when it cannot.
+  bool EnterKeyModeLocked();
+  // The same for one wait or one key read; `entered` tells whether its end must leave key mode
+  // again (it was not in force, and is not kept for the whole run).
+  bool EnterKeyModeForNow(bool& entered);
   void LeaveKeyMode();
+
+  // Guards the key mode: a resume changes it from the screen's thread.
+  std::mutex mutex_;
+  bool keep_key_mode_ = false;  // the watch holds key mode for the whole run
 
   bool watching_ = false;
   int fd_ = -1;

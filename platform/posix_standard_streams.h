@@ -1,9 +1,19 @@
-// Descriptors 1 and 2 of a Linux process.
+// The three standard descriptors of a Linux process: made safe before anything else is opened,
+// and descriptors 1 and 2 written by the run's end.
 #pragma once
 
 #include "platform/standard_streams.h"
 
 namespace varnox::platform {
+
+namespace posix {
+
+// Opens each of standard input, output and error that the process was started without on
+// /dev/null. A file opened later takes the lowest free descriptor: were 0 or 1 free, the list
+// could be read as the keyboard, or the screen's texts written into the output file.
+void OpenClosedStandardStreams();
+
+}  // namespace posix
 
 class PosixStandardStreams : public StandardStreams {
  public:

@@ -34,8 +34,13 @@ bool PosixTerminal::TakeResize() {
   return posix::TakeWindowChange();
 }
 
-void PosixTerminal::BeginSession(bool watch_resize) {
-  posix::BeginSignalSession(watch_resize);
+bool PosixTerminal::TakeResumed() {
+  // Continued in the background ("bg"), the terminal is still another job's.
+  return posix::TakeContinued() && ::tcgetpgrp(STDOUT_FILENO) == ::getpgrp();
+}
+
+void PosixTerminal::BeginSession(bool watch_screen) {
+  posix::BeginSignalSession(watch_screen);
 }
 
 void PosixTerminal::EndSession() {

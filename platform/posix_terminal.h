@@ -12,7 +12,8 @@ class PosixTerminal : public Terminal {
   void Write(std::string_view bytes) override;
   TerminalSize Size() override;
   bool TakeResize() override;
-  void BeginSession(bool watch_resize) override;
+  bool TakeResumed() override;
+  void BeginSession(bool watch_screen) override;
   void EndSession() override;
   void SetEmergencyRestore(std::string_view bytes) override;
 };

@@ -26,12 +26,17 @@ class Terminal {
   virtual TerminalSize Size() = 0;
   // Whether the terminal was resized since the last call; what it shows is then unknown.
   virtual bool TakeResize() = 0;
+  // Whether the process was stopped and has gone on since the last call, and is now in the
+  // terminal's foreground: meanwhile the shell and other jobs had the terminal, its settings
+  // and what it shows.
+  virtual bool TakeResumed() = 0;
 
   // From BeginSession to EndSession: a write to a closed pipe or past the file size limit fails
-  // instead of ending the process; SIGTERM and SIGHUP, unless the run began with them ignored,
-  // put the terminal back (see SetEmergencyRestore), silence the speaker and end the process by
-  // the same signal; with `watch_resize`, resizes are noted.
-  virtual void BeginSession(bool watch_resize) = 0;
+  // instead of ending the process; the signals that would end it (termination, hang-up, user,
+  // timer and limit signals, faults), unless the run began with them ignored, put the terminal
+  // back (see SetEmergencyRestore), silence the speaker and end the process by the same signal;
+  // with `watch_screen`, resizes and resumes are noted.
+  virtual void BeginSession(bool watch_screen) = 0;
   virtual void EndSession() = 0;
 
   // The bytes that hand the terminal back to the shell if a signal ends the process; replaces

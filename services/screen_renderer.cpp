@@ -14,6 +14,9 @@ constexpr int kAnsiColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // Bridging a gap of a few unchanged cells by sending them again is cheaper than a cursor move.
 constexpr int kLongestBridgedGap = 4;
 
+// The shortest terminal on which the rows above the scrolling region are kept in view.
+constexpr int kFewestRowsForPinning = 8;
+
 constexpr char kHideCursor[] = "\x1B[?25l";
 constexpr char kShowCursor[] = "\x1B[?25h";
 constexpr char kResetAttributes[] = "\x1B[0m";
@@ -38,15 +41,36 @@ void AppendCursorPosition(std::string& out, int row, int column) {
 
 }  // namespace
 
-void ScreenRenderer::UpdateView(int cursor_row, int visible_rows) {
-  int top = top_row_;
+void ScreenRenderer::UpdateView(const ScreenModel& screen, int visible_rows) {
+  const int cursor_row = screen.CursorRow();
+  const int region_top = screen.RegionTop();
+  // With room for a few rows of the region, the rows above it stay in view: on the common 24
+  // rows the banner is worth more than the first of the region's rows. On a very short
+  // terminal only the cursor's row is sure to be seen.
+  int pinned = 0;
+  if (visible_rows >= kFewestRowsForPinning && visible_rows < ScreenModel::kRows &&
+      cursor_row >= region_top && region_top - 1 < visible_rows) {
+    pinned = region_top - 1;
+  }
+  const int window_rows = visible_rows - pinned;
+  int top = window_top_;
   if (cursor_row < top) top = cursor_row;
-  if (cursor_row > top + visible_rows - 1) top = cursor_row - visible_rows + 1;
-  top = std::clamp(top, 1, ScreenModel::kRows - visible_rows + 1);
-  if (top != top_row_) {
-    top_row_ = top;
+  if (cursor_row > top + window_rows - 1) top = cursor_row - window_rows + 1;
+  top = std::clamp(top, pinned + 1, ScreenModel::kRows - window_rows + 1);
+  if (top != window_top_ || pinned != pinned_rows_) {
+    window_top_ = top;
+    pinned_rows_ = pinned;
     shown_valid_ = false;
   }
+}
+
+int ScreenRenderer::ModelRow(int terminal_row) const {
+  return terminal_row <= pinned_rows_ ? terminal_row
+                                      : window_top_ + terminal_row - pinned_rows_ - 1;
+}
+
+int ScreenRenderer::TerminalRow(int model_row) const {
+  return model_row <= pinned_rows_ ? model_row : model_row - window_top_ + pinned_rows_ + 1;
 }
 
 void ScreenRenderer::Emit(const ScreenCell& cell) {
@@ -79,7 +103,7 @@ void ScreenRenderer::MoveTo(const ScreenModel& screen, int terminal_row, int col
   // Sending a few unchanged cells again can be cheaper than the cursor move over them.
   if (terminal_row == terminal_row_ && terminal_column_ > 0 && column > terminal_column_ &&
       column - terminal_column_ <= kLongestBridgedGap) {
-    const int row = top_row_ + terminal_row - 1;
+    const int row = ModelRow(terminal_row);
     std::string bridge;
     bool same_colours = true;
     for (int c = terminal_column_; c < column; ++c) {
@@ -96,8 +120,9 @@ void ScreenRenderer::MoveTo(const ScreenModel& screen, int terminal_row, int col
 std::string ScreenRenderer::Frame(const ScreenModel& screen, platform::TerminalSize size) {
   out_.clear();
   if (!started_ && !screen.Drawn()) return out_;
-  if (!started_) {
+  if (!started_ || hide_cursor_needed_) {
     started_ = true;
+    hide_cursor_needed_ = false;
     out_ += kHideCursor;
   }
   if (size.rows < 1 || size.columns < 1) size = platform::TerminalSize{};
@@ -115,14 +140,14 @@ std::string ScreenRenderer::Frame(const ScreenModel& screen, platform::TerminalS
   const int visible_columns = std::min(ScreenModel::kColumns, size.columns);
   cursor_row_ = screen.CursorRow();
   cursor_column_ = screen.CursorColumn();
-  UpdateView(cursor_row_, visible_rows);
+  UpdateView(screen, visible_rows);
 
   // Where the terminal's cursor stands after the last frame is not trusted: the bell, a
   // pending wrap or the user may have moved it.
   terminal_row_ = -1;
   terminal_column_ = -1;
   for (int terminal_row = 1; terminal_row <= visible_rows; ++terminal_row) {
-    const int row = top_row_ + terminal_row - 1;
+    const int row = ModelRow(terminal_row);
     for (int column = 1; column <= visible_columns; ++column) {
       const ScreenCell& cell = screen.At(row, column);
       ScreenCell& shown =
@@ -144,7 +169,7 @@ std::string ScreenRenderer::Handback() const {
   if (!started_) return out;
   out += kResetAttributes;
   const int below_last_message = cursor_column_ == 1 ? cursor_row_ : cursor_row_ + 1;
-  const int terminal_row = below_last_message - top_row_ + 1;
+  const int terminal_row = TerminalRow(below_last_message);
   if (terminal_row <= size_.rows) {
     AppendCursorPosition(out, terminal_row, 1);
   } else {

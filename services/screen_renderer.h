@@ -20,6 +20,12 @@ class ScreenRenderer {
   // What the terminal shows is no longer known (it was resized, or something else wrote to
   // it): the next frame clears it and draws every cell.
   void Invalidate() { clear_needed_ = true; }
+  // The terminal was another program's for a while (the run was stopped and has gone on): the
+  // next frame hides the cursor again, clears the terminal and draws every cell.
+  void Reclaim() {
+    clear_needed_ = true;
+    hide_cursor_needed_ = started_;
+  }
 
   bool Started() const { return started_; }
 
@@ -29,18 +35,24 @@ class ScreenRenderer {
   std::string Handback() const;
 
  private:
-  void UpdateView(int cursor_row, int visible_rows);
+  void UpdateView(const ScreenModel& screen, int visible_rows);
+  // The model row that the terminal's row shows, and the other way round.
+  int ModelRow(int terminal_row) const;
+  int TerminalRow(int model_row) const;
   void MoveTo(const ScreenModel& screen, int terminal_row, int column);
   void Emit(const ScreenCell& cell);
 
   std::array<ScreenCell, ScreenModel::kRows * ScreenModel::kColumns> shown_{};
   bool shown_valid_ = false;
   bool clear_needed_ = true;
+  bool hide_cursor_needed_ = false;
   bool started_ = false;
   platform::TerminalSize size_{0, 0};
-  // The model row shown on the terminal's first row: above 1 only on a terminal of fewer than
-  // 25 rows, to keep the cursor's row in sight.
-  int top_row_ = 1;
+  // On a terminal of fewer than 25 rows: the first `pinned_rows_` model rows (those above the
+  // scrolling region, the banner and the notices) stay on the terminal's first rows, and the
+  // rows below show a window of the model from `window_top_` on that holds the cursor.
+  int pinned_rows_ = 0;
+  int window_top_ = 1;
   int cursor_row_ = 1;
   int cursor_column_ = 1;
 

@@ -26,28 +26,32 @@ class ScreenRendererTest : public ::testing::Test {
     if (!testing::VTermAvailable()) GTEST_SKIP() << "built without libvterm";
   }
 
-  // Renders the model on `terminal` and checks that every cell it shows matches the model.
-  void RenderAndCompare(VTermScreen& terminal, int first_model_row = 1) {
+  // Renders the model on `terminal` and checks that every cell it shows matches the model: the
+  // terminal's first `pinned` rows show the model's first rows, the rows below them the model
+  // from `window_top` on.
+  void RenderAndCompare(VTermScreen& terminal, int window_top = 1, int pinned = 0) {
     last_frame = renderer.Frame(screen, {terminal.Rows(), terminal.Columns()});
     terminal.Feed(last_frame);
-    ExpectSame(terminal, first_model_row);
+    ExpectSame(terminal, window_top, pinned);
   }
 
-  void ExpectSame(const VTermScreen& terminal, int first_model_row) {
+  void ExpectSame(const VTermScreen& terminal, int window_top, int pinned) {
     int mismatches = 0;
     const int rows = std::min(25, terminal.Rows());
     const int columns = std::min(80, terminal.Columns());
     for (int row = 1; row <= rows; ++row) {
       for (int column = 1; column <= columns; ++column) {
-        const ScreenCell& cell = screen.At(first_model_row + row - 1, column);
+        const int model_row = row <= pinned ? row : window_top + row - pinned - 1;
+        const ScreenCell& cell = screen.At(model_row, column);
         const VTermCell shown = terminal.Cell(row, column);
         const bool same = shown.glyph == Cp437Glyph(cell.byte) &&
                           shown.foreground == PaletteIndexOf(cell.Foreground()) &&
                           shown.background == PaletteIndexOf(cell.Background()) &&
                           shown.blink == cell.Blink() && !shown.bold && !shown.reverse;
         if (!same && ++mismatches <= 5) {
-          ADD_FAILURE() << "cell " << row << "," << column << ": model byte " << int(cell.byte)
-                        << " attribute " << int(cell.attribute) << ", terminal glyph U+" << std::hex
+          ADD_FAILURE() << "cell " << row << "," << column << " (model row " << model_row
+                        << "): model byte " << int(cell.byte) << " attribute "
+                        << int(cell.attribute) << ", terminal glyph U+" << std::hex
                         << uint32_t(shown.glyph) << std::dec << " fg " << shown.foreground << " bg "
                         << shown.background << " blink " << shown.blink;
         }
@@ -179,8 +183,8 @@ TEST_F(ScreenRendererTest, ANarrowTerminalShowsTheColumnsThatFitWithoutWrapping)
   EXPECT_EQ(terminal.RowText(5), "next");
 }
 
-TEST_F(ScreenRendererTest, AShortTerminalKeepsTheCursorRowInView) {
-  VTermScreen terminal(10, 80);
+TEST_F(ScreenRendererTest, AVeryShortTerminalKeepsTheCursorRowInView) {
+  VTermScreen terminal(7, 80);
   Banner();
   RenderAndCompare(terminal, 1);
   screen.SetView(7, 25);
@@ -189,11 +193,69 @@ TEST_F(ScreenRendererTest, AShortTerminalKeepsTheCursorRowInView) {
     screen.LineEnd();
   }
   // The cursor is on row 17 and the view follows it down.
-  RenderAndCompare(terminal, 8);
-  EXPECT_EQ(terminal.RowText(9), "line 10");
+  RenderAndCompare(terminal, 11);
+  EXPECT_EQ(terminal.RowText(6), "line 10");
   EXPECT_EQ(terminal.RowsScrolledOff(), 0);
   screen.SetView(1, 25);
   RenderAndCompare(terminal, 1);
+}
+
+// Below 25 rows but not below 8, the rows above the scrolling region stay on the terminal's
+// first rows, and the rows below them show the part of the region that holds the cursor: its
+// top while the first lines come, its bottom once they scroll.
+TEST_F(ScreenRendererTest, AShortTerminalKeepsTheRowsAboveTheRegionInView) {
+  struct Case {
+    int terminal_rows;
+    int lines;       // printed in the region 7 to 25, each with its line end
+    int window_top;  // the model row on the terminal's row 7
+    int cursor_row;  // the terminal's row of the model's cursor
+  };
+  const Case cases[] = {
+      {24, 3, 7, 10},   // the demo's three areas: nothing of the region hidden yet
+      {24, 17, 7, 24},  // the cursor on model row 24, still in the first window
+      {24, 18, 8, 24},  // on row 25: the region's bottom rows
+      {24, 40, 8, 24},  // scrolling
+      {8, 0, 7, 7},     // one row of the region
+      {8, 40, 24, 8},  {20, 10, 7, 17},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("rows " + std::to_string(c.terminal_rows) + ", lines " + std::to_string(c.lines));
+    ScreenRenderer fresh;
+    screen = ScreenModel();
+    Banner();
+    screen.SetColor(15, 0);
+    screen.Print("Reading Config File...");
+    screen.LineEnd();
+    screen.Print("Colorizing LIST.TXT");
+    screen.LineEnd();
+    screen.SetView(7, 25);
+    for (int line = 1; line <= c.lines; ++line) {
+      screen.Print("Current Area: " + std::to_string(line));
+      screen.LineEnd();
+    }
+    VTermScreen terminal(c.terminal_rows, 80);
+    std::swap(renderer, fresh);
+    RenderAndCompare(terminal, c.window_top, 6);
+    EXPECT_EQ(terminal.RowText(1), std::string(27, ' ') + "The Pralund Colorizer v1.00");
+    EXPECT_EQ(terminal.RowText(5), "Colorizing LIST.TXT");
+    terminal.Feed(renderer.Handback());
+    EXPECT_EQ(terminal.CursorRow(), c.cursor_row);
+    EXPECT_EQ(terminal.RowsScrolledOff(), 0);
+  }
+}
+
+TEST_F(ScreenRendererTest, AShortTerminalFollowsTheRegionFrameByFrame) {
+  VTermScreen terminal(24, 80);
+  Banner();
+  RenderAndCompare(terminal, 1);  // the region is rows 1 to 24: all of it fits
+  screen.SetView(7, 25);
+  for (int line = 1; line <= 30; ++line) {
+    screen.Print("line " + std::to_string(line));
+    screen.LineEnd();
+    RenderAndCompare(terminal, line < 18 ? 7 : 8, 6);
+  }
+  EXPECT_EQ(terminal.RowText(23), "line 30");
+  EXPECT_EQ(terminal.RowsScrolledOff(), 0);
 }
 
 TEST_F(ScreenRendererTest, AnInvalidatedTerminalIsClearedAndRedrawn) {

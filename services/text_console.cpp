@@ -96,12 +96,18 @@ void TextConsole::FlushScreen() {
     return;
   }
   std::lock_guard output(output_mutex_);
+  // Back from a stop: the shell had the terminal meanwhile, with its own settings and output.
+  const bool resumed = terminal_.TakeResumed();
+  if (resumed) {
+    keyboard_.Resume();
+    renderer_.Reclaim();
+  }
   const bool resized = terminal_.TakeResize();
   if (resized) renderer_.Invalidate();
   ScreenModel snapshot;
   {
     std::lock_guard lock(model_mutex_);
-    if (!resized && model_.Version() == rendered_version_) return;
+    if (!resized && !resumed && model_.Version() == rendered_version_) return;
     snapshot = model_;
     rendered_version_ = model_.Version();
   }

@@ -319,6 +319,42 @@ TEST_F(TextConsoleTest, AResizedTerminalIsRedrawnWhole) {
   EXPECT_NE(writes.back().find("The Pralund"), std::string::npos);
 }
 
+// Back from a stop, the shell had the terminal: key mode, the hidden cursor and the whole
+// screen are put back at the next frame, even with nothing changed in the model.
+TEST_F(TextConsoleTest, AResumedRunTakesTheTerminalBack) {
+  if (!testing::VTermAvailable()) GTEST_SKIP() << "built without libvterm";
+  Start();
+  Banner();
+  console.FlushScreen();
+  testing::VTermScreen screen(25, 80);
+  screen.Feed(terminal.Output());
+  screen.Feed("\x1B[?25h\r\n[1]+  Stopped\r\n$ fg\r\n");
+  const size_t before = terminal.Writes().size();
+  terminal.Resume();
+  console.FlushScreen();
+  EXPECT_EQ(keyboard.Resumes(), 1);
+  ASSERT_EQ(terminal.Writes().size(), before + 1);
+  screen.Feed(terminal.Writes().back());
+  EXPECT_FALSE(screen.CursorVisible());
+  EXPECT_EQ(screen.RowText(1), std::string(27, ' ') + kTitle);
+  EXPECT_EQ(screen.RowText(2), std::string(23, ' ') + kCredit);
+  for (int row = 4; row <= 25; ++row) EXPECT_EQ(screen.RowText(row), "") << row;
+  console.FlushScreen();
+  EXPECT_EQ(terminal.Writes().size(), before + 1);  // once
+  EXPECT_EQ(keyboard.Resumes(), 1);
+}
+
+TEST_F(TextConsoleTest, ARedirectedRunWritesNothingWhenResumed) {
+  Start(/*redirected=*/true);
+  Banner();
+  const std::string before = terminal.Output();
+  terminal.Resume();
+  console.FlushScreen();
+  console.ConsoleWait(1);
+  EXPECT_EQ(terminal.Output(), before);
+  EXPECT_EQ(keyboard.Resumes(), 0);
+}
+
 TEST_F(TextConsoleTest, TheEmergencyRestoreFollowsTheCursor) {
   Start();
   Banner();

@@ -171,8 +171,20 @@ TEST_F(ConsoleTerminalTest, InterruptSignalsDoNotStopTheRun) {
   EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Code(0));
 }
 
+// Every signal that ends a process by default and can be sent to it, the faults among them;
+// a sanitizer build leaves the faults to the sanitizer's own report.
+std::vector<int> EndingSignals() {
+  std::vector<int> signals = {SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                              SIGPROF, SIGIO,  SIGPWR,  SIGSYS,  SIGXCPU, SIGSTKFLT};
+#if !defined(VARNOX_SANITIZE)
+  signals.insert(signals.end(), {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP});
+#endif
+  return signals;
+}
+
 TEST_F(ConsoleTerminalTest, TerminationRestoresTheTerminalAndEndsByTheSignal) {
-  for (int signal_number : {SIGTERM, SIGHUP}) {
+  for (int signal_number : EndingSignals()) {
+    SCOPED_TRACE(strsignal(signal_number));
     PtySession session(Driver({"banner", "line=WAITING", "wait=0", "line=NEVER"}));
     const termios original = session.TerminalSettings();
     ASSERT_TRUE(session.ReadUntil(kWaitMark, kPatience));
@@ -190,9 +202,65 @@ TEST_F(ConsoleTerminalTest, TerminationRestoresTheTerminalAndEndsByTheSignal) {
   }
 }
 
+// After a stop and "fg" the shell's settings are in force and the screen shows the shell's
+// lines: the run puts key mode and its whole screen back, and a key still ends the wait.
+TEST_F(ConsoleTerminalTest, AfterAStopTheRunTakesTheTerminalBack) {
+  PtySession session(Driver({"banner", "line=WAITING", "wait=0", "line=DONE"}));
+  const termios original = session.TerminalSettings();
+  ASSERT_TRUE(session.ReadUntil(kWaitMark, kPatience));
+  ASSERT_TRUE(KeyMode(session.TerminalSettings()));
+  session.Signal(SIGSTOP);
+  ASSERT_TRUE(session.WaitForStop(kPatience));
+  // What a shell does when its job stops: its own settings, its own lines on the screen.
+  session.SetTerminalSettings(original);
+  session.WriteToScreen("\x1B[?25h\r\n[1]+  Stopped   console_driver\r\n$ fg\r\n");
+  session.ReadFor(50ms);
+  const size_t continued_at = session.Output().size();
+  session.Signal(SIGCONT);
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (!KeyMode(session.TerminalSettings()) && std::chrono::steady_clock::now() < deadline) {
+    session.ReadFor(10ms);
+  }
+  EXPECT_TRUE(KeyMode(session.TerminalSettings()));
+  ASSERT_TRUE(session.ReadUntil("WAITING", kPatience, continued_at));
+  session.ReadFor(50ms);
+  VTermScreen screen(25, 80);
+  screen.Feed(session.Output());
+  EXPECT_EQ(screen.RowText(1), std::string(27, ' ') + kTitle);
+  EXPECT_EQ(screen.RowText(4), "WAITING");
+  for (int row = 5; row <= 25; ++row) EXPECT_EQ(screen.RowText(row), "") << row;
+  EXPECT_FALSE(screen.CursorVisible());
+
+  session.Write("k");
+  EXPECT_TRUE(session.ReadUntil("DONE", kPatience));
+  EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Code(0));
+  EXPECT_TRUE(SameSettings(session.TerminalSettings(), original));
+  EXPECT_EQ(session.TakePendingInput(), "k");
+}
+
+// Redirected, the screen is not the program's: after a stop it writes nothing to it.
+TEST_F(ConsoleTerminalTest, AfterAStopARedirectedRunWritesNothingMore) {
+  TemporaryDirectory directory;
+  PtyOptions options = Driver({"banner", "line=WAITING", "wait=4", "line=DONE"});
+  options.output = PtyOptions::Output::kFile;
+  options.output_path = directory.File("out.txt");
+  PtySession session(options);
+  ASSERT_TRUE(session.ReadUntil(kWaitMark, kPatience));
+  session.Signal(SIGSTOP);
+  ASSERT_TRUE(session.WaitForStop(kPatience));
+  session.Signal(SIGCONT);
+  session.Write("k");
+  EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Code(0));
+  EXPECT_EQ(session.Output(), kWaitMark);
+  const std::string text = Slurp(options.output_path);
+  EXPECT_EQ(text.substr(text.size() - std::string("WAITING\r\nDONE\r\n").size()),
+            "WAITING\r\nDONE\r\n");
+}
+
 // As under "nohup": a termination signal that was ignored when the run began stays ignored.
 TEST_F(ConsoleTerminalTest, ATerminationSignalIgnoredAtTheStartStaysIgnored) {
-  for (const auto& [signal_number, trap] : {std::pair{SIGHUP, "HUP"}, std::pair{SIGTERM, "TERM"}}) {
+  for (const auto& [signal_number, trap] :
+       {std::pair{SIGHUP, "HUP"}, std::pair{SIGTERM, "TERM"}, std::pair{SIGUSR1, "USR1"}}) {
     PtyOptions options = Driver({"banner", "line=WAITING", "wait=0", "line=DONE"});
     options.argv.insert(options.argv.begin(),
                         {"/bin/sh", "-c", std::string("trap '' ") + trap + "; exec \"$0\" \"$@\""});

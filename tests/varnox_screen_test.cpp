@@ -6,6 +6,9 @@
 #include <string>
 
 #include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <memory>
 
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_files.h"
@@ -53,63 +56,65 @@ class ScreenRun : public ::testing::Test {
     dir_.WriteFile("RUN.CFG", SmallConfig("HEAD.TXT", "LIST.TXT", "OUT.ANS"));
   }
 
-  // Runs varnox in an 80 by 25 terminal and shows what it left on the screen.
-  void RunOnScreen(std::vector<std::string> arguments) {
+  // Runs varnox in a terminal of 80 columns and `rows` rows and shows what it left on the screen.
+  void RunOnScreen(std::vector<std::string> arguments, int rows = 25) {
     VarnoxRun run;
     run.arguments = std::move(arguments);
     run.output = VarnoxRun::Output::kTerminal;
+    run.rows = rows;
     const auto start = std::chrono::steady_clock::now();
     result_ = RunVarnox(dir_, run);
     elapsed_ = std::chrono::steady_clock::now() - start;
-    screen_.Feed(result_.out);
+    screen_ = std::make_unique<VTermScreen>(rows, 80);
+    screen_->Feed(result_.out);
   }
 
   void ExpectBanner() {
-    EXPECT_EQ(screen_.RowText(1), std::string(27, ' ') + "The Pralund Colorizer v1.00");
-    EXPECT_EQ(screen_.Cell(1, 28).foreground, Ansi(13));
-    EXPECT_EQ(screen_.RowText(2), std::string(23, ' ') + "Freeware for bulletin board sysops");
-    EXPECT_EQ(screen_.Cell(2, 24).foreground, Ansi(10));
-    EXPECT_EQ(screen_.RowText(3), kRule);
-    EXPECT_EQ(screen_.Cell(3, 80).foreground, Ansi(8));
+    EXPECT_EQ(screen_->RowText(1), std::string(27, ' ') + "The Pralund Colorizer v1.00");
+    EXPECT_EQ(screen_->Cell(1, 28).foreground, Ansi(13));
+    EXPECT_EQ(screen_->RowText(2), std::string(23, ' ') + "Freeware for bulletin board sysops");
+    EXPECT_EQ(screen_->Cell(2, 24).foreground, Ansi(10));
+    EXPECT_EQ(screen_->RowText(3), kRule);
+    EXPECT_EQ(screen_->Cell(3, 80).foreground, Ansi(8));
   }
 
   ScratchDirectory dir_;
   VarnoxResult result_;
   std::chrono::steady_clock::duration elapsed_{};
-  VTermScreen screen_{25, 80};
+  std::unique_ptr<VTermScreen> screen_ = std::make_unique<VTermScreen>(25, 80);
 };
 
 TEST_F(ScreenRun, AreaNamesScrollBelowTheBannerAndNotices) {
   RunOnScreen({"run.cfg"});
   EXPECT_EQ(result_.status, ExitStatus::Code(0));
   ExpectBanner();
-  EXPECT_EQ(screen_.RowText(4), "Reading Config File...");
-  EXPECT_EQ(screen_.Cell(4, 1).foreground, Ansi(15));
-  EXPECT_EQ(screen_.RowText(5), "Colorizing LIST.TXT");
-  EXPECT_EQ(screen_.Cell(5, 1).foreground, Ansi(14));
-  EXPECT_EQ(screen_.RowText(6), "");
+  EXPECT_EQ(screen_->RowText(4), "Reading Config File...");
+  EXPECT_EQ(screen_->Cell(4, 1).foreground, Ansi(15));
+  EXPECT_EQ(screen_->RowText(5), "Colorizing LIST.TXT");
+  EXPECT_EQ(screen_->Cell(5, 1).foreground, Ansi(14));
+  EXPECT_EQ(screen_->RowText(6), "");
   // 30 areas, an empty line and "Done!" scrolled through rows 7 to 25.
   for (int row = 7; row <= 22; ++row) {
-    EXPECT_EQ(screen_.RowText(row), "Current Area:  Name " + std::to_string(row + 8)) << row;
+    EXPECT_EQ(screen_->RowText(row), "Current Area:  Name " + std::to_string(row + 8)) << row;
   }
-  EXPECT_EQ(screen_.Cell(22, 1).foreground, Ansi(9));
-  EXPECT_EQ(screen_.Cell(22, 15).foreground, Ansi(11));
-  EXPECT_EQ(screen_.RowText(23), "");
-  EXPECT_EQ(screen_.RowText(24), "Done!");
-  EXPECT_EQ(screen_.Cell(24, 1).foreground, Ansi(10));
-  EXPECT_EQ(screen_.RowText(25), "");
-  EXPECT_TRUE(screen_.CursorVisible());
-  EXPECT_EQ(screen_.CursorRow(), 25);
-  EXPECT_EQ(screen_.CursorColumn(), 1);
+  EXPECT_EQ(screen_->Cell(22, 1).foreground, Ansi(9));
+  EXPECT_EQ(screen_->Cell(22, 15).foreground, Ansi(11));
+  EXPECT_EQ(screen_->RowText(23), "");
+  EXPECT_EQ(screen_->RowText(24), "Done!");
+  EXPECT_EQ(screen_->Cell(24, 1).foreground, Ansi(10));
+  EXPECT_EQ(screen_->RowText(25), "");
+  EXPECT_TRUE(screen_->CursorVisible());
+  EXPECT_EQ(screen_->CursorRow(), 25);
+  EXPECT_EQ(screen_->CursorColumn(), 1);
 }
 
 TEST_F(ScreenRun, RefusalRowsAndColours) {
   RunOnScreen({});
   ExpectBanner();
-  EXPECT_EQ(screen_.RowText(4), "");
-  EXPECT_EQ(screen_.RowText(5), "Usage: VARNOX <Config File>");
-  EXPECT_EQ(screen_.Cell(5, 1).foreground, Ansi(10));
-  EXPECT_EQ(screen_.Bells(), 1);
+  EXPECT_EQ(screen_->RowText(4), "");
+  EXPECT_EQ(screen_->RowText(5), "Usage: VARNOX <Config File>");
+  EXPECT_EQ(screen_->Cell(5, 1).foreground, Ansi(10));
+  EXPECT_EQ(screen_->Bells(), 1);
   EXPECT_EQ(result_.status, ExitStatus::Code(2));
   // A key typed during the four-second wait ends it at once.
   EXPECT_LT(elapsed_, std::chrono::seconds(3));
@@ -118,21 +123,21 @@ TEST_F(ScreenRun, RefusalRowsAndColours) {
 TEST_F(ScreenRun, AMissingListStandsOnRowSix) {
   dir_.WriteFile("RUN.CFG", SmallConfig("HEAD.TXT", "nolist.txt", "OUT.ANS"));
   RunOnScreen({"run.cfg"});
-  EXPECT_EQ(screen_.RowText(4), "Reading Config File...");
-  EXPECT_EQ(screen_.RowText(5), "");
-  EXPECT_EQ(screen_.RowText(6), "nolist.txt Not Found!");
-  EXPECT_EQ(screen_.Cell(6, 1).foreground, Ansi(12));
+  EXPECT_EQ(screen_->RowText(4), "Reading Config File...");
+  EXPECT_EQ(screen_->RowText(5), "");
+  EXPECT_EQ(screen_->RowText(6), "nolist.txt Not Found!");
+  EXPECT_EQ(screen_->Cell(6, 1).foreground, Ansi(12));
   EXPECT_EQ(result_.status, ExitStatus::Code(53));
 }
 
 TEST_F(ScreenRun, AnErrorReportInTheProgressArea) {
   dir_.WriteFile("LIST.TXT", ListOfAreas(1).substr(0, ListOfAreas(1).find("  \xC4")));
   RunOnScreen({"run.cfg"});
-  EXPECT_EQ(screen_.RowText(7), "Current Area:  Name 1");
-  EXPECT_EQ(screen_.RowText(8), "");
-  EXPECT_EQ(screen_.RowText(9), "Error #62 Has Occured!");
-  EXPECT_EQ(screen_.Cell(9, 1).foreground, Ansi(12));
-  EXPECT_EQ(screen_.RowText(10), "Probable Cause is Invalid List Format");
+  EXPECT_EQ(screen_->RowText(7), "Current Area:  Name 1");
+  EXPECT_EQ(screen_->RowText(8), "");
+  EXPECT_EQ(screen_->RowText(9), "Error #62 Has Occured!");
+  EXPECT_EQ(screen_->Cell(9, 1).foreground, Ansi(12));
+  EXPECT_EQ(screen_->RowText(10), "Probable Cause is Invalid List Format");
   EXPECT_EQ(result_.status, ExitStatus::Code(62));
 }
 
@@ -143,23 +148,25 @@ TEST_F(ScreenRun, TheUnhandledReportAsksForAKey) {
   run.output = VarnoxRun::Output::kTerminal;
   run.fileSizeLimit = 20;
   result_ = RunVarnox(dir_, run);
-  screen_.Feed(result_.out);
+  screen_->Feed(result_.out);
   EXPECT_EQ(result_.status, ExitStatus::Code(255));
-  EXPECT_EQ(screen_.RowText(9), "Error #62 Has Occured!");
-  EXPECT_EQ(screen_.RowText(11), "");
+  EXPECT_EQ(screen_->RowText(9), "Error #62 Has Occured!");
+  EXPECT_EQ(screen_->RowText(11), "");
   const std::string prefix = "Disk full in line No line number in module VARNOX   at address ";
-  EXPECT_EQ(screen_.RowText(12).substr(0, prefix.size()), prefix);
-  EXPECT_EQ(screen_.RowText(12).size(), prefix.size() + 9);
-  EXPECT_EQ(screen_.RowText(13), "");
-  EXPECT_EQ(screen_.RowText(14), "Hit any key to return to system");
+  EXPECT_EQ(screen_->RowText(12).substr(0, prefix.size()), prefix);
+  EXPECT_EQ(screen_->RowText(12).size(), prefix.size() + 9);
+  EXPECT_EQ(screen_->RowText(13), "");
+  EXPECT_EQ(screen_->RowText(14), "Hit any key to return to system");
   EXPECT_EQ(dir_.ReadFile("OUT.ANS").size(), 20u);
 }
 
-// A run ended by a termination signal in the middle of its report's wait gives the terminal
-// back as it found it: its settings, a visible cursor and the default colours.
+// A run ended by a signal in the middle of its report's wait gives the terminal back as it
+// found it: its settings, a visible cursor and the default colours. Not only termination and
+// hang-up: a user signal, or the CPU time limit of "ulimit -t".
 TEST_F(ScreenRun, ATerminationSignalGivesTheTerminalBack) {
   dir_.WriteFile("LIST.TXT", ListOfAreas(1).substr(0, ListOfAreas(1).find("  \xC4")));
-  for (const int signal_number : {SIGTERM, SIGHUP}) {
+  for (const int signal_number : {SIGTERM, SIGHUP, SIGUSR1, SIGXCPU}) {
+    SCOPED_TRACE(strsignal(signal_number));
     PtyOptions options;
     options.argv = {VARNOX_BINARY, "run.cfg"};
     options.working_directory = dir_.Path();
@@ -185,6 +192,74 @@ TEST_F(ScreenRun, ATerminationSignalGivesTheTerminalBack) {
     EXPECT_EQ(dir_.ReadFile("LIST.TXT"), ListOfAreas(1).substr(0, ListOfAreas(1).find("  \xC4")));
     EXPECT_EQ(dir_.ReadFile("HEAD.TXT"), kSmallHeader);
   }
+}
+
+// A terminal that nobody reads any more (its output queue full) cannot take the bytes that
+// restore the screen: the run is still ended by the signal, with the settings put back.
+TEST_F(ScreenRun, ATerminationSignalEndsTheRunWhileTheTerminalIsNotRead) {
+  dir_.WriteFile("LIST.TXT", ListOfAreas(1).substr(0, ListOfAreas(1).find("  \xC4")));
+  PtyOptions options;
+  options.argv = {VARNOX_BINARY, "run.cfg"};
+  options.working_directory = dir_.Path();
+  PtySession session(options);
+  const termios original = session.TerminalSettings();
+  ASSERT_TRUE(session.ReadUntil("Probable Cause", std::chrono::seconds(10)));
+  session.FillOutputQueue();
+  session.Signal(SIGTERM);
+  // Generous: only a run that never ends fails.
+  EXPECT_EQ(session.WaitForExit(std::chrono::seconds(15), /*read_output=*/false),
+            ExitStatus::Signal(SIGTERM));
+  const termios after = session.TerminalSettings();
+  EXPECT_EQ(after.c_lflag, original.c_lflag);
+  EXPECT_EQ(after.c_iflag, original.c_iflag);
+}
+
+// On the common 80 by 24 terminal the banner and the notices stay in view, and the progress
+// area shows its bottom rows once the names scroll: the run's last row, the cursor's, is the
+// terminal's last.
+TEST_F(ScreenRun, On24RowsTheBannerStaysAndTheProgressAreaShowsItsBottomRows) {
+  RunOnScreen({"run.cfg"}, 24);
+  EXPECT_EQ(result_.status, ExitStatus::Code(0));
+  ExpectBanner();
+  EXPECT_EQ(screen_->RowText(4), "Reading Config File...");
+  EXPECT_EQ(screen_->RowText(5), "Colorizing LIST.TXT");
+  EXPECT_EQ(screen_->RowText(6), "");
+  // The progress area's rows 8 to 25 on the terminal's rows 7 to 24.
+  for (int row = 7; row <= 21; ++row) {
+    EXPECT_EQ(screen_->RowText(row), "Current Area:  Name " + std::to_string(row + 9)) << row;
+  }
+  EXPECT_EQ(screen_->RowText(22), "");
+  EXPECT_EQ(screen_->RowText(23), "Done!");
+  EXPECT_TRUE(screen_->CursorVisible());
+  EXPECT_EQ(screen_->CursorRow(), 24);
+  EXPECT_EQ(screen_->CursorColumn(), 1);
+  EXPECT_EQ(screen_->RowsScrolledOff(), 0);
+}
+
+std::string ReadSource(const std::string& relative) {
+  std::ifstream in(std::string(VARNOX_SOURCE_DIR) + "/" + relative, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The demo of examples/, too short to scroll, shows on 24 rows as on 25.
+TEST_F(ScreenRun, TheDemoShowsWholeOn24RowsAsOn25) {
+  for (const char* name : {"DEMO.CFG", "FILES.TXT", "HEADER.TXT"}) {
+    dir_.WriteFile(name, ReadSource(std::string("examples/") + name));
+  }
+  RunOnScreen({"DEMO.CFG"}, 25);
+  const VTermScreen& tall = *screen_;
+  VTermScreen short_screen(24, 80);
+  VarnoxRun run;
+  run.arguments = {"DEMO.CFG"};
+  run.output = VarnoxRun::Output::kTerminal;
+  run.rows = 24;
+  short_screen.Feed(RunVarnox(dir_, run).out);
+  ExpectBanner();
+  EXPECT_EQ(tall.RowText(7), "Current Area:  Utilities and archivers");
+  EXPECT_EQ(tall.RowText(11), "Done!");
+  for (int row = 1; row <= 24; ++row)
+    EXPECT_EQ(short_screen.RowText(row), tall.RowText(row)) << row;
+  EXPECT_EQ(short_screen.CursorRow(), tall.CursorRow());
 }
 
 }  // namespace

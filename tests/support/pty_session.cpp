@@ -98,6 +98,9 @@ PtySession::PtySession(const PtyOptions& options) {
       rlimit fsize{*limit, *limit};
       setrlimit(RLIMIT_FSIZE, &fsize);
     }
+    // A program that a test ends by a fault signal leaves no core file behind.
+    rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
     if (background) {
       const pid_t program = fork();
       if (program < 0) _exit(126);
@@ -171,7 +174,8 @@ bool PtySession::ReadUntil(std::string_view needle, std::chrono::milliseconds ti
   }
 }
 
-std::optional<ExitStatus> PtySession::WaitForExit(std::chrono::milliseconds timeout) {
+std::optional<ExitStatus> PtySession::WaitForExit(std::chrono::milliseconds timeout,
+                                                  bool read_output) {
   const auto deadline = Clock::now() + timeout;
   while (!status_) {
     int status = 0;
@@ -182,12 +186,34 @@ std::optional<ExitStatus> PtySession::WaitForExit(std::chrono::milliseconds time
       break;
     }
     if (Clock::now() >= deadline) return std::nullopt;
-    ReadSome(std::chrono::milliseconds(std::min(RemainingMs(deadline), 10)));
+    const auto pause = std::chrono::milliseconds(std::min(RemainingMs(deadline), 10));
+    if (read_output) {
+      ReadSome(pause);
+    } else {
+      poll(nullptr, 0, static_cast<int>(pause.count()));
+    }
   }
   // What the program wrote just before it ended.
-  while (ReadSome(std::chrono::milliseconds(20))) {
+  while (read_output && ReadSome(std::chrono::milliseconds(20))) {
   }
   return status_;
+}
+
+bool PtySession::WaitForStop(std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (!status_) {
+    int status = 0;
+    const pid_t done = waitpid(pid_, &status, WNOHANG | WUNTRACED);
+    if (done == pid_ && WIFSTOPPED(status)) return true;
+    if (done == pid_) {
+      status_ = WIFEXITED(status) ? ExitStatus::Code(WEXITSTATUS(status))
+                                  : ExitStatus::Signal(WTERMSIG(status));
+      return false;
+    }
+    if (Clock::now() >= deadline) return false;
+    ReadSome(std::chrono::milliseconds(std::min(RemainingMs(deadline), 10)));
+  }
+  return false;
 }
 
 void PtySession::Signal(int signal_number) {
@@ -198,6 +224,35 @@ termios PtySession::TerminalSettings() const {
   termios settings{};
   if (tcgetattr(slave_, &settings) < 0) Fail("tcgetattr");
   return settings;
+}
+
+void PtySession::SetTerminalSettings(const termios& settings) {
+  if (tcsetattr(slave_, TCSANOW, &settings) < 0) Fail("tcsetattr");
+}
+
+void PtySession::WriteToScreen(std::string_view bytes) {
+  while (!bytes.empty()) {
+    pollfd ready{slave_, POLLOUT, 0};
+    poll(&ready, 1, 1000);
+    const ssize_t written = write(slave_, bytes.data(), bytes.size());
+    if (written < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (written < 0) Fail("write to the terminal's screen");
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+}
+
+void PtySession::FillOutputQueue() {
+  // The test's own opening of the terminal does not block: the queue is full when a write would,
+  // and stays so once the terminal has moved what it could along its buffers.
+  const std::string block(4096, '.');
+  while (true) {
+    const ssize_t written = write(slave_, block.data(), block.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written >= 0) continue;
+    if (errno != EAGAIN) Fail("fill the terminal's output queue");
+    pollfd ready{slave_, POLLOUT, 0};
+    if (poll(&ready, 1, 200) == 0) return;
+  }
 }
 
 void PtySession::Resize(int rows, int columns) {

@@ -69,11 +69,22 @@ class PtySession {
   const std::string& Output() const { return output_; }
 
   // Waits for the program to end, reading its terminal output meanwhile; nothing on timeout.
-  std::optional<ExitStatus> WaitForExit(std::chrono::milliseconds timeout);
+  // With `read_output` false, nothing is read: a terminal whose reader has stopped.
+  std::optional<ExitStatus> WaitForExit(std::chrono::milliseconds timeout, bool read_output = true);
+  // Waits until the program is stopped (after SIGSTOP), reading its terminal output meanwhile.
+  bool WaitForStop(std::chrono::milliseconds timeout);
   void Signal(int signal_number);
 
   // The terminal's settings now, as the program (and after it the shell) sees them.
   termios TerminalSettings() const;
+  // Changes them as another program on the terminal would, the shell while the program is
+  // stopped for instance.
+  void SetTerminalSettings(const termios& settings);
+  // Writes to the terminal's screen as another program on it would.
+  void WriteToScreen(std::string_view bytes);
+  // Writes to the terminal's screen until its output queue is full, as when the terminal's
+  // reader (the emulator) has stopped reading; see WaitForExit.
+  void FillOutputQueue();
   // Changes the terminal's size; the program gets SIGWINCH.
   void Resize(int rows, int columns);
   // The keys still waiting in the terminal's input queue, read without waiting; for after the
