@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "services/text.h"
+#include "services/text/text.h"
 
 namespace varnox {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "services/text.h"
+#include "services/text/text.h"
 
 namespace varnox {
 

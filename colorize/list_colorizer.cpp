@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "services/errors.h"
+#include "services/text/errors.h"
 
 namespace varnox {
 

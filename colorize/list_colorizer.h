@@ -7,8 +7,8 @@
 
 #include "colorize/ansi_color.h"
 #include "colorize/config_file.h"
-#include "services/line_files.h"
-#include "services/text_console.h"
+#include "services/files/line_files.h"
+#include "services/console/text_console.h"
 
 namespace varnox {
 

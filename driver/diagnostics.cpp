@@ -4,7 +4,7 @@
 
 #include "platform/file_system.h"
 #include "platform/standard_streams.h"
-#include "services/errors.h"
+#include "services/text/errors.h"
 
 namespace varnox {
 

@@ -17,8 +17,8 @@
 #include "colorize/config_file.h"
 #include "colorize/list_colorizer.h"
 #include "driver/error_trap.h"
-#include "services/line_files.h"
-#include "services/lookup_report.h"
+#include "services/files/line_files.h"
+#include "services/files/lookup_report.h"
 
 namespace varnox {
 

@@ -12,9 +12,9 @@
 #include <functional>
 #include <string_view>
 
-#include "services/errors.h"
-#include "services/line_files.h"
-#include "services/text_console.h"
+#include "services/text/errors.h"
+#include "services/files/line_files.h"
+#include "services/console/text_console.h"
 
 namespace varnox {
 

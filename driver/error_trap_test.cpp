@@ -5,11 +5,11 @@
 #include <chrono>
 #include <string>
 
-#include "platform/fake_clock.h"
-#include "platform/fake_file_system.h"
-#include "platform/fake_keyboard.h"
-#include "platform/fake_sound.h"
-#include "platform/fake_terminal.h"
+#include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_file_system.h"
+#include "platform/fake/fake_keyboard.h"
+#include "platform/fake/fake_sound.h"
+#include "platform/fake/fake_terminal.h"
 
 namespace varnox {
 namespace {

@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "driver/run_driver.h"
-#include "platform/console_host.h"
-#include "platform/posix_file_system.h"
-#include "platform/posix_standard_streams.h"
-#include "services/line_files.h"
-#include "services/text_console.h"
+#include "platform/posix/console_host.h"
+#include "platform/posix/posix_file_system.h"
+#include "platform/posix/posix_standard_streams.h"
+#include "services/files/line_files.h"
+#include "services/console/text_console.h"
 
 int main(int argc, char** argv) {
   using namespace varnox;

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "colorize/config_file.h"
-#include "services/line_files.h"
+#include "services/files/line_files.h"
 
 namespace varnox {
 

@@ -7,8 +7,8 @@
 #include "driver/help_text.h"
 #include "driver/read_config_file.h"
 #include "platform/standard_streams.h"
-#include "services/lookup_report.h"
-#include "services/paths.h"
+#include "services/files/lookup_report.h"
+#include "services/files/paths.h"
 
 namespace varnox {
 

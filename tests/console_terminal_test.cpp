@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "services/cp437.h"
+#include "services/console/cp437.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/vterm_screen.h"
 

@@ -1,9 +1,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_file_system.h"
-#include "services/errors.h"
-#include "services/line_files.h"
+#include "platform/fake/fake_file_system.h"
+#include "services/text/errors.h"
+#include "services/files/line_files.h"
 #include "tests/fuzz/fuzz_checks.h"
 #include "tests/fuzz/recording_file_system.h"
 

@@ -1,9 +1,9 @@
 #include <string>
 
-#include "platform/fake_file_system.h"
-#include "services/errors.h"
-#include "services/paths.h"
-#include "services/text.h"
+#include "platform/fake/fake_file_system.h"
+#include "services/text/errors.h"
+#include "services/files/paths.h"
+#include "services/text/text.h"
 #include "tests/fuzz/fuzz_checks.h"
 
 namespace varnox::fuzzing {

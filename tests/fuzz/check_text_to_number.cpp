@@ -2,8 +2,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "services/errors.h"
-#include "services/text.h"
+#include "services/text/errors.h"
+#include "services/text/text.h"
 #include "tests/fuzz/fuzz_checks.h"
 
 namespace varnox::fuzzing {

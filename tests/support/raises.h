@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "services/errors.h"
+#include "services/text/errors.h"
 
 namespace varnox::testing {
 

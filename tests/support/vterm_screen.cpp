@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "services/cp437.h"
+#include "services/console/cp437.h"
 
 #ifdef VARNOX_HAVE_VTERM
 #include <vterm.h>

@@ -27,9 +27,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/console_host.h"
-#include "services/errors.h"
-#include "services/text_console.h"
+#include "platform/posix/console_host.h"
+#include "services/text/errors.h"
+#include "services/console/text_console.h"
 
 namespace {
 

@@ -1,0 +1,57 @@
+// A keyboard for tests: key presses happen at chosen times of a fake clock, and a wait moves
+// that clock on to the first press after the wait began, or to its timeout.
+#pragma once
+
+#include <atomic>
+#include <vector>
+
+#include "platform/fake/fake_clock.h"
+#include "platform/keyboard.h"
+
+namespace varnox::platform {
+
+class FakeKeyboard : public Keyboard {
+ public:
+  explicit FakeKeyboard(FakeClock& clock) : clock_(clock) {}
+
+  // A key press `delay` from now.
+  void PressKeyAfter(std::chrono::nanoseconds delay) { presses_.push_back(clock_.Now() + delay); }
+  void PressKeyNow() { PressKeyAfter({}); }
+  // Whether key presses can be seen (a terminal in the foreground).
+  void SetKeysVisible(bool visible) { keys_visible_ = visible; }
+
+  void StartWatch(bool whole_run) override;
+  void EndWatch() override { watching_ = false; }
+  void Resume() override { ++resumes_; }  // from the pacer's thread too
+  bool BeginWait() override;
+  bool WaitForKeyPress(std::chrono::nanoseconds timeout) override;
+  void EndWait() override;
+  void DiscardKeys() override;
+  void ReadKey() override;
+
+  bool Watching() const { return watching_; }
+  bool WholeRun() const { return whole_run_; }
+  bool InWait() const { return in_wait_; }
+  int Waits() const { return waits_; }
+  // Key presses made and not yet read or thrown away.
+  int KeysWaiting();
+  int KeysRead() const { return keys_read_; }
+  int Discards() const { return discards_; }
+  int Resumes() const { return resumes_; }
+
+ private:
+  FakeClock& clock_;
+  std::vector<std::chrono::nanoseconds> presses_;
+  std::chrono::nanoseconds wait_began_{};
+  std::chrono::nanoseconds consumed_until_{};
+  bool keys_visible_ = true;
+  bool watching_ = false;
+  bool whole_run_ = false;
+  bool in_wait_ = false;
+  int waits_ = 0;
+  int keys_read_ = 0;
+  int discards_ = 0;
+  std::atomic<int> resumes_{0};
+};
+
+}  // namespace varnox::platform

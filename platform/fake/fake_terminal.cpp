@@ -1,0 +1,72 @@
+#include "platform/fake/fake_terminal.h"
+
+namespace varnox::platform {
+
+void FakeTerminal::Resize(TerminalSize size) {
+  std::lock_guard lock(mutex_);
+  size_ = size;
+  resized_ = true;
+}
+
+void FakeTerminal::Resume() {
+  std::lock_guard lock(mutex_);
+  resumed_ = true;
+}
+
+bool FakeTerminal::TakeResumed() {
+  std::lock_guard lock(mutex_);
+  const bool resumed = resumed_ && watch_resize_;
+  resumed_ = false;
+  return resumed;
+}
+
+void FakeTerminal::Write(std::string_view bytes) {
+  std::lock_guard lock(mutex_);
+  if (!fail_writes_) writes_.emplace_back(bytes);
+}
+
+TerminalSize FakeTerminal::Size() {
+  std::lock_guard lock(mutex_);
+  return size_;
+}
+
+bool FakeTerminal::TakeResize() {
+  std::lock_guard lock(mutex_);
+  const bool resized = resized_ && watch_resize_;
+  resized_ = false;
+  return resized;
+}
+
+void FakeTerminal::BeginSession(bool watch_screen) {
+  in_session_ = true;
+  watch_resize_ = watch_screen;
+}
+
+void FakeTerminal::EndSession() {
+  in_session_ = false;
+  watch_resize_ = false;
+}
+
+void FakeTerminal::SetEmergencyRestore(std::string_view bytes) {
+  std::lock_guard lock(mutex_);
+  emergency_ = bytes.substr(0, kMaxEmergencyBytes);
+}
+
+std::string FakeTerminal::Output() {
+  std::lock_guard lock(mutex_);
+  std::string all;
+  for (const auto& write : writes_) all += write;
+  return all;
+}
+
+std::vector<std::string> FakeTerminal::Writes() {
+  std::lock_guard lock(mutex_);
+  return writes_;
+}
+
+std::string FakeTerminal::EmergencyRestore() {
+  std::lock_guard lock(mutex_);
+  return emergency_;
+}
+
+}  // namespace varnox::platform

@@ -1,0 +1,233 @@
+#include "platform/posix/posix_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace varnox::platform {
+
+HostCondition HostConditionFromErrno(int error) {
+  switch (error) {
+    case 0:
+      return HostCondition::kNone;
+    case ENOENT:
+    case ELOOP:  // a ring of symbolic links leads nowhere, like a dangling one
+      return HostCondition::kNotFound;
+    case ENOTDIR:
+      return HostCondition::kNotDirectory;
+    case EISDIR:
+      return HostCondition::kIsDirectory;
+    case EACCES:
+    case EPERM:
+      return HostCondition::kAccessDenied;
+    case EEXIST:
+      return HostCondition::kExists;
+    case EMFILE:
+    case ENFILE:
+      return HostCondition::kNoHandles;
+    case ENOSPC:
+    case EDQUOT:
+      return HostCondition::kNoSpace;
+    case EFBIG:
+      return HostCondition::kTooBig;
+    case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+    case EWOULDBLOCK:
+#endif
+    case EBUSY:
+    case ETXTBSY:
+      return HostCondition::kLocked;
+    case EROFS:
+      return HostCondition::kReadOnlyMedium;
+    case EIO:
+    case ESTALE:
+      return HostCondition::kIoError;
+    case ENXIO:
+    case ENODEV:
+      return HostCondition::kNoDevice;
+    case ENOMEM:
+      return HostCondition::kNoMemory;
+    default:
+      return HostCondition::kOther;
+  }
+}
+
+namespace {
+
+HostCondition LastError() {
+  return HostConditionFromErrno(errno);
+}
+
+FileInfo InfoFromStat(const struct stat& st) {
+  FileInfo info;
+  if (S_ISREG(st.st_mode)) {
+    info.type = FileType::kRegular;
+  } else if (S_ISDIR(st.st_mode)) {
+    info.type = FileType::kDirectory;
+  } else {
+    info.type = FileType::kOther;
+  }
+  info.mode = static_cast<uint32_t>(st.st_mode & 07777);
+  info.device = static_cast<uint64_t>(st.st_dev);
+  info.inode = static_cast<uint64_t>(st.st_ino);
+  return info;
+}
+
+// Flags of every open: no waiting on a FIFO or device, no controlling terminal, and no handle
+// leaking into a program started later.
+constexpr int kOpenFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+}  // namespace
+
+HostCondition PosixFileSystem::WorkingDirectory(std::string& directory) {
+  std::unique_ptr<char, decltype(&free)> path(getcwd(nullptr, 0), &free);
+  if (!path) return LastError();
+  directory = path.get();
+  return HostCondition::kNone;
+}
+
+HostCondition PosixFileSystem::ListDirectory(const std::string& directory,
+                                             std::vector<std::string>& names) {
+  std::unique_ptr<DIR, DirCloser> dir(opendir(directory.c_str()));
+  if (!dir) return LastError();
+  names.clear();
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(dir.get());
+    if (entry == nullptr) break;
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    names.emplace_back(name);
+  }
+  return LastError();
+}
+
+HostCondition PosixFileSystem::Stat(const std::string& path, FileInfo& info) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return LastError();
+  info = InfoFromStat(st);
+  return HostCondition::kNone;
+}
+
+HostCondition PosixFileSystem::Open(const std::string& path, Access access, FileHandle& handle) {
+  const int flags = (access == Access::kRead ? O_RDONLY : O_WRONLY) | kOpenFlags;
+  int fd;
+  do {
+    fd = open(path.c_str(), flags);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return LastError();
+  handle = fd;
+  return HostCondition::kNone;
+}
+
+HostCondition PosixFileSystem::Create(const std::string& path, FileHandle& handle) {
+  // O_EXCL: never follow a link lying where the new file goes, never reuse an existing file.
+  const int flags = O_WRONLY | O_CREAT | O_EXCL | kOpenFlags;
+  int fd;
+  do {
+    fd = open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return LastError();
+  handle = fd;
+  return HostCondition::kNone;
+}
+
+HostCondition PosixFileSystem::Describe(FileHandle handle, FileInfo& info) {
+  struct stat st {};
+  if (fstat(handle, &st) != 0) return LastError();
+  info = InfoFromStat(st);
+  return HostCondition::kNone;
+}
+
+HostCondition PosixFileSystem::Read(FileHandle handle, char* buffer, size_t size, size_t& count) {
+  ssize_t n;
+  do {
+    n = read(handle, buffer, size);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return LastError();
+  count = static_cast<size_t>(n);
+  return HostCondition::kNone;
+}
+
+HostCondition PosixFileSystem::Write(FileHandle handle, const char* data, size_t size,
+                                     size_t& count) {
+  ssize_t n;
+  do {
+    n = write(handle, data, size);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return LastError();
+  count = static_cast<size_t>(n);
+  return HostCondition::kNone;
+}
+
+HostCondition PosixFileSystem::ReadAt(FileHandle handle, char* buffer, size_t size, uint64_t offset,
+                                      size_t& count) {
+  ssize_t n;
+  do {
+    n = pread(handle, buffer, size, static_cast<off_t>(offset));
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return LastError();
+  count = static_cast<size_t>(n);
+  return HostCondition::kNone;
+}
+
+HostCondition PosixFileSystem::WriteAt(FileHandle handle, const char* data, size_t size,
+                                       uint64_t offset, size_t& count) {
+  ssize_t n;
+  do {
+    n = pwrite(handle, data, size, static_cast<off_t>(offset));
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return LastError();
+  count = static_cast<size_t>(n);
+  return HostCondition::kNone;
+}
+
+HostCondition PosixFileSystem::Truncate(FileHandle handle) {
+  if (ftruncate(handle, 0) != 0) return LastError();
+  if (lseek(handle, 0, SEEK_SET) < 0) return LastError();
+  return HostCondition::kNone;
+}
+
+HostCondition PosixFileSystem::Close(FileHandle handle) {
+  // Not retried on EINTR: Linux has released the descriptor by then.
+  if (close(handle) != 0) return LastError();
+  return HostCondition::kNone;
+}
+
+HostCondition PosixFileSystem::LockHeldByOther(FileHandle handle, Access access, bool& held) {
+  struct flock probe {};
+  probe.l_type = access == Access::kRead ? F_RDLCK : F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = 0;
+  probe.l_len = 0;  // the whole file
+  if (fcntl(handle, F_GETLK, &probe) != 0) return LastError();
+  held = probe.l_type != F_UNLCK;
+  return HostCondition::kNone;
+}
+
+HostCondition PosixFileSystem::Lock(FileHandle handle, Access access) {
+  // An open file description lock: it belongs to this open alone, so closing another handle
+  // of the same file (a second open of the list as the header) does not drop it, and the
+  // probe above, run by another process or through another open, sees it.
+  struct flock lock {};
+  lock.l_type = access == Access::kRead ? F_RDLCK : F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;  // the whole file, however long it grows
+  lock.l_pid = 0;  // must be 0 for this kind of lock
+  if (fcntl(handle, F_OFD_SETLK, &lock) == 0) return HostCondition::kNone;
+  if (errno == EAGAIN || errno == EACCES) return HostCondition::kLocked;
+  // ENOLCK, EINVAL (a file system or kernel without these locks) and the like.
+  return LastError();
+}
+
+}  // namespace varnox::platform

@@ -1,0 +1,184 @@
+#include "platform/posix/posix_file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "tests/support/scratch_files.h"
+
+namespace varnox::platform {
+namespace {
+
+TEST(HostConditionFromErrno, Table) {
+  const struct {
+    int error;
+    HostCondition condition;
+  } cases[] = {
+      {0, HostCondition::kNone},
+      {ENOENT, HostCondition::kNotFound},
+      {ELOOP, HostCondition::kNotFound},
+      {ENOTDIR, HostCondition::kNotDirectory},
+      {EISDIR, HostCondition::kIsDirectory},
+      {EACCES, HostCondition::kAccessDenied},
+      {EPERM, HostCondition::kAccessDenied},
+      {EEXIST, HostCondition::kExists},
+      {EMFILE, HostCondition::kNoHandles},
+      {ENFILE, HostCondition::kNoHandles},
+      {ENOSPC, HostCondition::kNoSpace},
+      {EDQUOT, HostCondition::kNoSpace},
+      {EFBIG, HostCondition::kTooBig},
+      {EAGAIN, HostCondition::kLocked},
+      {EBUSY, HostCondition::kLocked},
+      {ETXTBSY, HostCondition::kLocked},
+      {EROFS, HostCondition::kReadOnlyMedium},
+      {EIO, HostCondition::kIoError},
+      {ESTALE, HostCondition::kIoError},
+      {ENXIO, HostCondition::kNoDevice},
+      {ENODEV, HostCondition::kNoDevice},
+      {ENOMEM, HostCondition::kNoMemory},
+      {EINVAL, HostCondition::kOther},
+      {ENAMETOOLONG, HostCondition::kOther},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HostConditionFromErrno(c.error), c.condition) << c.error;
+  }
+}
+
+class PosixFileSystemTest : public ::testing::Test {
+ protected:
+  testing::ScratchDirectory scratch;
+  PosixFileSystem host;
+};
+
+TEST_F(PosixFileSystemTest, NeverWaitsOnAFifo) {
+  scratch.MakeFifo("fifo");
+  FileHandle handle = -1;
+  // Without a reader, an open for writing that does not wait can only fail.
+  EXPECT_EQ(host.Open(scratch.Path("fifo"), Access::kWrite, handle), HostCondition::kNoDevice);
+  ASSERT_EQ(host.Open(scratch.Path("fifo"), Access::kRead, handle), HostCondition::kNone);
+  FileInfo info;
+  EXPECT_EQ(host.Describe(handle, info), HostCondition::kNone);
+  EXPECT_EQ(info.type, FileType::kOther);
+  EXPECT_EQ(host.Close(handle), HostCondition::kNone);
+}
+
+TEST_F(PosixFileSystemTest, CreateTakesNoExistingNameNotEvenADanglingLink) {
+  scratch.WriteFile("old", "x");
+  scratch.MakeSymlink(scratch.Path("target"), "link");
+  FileHandle handle = -1;
+  EXPECT_EQ(host.Create(scratch.Path("old"), handle), HostCondition::kExists);
+  EXPECT_EQ(host.Create(scratch.Path("link"), handle), HostCondition::kExists);
+  EXPECT_FALSE(scratch.Exists("target"));
+  EXPECT_EQ(host.Create(scratch.Path("missing/new"), handle), HostCondition::kNotFound);
+  ASSERT_EQ(host.Create(scratch.Path("new"), handle), HostCondition::kNone);
+  size_t count = 0;
+  EXPECT_EQ(host.Write(handle, "abc", 3, count), HostCondition::kNone);
+  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(host.Truncate(handle), HostCondition::kNone);
+  EXPECT_EQ(host.Write(handle, "d", 1, count), HostCondition::kNone);
+  EXPECT_EQ(host.Close(handle), HostCondition::kNone);
+  EXPECT_EQ(scratch.ReadFile("new"), "d");  // cut and written again from its start
+}
+
+TEST_F(PosixFileSystemTest, StatFollowsLinksAndListsWithoutDots) {
+  scratch.WriteFile("file", "x", 0444);
+  scratch.MakeSymlink(scratch.Path("file"), "link");
+  scratch.MakeSymlink(scratch.Path("nowhere"), "dangling");
+  scratch.MakeSymlink(scratch.Path("loop"), "loop");
+  FileInfo file;
+  FileInfo link;
+  ASSERT_EQ(host.Stat(scratch.Path("file"), file), HostCondition::kNone);
+  ASSERT_EQ(host.Stat(scratch.Path("link"), link), HostCondition::kNone);
+  EXPECT_EQ(file.type, FileType::kRegular);
+  EXPECT_EQ(file.mode, 0444u);
+  EXPECT_EQ(link.inode, file.inode);
+  EXPECT_EQ(link.device, file.device);
+  EXPECT_EQ(host.Stat(scratch.Path("dangling"), link), HostCondition::kNotFound);
+  EXPECT_EQ(host.Stat(scratch.Path("loop"), link), HostCondition::kNotFound);
+  EXPECT_EQ(host.Stat(scratch.Path("file/x"), link), HostCondition::kNotDirectory);
+
+  std::vector<std::string> names;
+  ASSERT_EQ(host.ListDirectory(scratch.Path(), names), HostCondition::kNone);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"dangling", "file", "link", "loop"}));
+  EXPECT_EQ(host.ListDirectory(scratch.Path("file"), names), HostCondition::kNotDirectory);
+}
+
+TEST_F(PosixFileSystemTest, WorkingDirectory) {
+  testing::WorkingDirectoryChange change(scratch.Path());
+  std::string directory;
+  ASSERT_EQ(host.WorkingDirectory(directory), HostCondition::kNone);
+  EXPECT_EQ(directory, std::filesystem::canonical(scratch.Path()).string());
+}
+
+TEST_F(PosixFileSystemTest, SeesOnlyLocksOfOtherProcesses) {
+  scratch.WriteFile("file", "x");
+  FileHandle handle = -1;
+  ASSERT_EQ(host.Open(scratch.Path("file"), Access::kRead, handle), HostCondition::kNone);
+  bool held = true;
+  EXPECT_EQ(host.LockHeldByOther(handle, Access::kWrite, held), HostCondition::kNone);
+  EXPECT_FALSE(held);
+  {
+    testing::LockHolder reader(scratch.Path("file"), false);
+    EXPECT_EQ(host.LockHeldByOther(handle, Access::kRead, held), HostCondition::kNone);
+    EXPECT_FALSE(held);
+    EXPECT_EQ(host.LockHeldByOther(handle, Access::kWrite, held), HostCondition::kNone);
+    EXPECT_TRUE(held);
+  }
+  EXPECT_EQ(host.LockHeldByOther(handle, Access::kWrite, held), HostCondition::kNone);
+  EXPECT_FALSE(held);
+  EXPECT_EQ(host.Close(handle), HostCondition::kNone);
+}
+
+// Each open of a file holds its own lock, as two runs do; this process's locks through other
+// opens are as much in the way as another process's.
+TEST_F(PosixFileSystemTest, LocksBelongToOneOpenOfTheFile) {
+  scratch.WriteFile("file", "x");
+  const std::string path = scratch.Path("file");
+  FileHandle reader = -1;
+  FileHandle second = -1;
+  FileHandle writer = -1;
+  ASSERT_EQ(host.Open(path, Access::kRead, reader), HostCondition::kNone);
+  ASSERT_EQ(host.Open(path, Access::kRead, second), HostCondition::kNone);
+  ASSERT_EQ(host.Open(path, Access::kWrite, writer), HostCondition::kNone);
+  bool held = true;
+
+  ASSERT_EQ(host.Lock(reader, Access::kRead), HostCondition::kNone);
+  EXPECT_EQ(host.Lock(second, Access::kRead), HostCondition::kNone);  // readers share
+  EXPECT_EQ(host.LockHeldByOther(writer, Access::kRead, held), HostCondition::kNone);
+  EXPECT_FALSE(held);
+  EXPECT_EQ(host.LockHeldByOther(writer, Access::kWrite, held), HostCondition::kNone);
+  EXPECT_TRUE(held);
+  EXPECT_EQ(host.Lock(writer, Access::kWrite), HostCondition::kLocked);
+
+  // Closing one open leaves the other's lock, unlike a lock of the process.
+  EXPECT_EQ(host.Close(second), HostCondition::kNone);
+  EXPECT_EQ(host.Lock(writer, Access::kWrite), HostCondition::kLocked);
+  EXPECT_EQ(host.Close(reader), HostCondition::kNone);
+  EXPECT_EQ(host.Lock(writer, Access::kWrite), HostCondition::kNone);
+
+  // Another process sees the lock, and its own lock is in the way of one.
+  ASSERT_EQ(host.Open(path, Access::kRead, reader), HostCondition::kNone);
+  EXPECT_EQ(host.LockHeldByOther(reader, Access::kRead, held), HostCondition::kNone);
+  EXPECT_TRUE(held);
+  EXPECT_EQ(host.Lock(reader, Access::kRead), HostCondition::kLocked);
+  EXPECT_EQ(host.Close(writer), HostCondition::kNone);
+  {
+    testing::LockHolder other(path, false);
+    ASSERT_EQ(host.Open(path, Access::kWrite, writer), HostCondition::kNone);
+    EXPECT_EQ(host.Lock(writer, Access::kWrite), HostCondition::kLocked);
+    EXPECT_EQ(host.Lock(reader, Access::kRead), HostCondition::kNone);
+  }
+  const int code = testing::RunInChild([&] {
+    FileHandle child = -1;
+    if (host.Open(path, Access::kWrite, child) != HostCondition::kNone) return 1;
+    return host.Lock(child, Access::kWrite) == HostCondition::kLocked ? 0 : 2;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(host.Close(reader), HostCondition::kNone);
+  EXPECT_EQ(host.Close(writer), HostCondition::kNone);
+}
+
+}  // namespace
+}  // namespace varnox::platform

@@ -1,0 +1,30 @@
+// Small helpers for host calls: every call is retried when a signal interrupts it, so that a
+// signal never passes for a failure or a short write.
+#pragma once
+
+#include <cerrno>
+#include <string_view>
+
+namespace varnox::platform::posix {
+
+template <typename Call>
+auto RetryOnInterrupt(Call call) {
+  decltype(call()) result;
+  do {
+    result = call();
+  } while (result == -1 && errno == EINTR);
+  return result;
+}
+
+// Writes all of `bytes` to `fd`, waiting while a non-blocking descriptor is full. Returns
+// false when the write failed for good.
+bool WriteAll(int fd, std::string_view bytes);
+
+// Runs `call` with SIGTTOU ignored, so that changing the settings of a terminal from outside its
+// foreground can never stop the process.
+template <typename Call>
+auto WithoutStopOnTerminalOutput(Call call);
+
+}  // namespace varnox::platform::posix
+
+#include "platform/posix/posix_io_inl.h"

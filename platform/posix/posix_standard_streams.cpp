@@ -1,0 +1,63 @@
+#include "platform/posix/posix_standard_streams.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "platform/posix/posix_io.h"
+
+namespace varnox::platform {
+
+namespace posix {
+
+void OpenClosedStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The descriptors below are open by now, so /dev/null takes this very one.
+    const int null_fd = RetryOnInterrupt(
+        [fd] { return ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY); });
+    if (null_fd >= 0 && null_fd != fd) {
+      ::dup2(null_fd, fd);
+      ::close(null_fd);
+    }
+  }
+}
+
+}  // namespace posix
+
+namespace {
+
+// A stream whose reader has gone would end the process by SIGPIPE after the run has already
+// decided its status; the signal is held back for the write, and one it raised is taken away.
+void WriteWithoutBrokenPipe(int fd, std::string_view bytes) {
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  sigset_t before;
+  if (::pthread_sigmask(SIG_BLOCK, &pipe, &before) != 0) return;
+  sigset_t pending;
+  sigemptyset(&pending);
+  const bool alreadyPending = ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+  (void)posix::WriteAll(fd, bytes);
+  if (!alreadyPending) {
+    const timespec now{0, 0};
+    while (::sigtimedwait(&pipe, nullptr, &now) < 0 && errno == EINTR) {
+    }
+  }
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+}  // namespace
+
+void PosixStandardStreams::WriteOutput(std::string_view bytes) {
+  WriteWithoutBrokenPipe(STDOUT_FILENO, bytes);
+}
+
+void PosixStandardStreams::WriteError(std::string_view bytes) {
+  WriteWithoutBrokenPipe(STDERR_FILENO, bytes);
+}
+
+}  // namespace varnox::platform

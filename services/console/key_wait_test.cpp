@@ -1,0 +1,94 @@
+#include "services/console/key_wait.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_keyboard.h"
+
+namespace varnox {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(KeyWait, CountdownTicks) {
+  struct Case {
+    int32_t seconds;
+    std::optional<int32_t> ticks;
+  };
+  const Case cases[] = {
+      {1, 18},
+      {2, 36},
+      {3, 55},
+      {4, 73},
+      {5, 91},
+      {7, 127},
+      {8, 146},
+      {10, 182},
+      {131071, 2385492},
+      {0, std::nullopt},
+      {-1, std::nullopt},
+      {131072, std::nullopt},
+      {INT32_MIN, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WaitCountdownTicks(c.seconds), c.ticks) << c.seconds;
+  EXPECT_NEAR(std::chrono::duration<double>(ClockTicks(73)).count(), 4.011, 0.001);
+}
+
+class KeyWaitTest : public ::testing::Test {
+ protected:
+  std::chrono::nanoseconds Wait(int32_t seconds) {
+    const auto began = clock.Now();
+    WaitForKeyOrTime(keyboard, clock, seconds);
+    EXPECT_FALSE(keyboard.InWait());
+    return clock.Now() - began;
+  }
+  platform::FakeClock clock;
+  platform::FakeKeyboard keyboard{clock};
+};
+
+TEST_F(KeyWaitTest, EndsAtTheFirstKeyOrWhenTheCountdownRunsOut) {
+  struct Case {
+    int32_t seconds;
+    std::optional<std::chrono::nanoseconds> key_after;
+    std::chrono::nanoseconds lasts;
+  };
+  const Case cases[] = {
+      {4, {}, ClockTicks(73)}, {4, 1s, 1s},
+      {4, 5s, ClockTicks(73)}, {1, {}, ClockTicks(18)},
+      {0, 100s, 100s},         {-5, 7s, 7s},
+      {131072, 3s, 3s},        {131071, {}, ClockTicks(2385492)},
+  };
+  for (const Case& c : cases) {
+    platform::FakeClock wait_clock;
+    platform::FakeKeyboard keys(wait_clock);
+    if (c.key_after) keys.PressKeyAfter(*c.key_after);
+    const auto began = wait_clock.Now();
+    WaitForKeyOrTime(keys, wait_clock, c.seconds);
+    EXPECT_EQ(wait_clock.Now() - began, c.lasts) << c.seconds;
+  }
+}
+
+TEST_F(KeyWaitTest, KeysTypedBeforeTheWaitDoNotEndIt) {
+  keyboard.PressKeyNow();
+  clock.Advance(10ms);
+  EXPECT_EQ(Wait(4), ClockTicks(73));
+  EXPECT_EQ(keyboard.KeysWaiting(), 1);
+}
+
+TEST_F(KeyWaitTest, TheKeyThatEndsTheWaitIsNotConsumed) {
+  keyboard.PressKeyAfter(2s);
+  EXPECT_EQ(Wait(4), 2s);
+  EXPECT_EQ(keyboard.KeysWaiting(), 1);
+  // Nor does it end the next wait.
+  EXPECT_EQ(Wait(4), ClockTicks(73));
+}
+
+TEST_F(KeyWaitTest, WithoutAVisibleKeyboard) {
+  keyboard.SetKeysVisible(false);
+  keyboard.PressKeyAfter(1s);
+  EXPECT_EQ(Wait(4), ClockTicks(73));  // a timed wait runs its time
+  EXPECT_EQ(Wait(0), 0s);              // an untimed one would never end
+}
+
+}  // namespace
+}  // namespace varnox

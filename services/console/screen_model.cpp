@@ -1,0 +1,177 @@
+#include "services/console/screen_model.h"
+
+#include <algorithm>
+
+#include "services/text/errors.h"
+
+namespace varnox {
+
+namespace {
+
+constexpr uint8_t kTab = 9;
+constexpr uint8_t kLineFeed = 10;
+constexpr uint8_t kHome = 11;
+constexpr uint8_t kFormFeed = 12;
+constexpr uint8_t kCarriageReturn = 13;
+constexpr uint8_t kBell = 7;
+constexpr uint8_t kRight = 28;
+constexpr uint8_t kLeft = 29;
+constexpr uint8_t kUp = 30;
+constexpr uint8_t kDown = 31;
+constexpr uint8_t kLightGreyOnBlack = 0x07;
+
+}  // namespace
+
+void ScreenModel::SetColor(int foreground, int background) {
+  if (foreground < 0 || foreground > 31 || background < 0 || background > 15) {
+    RaiseError(kIllegalFunctionCall);
+  }
+  foreground_ = foreground;
+  background_ = background;
+}
+
+uint8_t ScreenModel::CurrentAttribute() const {
+  return static_cast<uint8_t>((foreground_ & 0x0F) | ((background_ & 0x07) << 4) |
+                              (foreground_ >= 16 ? 0x80 : 0));
+}
+
+bool ScreenModel::CursorInRegion() const {
+  return cursor_row_ >= region_top_ && cursor_row_ <= region_bottom_;
+}
+
+void ScreenModel::MoveCursor(int row, int column) {
+  if (row == cursor_row_ && column == cursor_column_) return;
+  cursor_row_ = row;
+  cursor_column_ = column;
+  Changed();
+}
+
+void ScreenModel::Clear() {
+  const ScreenCell blank{' ', CurrentAttribute()};
+  std::fill(cells_.begin() + Index(region_top_, 1), cells_.begin() + Index(region_bottom_ + 1, 1),
+            blank);
+  std::fill(cells_.begin() + Index(kRows, 1), cells_.end(), blank);
+  drawn_ = true;
+  Changed();
+  MoveCursor(region_top_, 1);
+}
+
+void ScreenModel::SetView(int top, int bottom) {
+  if (top < 1 || top > bottom || bottom > kRows) RaiseError(kIllegalFunctionCall);
+  region_top_ = top;
+  region_bottom_ = bottom;
+  MoveCursor(top, 1);
+}
+
+void ScreenModel::ScrollUp(int top, int bottom, uint8_t attribute) {
+  std::copy(cells_.begin() + Index(top + 1, 1), cells_.begin() + Index(bottom + 1, 1),
+            cells_.begin() + Index(top, 1));
+  std::fill_n(cells_.begin() + Index(bottom, 1), kColumns, ScreenCell{' ', attribute});
+  drawn_ = true;
+  Changed();
+}
+
+void ScreenModel::LineEnd() {
+  // Row 25 lies outside the first region, but a cursor there still scrolls the region.
+  if (cursor_row_ == region_bottom_ || cursor_row_ == kRows) {
+    ScrollUp(region_top_, region_bottom_, CurrentAttribute());
+    MoveCursor(cursor_row_, 1);
+  } else {
+    MoveCursor(cursor_row_ + 1, 1);
+  }
+}
+
+void ScreenModel::PutGlyph(uint8_t byte, uint8_t attribute) {
+  cells_[Index(cursor_row_, cursor_column_)] = ScreenCell{byte, attribute};
+  drawn_ = true;
+  ++cursor_column_;
+  Changed();
+}
+
+void ScreenModel::Print(std::string_view text, const Bell& bell) {
+  const int cells_left = kWrapPending - cursor_column_;
+  if (static_cast<int>(text.size()) > cells_left && cursor_column_ != 1) LineEnd();
+
+  auto glyph = [&](uint8_t byte) {
+    if (cursor_column_ == kWrapPending) LineEnd();
+    PutGlyph(byte, CurrentAttribute());
+  };
+  for (char c : text) {
+    const auto byte = static_cast<uint8_t>(c);
+    switch (byte) {
+      case kBell:
+        if (bell) bell();
+        break;
+      case kTab:
+        do {
+          glyph(' ');
+        } while ((cursor_column_ - 1) % 8 != 0);
+        break;
+      case kLineFeed:
+      case kCarriageReturn:
+        LineEnd();
+        break;
+      case kHome:
+        MoveCursor(region_top_, 1);
+        break;
+      case kFormFeed:
+        Clear();
+        break;
+      case kRight:
+        if (cursor_column_ < kColumns) {
+          MoveCursor(cursor_row_, cursor_column_ + 1);
+        } else if (CursorInRegion() && cursor_row_ < region_bottom_) {
+          MoveCursor(cursor_row_ + 1, 1);
+        }
+        break;
+      case kLeft:
+        if (cursor_column_ > 1) {
+          MoveCursor(cursor_row_, cursor_column_ - 1);
+        } else if (CursorInRegion() && cursor_row_ > region_top_) {
+          MoveCursor(cursor_row_ - 1, kColumns);
+        }
+        break;
+      case kUp:
+        if (CursorInRegion() && cursor_row_ > region_top_) {
+          MoveCursor(cursor_row_ - 1, cursor_column_);
+        }
+        break;
+      case kDown:
+        if (CursorInRegion() && cursor_row_ < region_bottom_) {
+          MoveCursor(cursor_row_ + 1, cursor_column_);
+        }
+        break;
+      default:
+        glyph(byte);
+        break;
+    }
+  }
+}
+
+void ScreenModel::WriteTeletype(std::string_view bytes, const Bell& bell) {
+  auto line_feed = [&] {
+    if (cursor_row_ == kRows) {
+      ScrollUp(1, kRows, kLightGreyOnBlack);
+    } else {
+      MoveCursor(cursor_row_ + 1, cursor_column_);
+    }
+  };
+  for (char c : bytes) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte == kCarriageReturn) {
+      MoveCursor(cursor_row_, 1);
+    } else if (byte == kLineFeed) {
+      line_feed();
+    } else if (byte == kBell) {
+      if (bell) bell();
+    } else {
+      if (cursor_column_ == kWrapPending) {
+        MoveCursor(cursor_row_, 1);
+        line_feed();
+      }
+      PutGlyph(byte, kLightGreyOnBlack);
+    }
+  }
+}
+
+}  // namespace varnox

@@ -1,0 +1,183 @@
+#include "services/console/screen_renderer.h"
+
+#include <algorithm>
+
+#include "services/console/cp437.h"
+
+namespace varnox {
+
+namespace {
+
+// The PC's colour order (blue before red) in the ANSI palette's order (red before blue).
+constexpr int kAnsiColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// Bridging a gap of a few unchanged cells by sending them again is cheaper than a cursor move.
+constexpr int kLongestBridgedGap = 4;
+
+// The shortest terminal on which the rows above the scrolling region are kept in view.
+constexpr int kFewestRowsForPinning = 8;
+
+constexpr char kHideCursor[] = "\x1B[?25l";
+constexpr char kShowCursor[] = "\x1B[?25h";
+constexpr char kResetAttributes[] = "\x1B[0m";
+constexpr char kClearTerminal[] = "\x1B[0m\x1B[H\x1B[2J";
+
+int ForegroundCode(int color) {
+  return color < 8 ? 30 + kAnsiColor[color] : 90 + kAnsiColor[color - 8];
+}
+int BackgroundCode(int color) {
+  return 40 + kAnsiColor[color];
+}
+
+void AppendCursorPosition(std::string& out, int row, int column) {
+  out += "\x1B[";
+  out += std::to_string(row);
+  if (column != 1) {
+    out += ';';
+    out += std::to_string(column);
+  }
+  out += 'H';
+}
+
+}  // namespace
+
+void ScreenRenderer::UpdateView(const ScreenModel& screen, int visible_rows) {
+  const int cursor_row = screen.CursorRow();
+  const int region_top = screen.RegionTop();
+  // With room for a few rows of the region, the rows above it stay in view: on the common 24
+  // rows the banner is worth more than the first of the region's rows. On a very short
+  // terminal only the cursor's row is sure to be seen.
+  int pinned = 0;
+  if (visible_rows >= kFewestRowsForPinning && visible_rows < ScreenModel::kRows &&
+      cursor_row >= region_top && region_top - 1 < visible_rows) {
+    pinned = region_top - 1;
+  }
+  const int window_rows = visible_rows - pinned;
+  int top = window_top_;
+  if (cursor_row < top) top = cursor_row;
+  if (cursor_row > top + window_rows - 1) top = cursor_row - window_rows + 1;
+  top = std::clamp(top, pinned + 1, ScreenModel::kRows - window_rows + 1);
+  if (top != window_top_ || pinned != pinned_rows_) {
+    window_top_ = top;
+    pinned_rows_ = pinned;
+    shown_valid_ = false;
+  }
+}
+
+int ScreenRenderer::ModelRow(int terminal_row) const {
+  return terminal_row <= pinned_rows_ ? terminal_row
+                                      : window_top_ + terminal_row - pinned_rows_ - 1;
+}
+
+int ScreenRenderer::TerminalRow(int model_row) const {
+  return model_row <= pinned_rows_ ? model_row : model_row - window_top_ + pinned_rows_ + 1;
+}
+
+void ScreenRenderer::Emit(const ScreenCell& cell) {
+  if (cell.attribute != attribute_) {
+    const ScreenCell was{' ', static_cast<uint8_t>(attribute_ < 0 ? 0 : attribute_)};
+    std::string codes;
+    auto add = [&codes](int code) {
+      if (!codes.empty()) codes += ';';
+      codes += std::to_string(code);
+    };
+    if (attribute_ < 0) add(0);
+    if (attribute_ < 0 || cell.Foreground() != was.Foreground()) {
+      add(ForegroundCode(cell.Foreground()));
+    }
+    if (attribute_ < 0 || cell.Background() != was.Background()) {
+      add(BackgroundCode(cell.Background()));
+    }
+    if (cell.Blink() && (attribute_ < 0 || !was.Blink())) add(5);
+    if (!cell.Blink() && attribute_ >= 0 && was.Blink()) add(25);
+    out_ += "\x1B[" + codes + "m";
+    attribute_ = cell.attribute;
+  }
+  AppendUtf8(out_, Cp437Glyph(cell.byte));
+}
+
+void ScreenRenderer::MoveTo(const ScreenModel& screen, int terminal_row, int column) {
+  if (terminal_row == terminal_row_ && column == terminal_column_) return;
+  std::string jump;
+  AppendCursorPosition(jump, terminal_row, column);
+  // Sending a few unchanged cells again can be cheaper than the cursor move over them.
+  if (terminal_row == terminal_row_ && terminal_column_ > 0 && column > terminal_column_ &&
+      column - terminal_column_ <= kLongestBridgedGap) {
+    const int row = ModelRow(terminal_row);
+    std::string bridge;
+    bool same_colours = true;
+    for (int c = terminal_column_; c < column; ++c) {
+      same_colours = same_colours && screen.At(row, c).attribute == attribute_;
+      AppendUtf8(bridge, Cp437Glyph(screen.At(row, c).byte));
+    }
+    if (same_colours && bridge.size() < jump.size()) jump = std::move(bridge);
+  }
+  out_ += jump;
+  terminal_row_ = terminal_row;
+  terminal_column_ = column;
+}
+
+std::string ScreenRenderer::Frame(const ScreenModel& screen, platform::TerminalSize size) {
+  out_.clear();
+  if (!started_ && !screen.Drawn()) return out_;
+  if (!started_ || hide_cursor_needed_) {
+    started_ = true;
+    hide_cursor_needed_ = false;
+    out_ += kHideCursor;
+  }
+  if (size.rows < 1 || size.columns < 1) size = platform::TerminalSize{};
+  if (size != size_) {
+    size_ = size;
+    clear_needed_ = true;
+  }
+  if (clear_needed_) {
+    out_ += kClearTerminal;
+    clear_needed_ = false;
+    shown_valid_ = false;
+    attribute_ = -1;
+  }
+  const int visible_rows = std::min(ScreenModel::kRows, size.rows);
+  const int visible_columns = std::min(ScreenModel::kColumns, size.columns);
+  cursor_row_ = screen.CursorRow();
+  cursor_column_ = screen.CursorColumn();
+  UpdateView(screen, visible_rows);
+
+  // Where the terminal's cursor stands after the last frame is not trusted: the bell, a
+  // pending wrap or the user may have moved it.
+  terminal_row_ = -1;
+  terminal_column_ = -1;
+  for (int terminal_row = 1; terminal_row <= visible_rows; ++terminal_row) {
+    const int row = ModelRow(terminal_row);
+    for (int column = 1; column <= visible_columns; ++column) {
+      const ScreenCell& cell = screen.At(row, column);
+      ScreenCell& shown =
+          shown_[static_cast<size_t>((row - 1) * ScreenModel::kColumns + column - 1)];
+      if (shown_valid_ && shown == cell) continue;
+      MoveTo(screen, terminal_row, column);
+      Emit(cell);
+      shown = cell;
+      // Past the terminal's last column the cursor waits to wrap; never let it.
+      terminal_column_ = column == size.columns ? -1 : column + 1;
+    }
+  }
+  shown_valid_ = true;
+  return out_;
+}
+
+std::string ScreenRenderer::Handback() const {
+  std::string out;
+  if (!started_) return out;
+  out += kResetAttributes;
+  const int below_last_message = cursor_column_ == 1 ? cursor_row_ : cursor_row_ + 1;
+  const int terminal_row = TerminalRow(below_last_message);
+  if (terminal_row <= size_.rows) {
+    AppendCursorPosition(out, terminal_row, 1);
+  } else {
+    AppendCursorPosition(out, size_.rows, 1);
+    out.append(static_cast<size_t>(terminal_row - size_.rows), '\n');
+  }
+  out += kShowCursor;
+  return out;
+}
+
+}  // namespace varnox

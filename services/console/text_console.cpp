@@ -1,0 +1,239 @@
+#include "services/console/text_console.h"
+
+#include <system_error>
+
+#include "services/console/frame_pacer.h"
+#include "services/console/key_wait.h"
+
+namespace varnox {
+
+namespace {
+
+constexpr std::chrono::nanoseconds kFrameTime = std::chrono::nanoseconds(1'000'000'000 / 60);
+// How often the pacer looks for a resized terminal while nothing else is pending.
+constexpr std::chrono::nanoseconds kResizeCheck = std::chrono::milliseconds(50);
+constexpr std::string_view kBellByte = "\x07";
+// Cancels an escape sequence that a signal may have cut short in the middle of a frame.
+constexpr std::string_view kCancelSequence = "\x18";
+
+}  // namespace
+
+TextConsole::TextConsole(platform::Terminal& terminal, platform::Keyboard& keyboard,
+                         platform::Clock& clock, platform::Sound& sound, Frames frames)
+    : terminal_(terminal),
+      keyboard_(keyboard),
+      clock_(clock),
+      frames_(frames),
+      sound_(clock, sound) {}
+
+TextConsole::~TextConsole() {
+  try {
+    ConsoleFinish();
+  } catch (...) {
+    // Nothing can be reported from here.
+  }
+}
+
+void TextConsole::ConsoleStart() {
+  if (started_) return;
+  redirected_ = !terminal_.StandardOutputIsTerminal();
+  terminal_.BeginSession(!redirected_);
+  keyboard_.StartWatch(!redirected_);
+  started_ = true;
+  if (!redirected_ && frames_ == Frames::kPaced) {
+    try {
+      pacer_ = std::make_unique<FramePacer>(
+          kFrameTime, kResizeCheck, [this] { FlushScreen(); }, [this] { FlushScreen(); });
+    } catch (const std::system_error&) {
+      // No thread to be had (a tight process limit): every change goes out at once instead.
+      flush_each_change_ = true;
+    }
+  }
+}
+
+void TextConsole::ConsoleFinish() {
+  if (!started_ || finished_) return;
+  finished_ = true;
+  pacer_.reset();
+  sound_.Silence();
+  keyboard_.EndWatch();
+  WritePendingLine();
+  if (!redirected_) {
+    FlushScreen();
+    std::lock_guard output(output_mutex_);
+    const std::string handback = renderer_.Handback();
+    if (!handback.empty()) terminal_.Write(handback);
+  }
+  terminal_.SetEmergencyRestore("");
+  terminal_.EndSession();
+}
+
+bool TextConsole::Redirected() const {
+  return redirected_;
+}
+
+bool TextConsole::StandardStreamsAreTerminals() const {
+  return terminal_.StandardInputIsTerminal() && terminal_.StandardOutputIsTerminal();
+}
+
+ScreenModel TextConsole::Screen() const {
+  std::lock_guard lock(model_mutex_);
+  return model_;
+}
+
+void TextConsole::ScreenChanged() {
+  if (pacer_) {
+    pacer_->Notify();
+  } else if (flush_each_change_) {
+    FlushScreen();
+  }
+}
+
+void TextConsole::FlushScreen() {
+  if (!started_) return;
+  if (redirected_) {
+    WritePendingLine();
+    return;
+  }
+  std::lock_guard output(output_mutex_);
+  // Back from a stop: the shell had the terminal meanwhile, with its own settings and output.
+  const bool resumed = terminal_.TakeResumed();
+  if (resumed) {
+    keyboard_.Resume();
+    renderer_.Reclaim();
+  }
+  const bool resized = terminal_.TakeResize();
+  if (resized) renderer_.Invalidate();
+  ScreenModel snapshot;
+  {
+    std::lock_guard lock(model_mutex_);
+    if (!resized && !resumed && model_.Version() == rendered_version_) return;
+    snapshot = model_;
+    rendered_version_ = model_.Version();
+  }
+  const std::string frame = renderer_.Frame(snapshot, terminal_.Size());
+  if (!frame.empty()) terminal_.Write(frame);
+  const std::string handback = renderer_.Handback();
+  const std::string restore = handback.empty() ? handback : std::string(kCancelSequence) + handback;
+  if (restore != emergency_restore_) {
+    emergency_restore_ = restore;
+    terminal_.SetEmergencyRestore(restore);
+  }
+}
+
+void TextConsole::ConsoleClear() {
+  if (redirected_) return;
+  {
+    std::lock_guard lock(model_mutex_);
+    model_.Clear();
+  }
+  ScreenChanged();
+}
+
+void TextConsole::ConsoleSetColor(int16_t foreground, int16_t background) {
+  std::lock_guard lock(model_mutex_);
+  model_.SetColor(foreground, background);
+}
+
+void TextConsole::ConsolePrint(const Text& text) {
+  Print(text, false);
+}
+
+void TextConsole::ConsolePrintLine(const Text& text) {
+  Print(text, true);
+}
+
+void TextConsole::Print(const Text& text, bool lineEnd) {
+  if (redirected_) {
+    // A line goes out in one write, however many prints it was made of: what a print leaves
+    // without a line end waits for the rest of its line, or for anything that must not find
+    // it unwritten (a bell, a wait, raw bytes, the end).
+    if (!lineEnd) {
+      pending_line_ += redirected_output_.Print(text.Bytes());
+      return;
+    }
+    pending_line_ += redirected_output_.PrintLine(text.Bytes());
+    WritePendingLine();
+    return;
+  }
+  {
+    std::unique_lock lock(model_mutex_);
+    // A bell byte first brings the terminal up to date, which reads the model: unlock for it.
+    model_.Print(text.Bytes(), [&] {
+      lock.unlock();
+      Beep();
+      lock.lock();
+    });
+    if (lineEnd) model_.LineEnd();
+  }
+  ScreenChanged();
+}
+
+void TextConsole::ConsoleSetView(int16_t top, int16_t bottom) {
+  if (redirected_) return;
+  {
+    std::lock_guard lock(model_mutex_);
+    model_.SetView(top, bottom);
+  }
+  ScreenChanged();
+}
+
+void TextConsole::WritePendingLine() {
+  if (pending_line_.empty()) return;
+  terminal_.Write(pending_line_);
+  pending_line_.clear();
+}
+
+void TextConsole::Beep() {
+  if (redirected_) WritePendingLine();  // before the wait for a tone to end
+  sound_.WaitForSilence();
+  FlushScreen();
+  std::lock_guard output(output_mutex_);
+  terminal_.Write(kBellByte);
+}
+
+void TextConsole::ConsoleBeep() {
+  Beep();
+}
+
+void TextConsole::ConsoleTone(int16_t frequency, float duration) {
+  sound_.Tone(frequency, duration);
+}
+
+void TextConsole::ConsoleWait(int32_t seconds) {
+  FlushScreen();
+  WaitForKeyOrTime(keyboard_, clock_, seconds);
+}
+
+void TextConsole::ConsoleWriteRaw(std::string_view bytes) {
+  if (redirected_) {
+    WritePendingLine();
+    terminal_.Write(bytes);
+    return;
+  }
+  {
+    std::unique_lock lock(model_mutex_);
+    model_.WriteTeletype(bytes, [&] {
+      lock.unlock();
+      Beep();
+      lock.lock();
+    });
+  }
+  FlushScreen();
+}
+
+void TextConsole::ConsolePause(std::chrono::milliseconds duration) {
+  FlushScreen();
+  clock_.SleepFor(duration);
+}
+
+void TextConsole::ConsoleDiscardKeys() {
+  keyboard_.DiscardKeys();
+}
+
+void TextConsole::ConsoleReadKey() {
+  FlushScreen();
+  keyboard_.ReadKey();
+}
+
+}  // namespace varnox

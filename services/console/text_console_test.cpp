@@ -1,0 +1,392 @@
+#include "services/console/text_console.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+
+#include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_keyboard.h"
+#include "platform/fake/fake_sound.h"
+#include "platform/fake/fake_terminal.h"
+#include "services/console/console_sound.h"
+#include "tests/support/raises.h"
+#include "tests/support/vterm_screen.h"
+
+namespace varnox {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::FakeSound;
+
+constexpr char kTitle[] = "The Pralund Colorizer v1.00";
+constexpr char kCredit[] = "Colours for box-drawn file lists!!";
+static_assert(sizeof(kCredit) == 35);
+
+class TextConsoleTest : public ::testing::Test {
+ protected:
+  void Start(bool redirected = false) {
+    terminal.SetStandardOutputIsTerminal(!redirected);
+    console.ConsoleStart();
+  }
+
+  void Banner() {
+    console.ConsoleClear();
+    console.ConsoleSetColor(13, 0);
+    console.ConsolePrint(TextSpaces(27));
+    console.ConsolePrintLine(kTitle);
+    console.ConsoleSetColor(10, 0);
+    console.ConsolePrint(TextSpaces(23));
+    console.ConsolePrintLine(kCredit);
+    console.ConsoleSetColor(8, 0);
+    console.ConsolePrint(TextRepeat(80, 0xCD));
+    console.ConsolePrintLine("");
+  }
+
+  std::chrono::nanoseconds Elapsed() { return clock.Now() - start_time; }
+
+  platform::FakeTerminal terminal;
+  platform::FakeClock clock;
+  platform::FakeKeyboard keyboard{clock};
+  platform::FakeSound sound{clock};
+  TextConsole console{terminal, keyboard, clock, sound, TextConsole::Frames::kOnDemand};
+  const std::chrono::nanoseconds start_time = clock.Now();
+};
+
+TEST_F(TextConsoleTest, StartChoosesConsoleModeForATerminal) {
+  Start();
+  EXPECT_FALSE(console.Redirected());
+  EXPECT_TRUE(terminal.InSession());
+  EXPECT_TRUE(terminal.WatchingResize());
+  EXPECT_TRUE(keyboard.Watching());
+  EXPECT_TRUE(keyboard.WholeRun());
+  console.ConsoleFinish();
+  EXPECT_FALSE(terminal.InSession());
+  EXPECT_FALSE(keyboard.Watching());
+}
+
+TEST_F(TextConsoleTest, StartChoosesRedirectedModeForAFileOrPipe) {
+  Start(/*redirected=*/true);
+  EXPECT_TRUE(console.Redirected());
+  EXPECT_TRUE(terminal.InSession());
+  EXPECT_FALSE(terminal.WatchingResize());
+  EXPECT_TRUE(keyboard.Watching());
+  EXPECT_FALSE(keyboard.WholeRun());
+}
+
+TEST_F(TextConsoleTest, TheTerminalIsUntouchedUntilTheFirstDrawing) {
+  Start();
+  console.ConsoleSetColor(12, 0);
+  console.ConsoleSetView(7, 25);
+  console.ConsolePrint("");
+  console.ConsoleWait(1);
+  console.ConsoleFinish();
+  EXPECT_EQ(terminal.Output(), "");
+}
+
+TEST_F(TextConsoleTest, TheBannerReachesTheTerminalAsTheModelHasIt) {
+  if (!testing::VTermAvailable()) GTEST_SKIP() << "built without libvterm";
+  Start();
+  Banner();
+  console.ConsolePrintLine("Reading Config File...");
+  console.ConsoleSetView(7, 25);
+  EXPECT_EQ(terminal.Output(), "");  // frames only on demand in this fixture
+  console.FlushScreen();
+  testing::VTermScreen shown(25, 80);
+  shown.Feed(terminal.Output());
+  EXPECT_EQ(shown.RowText(1), std::string(27, ' ') + kTitle);
+  EXPECT_EQ(shown.Cell(1, 28).foreground, 13);  // bright magenta
+  EXPECT_EQ(shown.RowText(2), std::string(23, ' ') + kCredit);
+  EXPECT_EQ(shown.Cell(3, 80).glyph, U'═');
+  EXPECT_EQ(shown.Cell(3, 80).foreground, 8);
+  EXPECT_EQ(shown.RowText(4), "Reading Config File...");
+  EXPECT_EQ(shown.RowText(5), "");
+  EXPECT_FALSE(shown.CursorVisible());
+
+  console.ConsoleFinish();
+  testing::VTermScreen after(25, 80);
+  after.Feed(terminal.Output());
+  EXPECT_TRUE(after.CursorVisible());
+  EXPECT_EQ(after.CursorRow(), 7);
+  EXPECT_EQ(after.CursorColumn(), 1);
+  EXPECT_EQ(after.RowText(4), "Reading Config File...");
+}
+
+TEST_F(TextConsoleTest, ABellInATextRingsAfterTheBytesBeforeItAreShown) {
+  Start();
+  console.ConsoleClear();
+  console.ConsolePrint(
+      "before\x07"
+      "after");
+  const std::vector<std::string> writes = terminal.Writes();
+  ASSERT_EQ(writes.size(), 2u);
+  EXPECT_NE(writes[0].find("before"), std::string::npos);
+  EXPECT_EQ(writes[1], "\x07");
+  EXPECT_EQ(console.Screen().CursorColumn(), 12);
+  console.FlushScreen();
+  EXPECT_NE(terminal.Output().find("after"), std::string::npos);
+}
+
+TEST_F(TextConsoleTest, BeepWaitsForTheToneAndBringsTheScreenUpToDateFirst) {
+  Start();
+  console.ConsoleClear();
+  console.ConsoleTone(300, 1);
+  EXPECT_EQ(Elapsed(), 0ns);  // the tone plays on its own
+  console.ConsolePrintLine("Error #62 Has Occured!");
+  console.ConsoleBeep();
+  EXPECT_EQ(Elapsed(), SoundPeriods(33));
+  const std::vector<std::string> writes = terminal.Writes();
+  ASSERT_EQ(writes.size(), 2u);
+  EXPECT_NE(writes[0].find("Error #62"), std::string::npos);
+  EXPECT_EQ(writes[1], "\x07");
+  EXPECT_EQ(sound.Events(), (std::vector<FakeSound::Event>{{start_time, 3977, SoundPeriods(33)}}));
+}
+
+TEST_F(TextConsoleTest, WaitsShowTheScreenFirst) {
+  Start();
+  console.ConsoleClear();
+  console.ConsolePrint("Usage: VARNOX <Config File>");
+  console.ConsoleWait(4);
+  EXPECT_NE(terminal.Output().find("Usage"), std::string::npos);
+}
+
+TEST_F(TextConsoleTest, AKeyDuringTheWaitEndsItAndStaysUnread) {
+  Start();
+  keyboard.PressKeyNow();  // typed before the wait: does not count
+  keyboard.PressKeyAfter(2s);
+  console.ConsoleWait(4);
+  EXPECT_EQ(Elapsed(), 2s);
+  EXPECT_EQ(keyboard.KeysWaiting(), 2);
+}
+
+TEST_F(TextConsoleTest, RedirectedOutputBytes) {
+  Start(/*redirected=*/true);
+  Banner();
+  console.ConsoleSetView(7, 25);
+  console.ConsoleSetView(0, 99);  // no effect, not even its check
+  console.ConsoleSetColor(10, 0);
+  console.ConsoleBeep();
+  console.ConsolePrintLine("");
+  console.ConsolePrintLine("Usage: VARNOX <Config File>");
+  console.ConsoleWait(4);
+  console.ConsoleFinish();
+  EXPECT_EQ(terminal.Output(), std::string(27, ' ') + kTitle + "\r\n" + std::string(23, ' ') +
+                                   kCredit + "\r\n" + std::string(80, '\xCD') + "\r\n" +
+                                   "\x07\r\nUsage: VARNOX <Config File>\r\n");
+  EXPECT_RAISES(5, console.ConsoleSetColor(32, 0));
+}
+
+TEST_F(TextConsoleTest, RedirectedPrintsKeepTheirBellAndEscapeBytes) {
+  Start(/*redirected=*/true);
+  console.ConsolePrint("a\x07\x1B[0m\x0C");
+  console.ConsoleFinish();
+  EXPECT_EQ(terminal.Output(), "a\x07\x1B[0m\x0C");
+}
+
+TEST_F(TextConsoleTest, RedirectedLinesGoOutInOneWriteEach) {
+  Start(/*redirected=*/true);
+  console.ConsoleSetColor(9, 0);
+  console.ConsolePrint("Current Area: ");
+  console.ConsoleSetColor(11, 0);
+  console.ConsolePrintLine("Games");
+  console.ConsolePrint(TextRepeat(80, 0xCD));
+  console.ConsolePrintLine("");
+  EXPECT_EQ(terminal.Writes(), (std::vector<std::string>{"Current Area: Games\r\n",
+                                                         std::string(80, '\xCD') + "\r\n"}));
+}
+
+// What a print leaves without a line end goes out before anything that must not find it
+// unwritten: the bell, a wait, raw bytes and the end.
+TEST_F(TextConsoleTest, RedirectedPartOfALineGoesOutBeforeBellWaitRawBytesAndEnd) {
+  struct Case {
+    const char* name;
+    std::function<void(TextConsole&)> then;
+    std::vector<std::string> writes;
+  };
+  const Case cases[] = {
+      {"bell", [](TextConsole& c) { c.ConsoleBeep(); }, {"part", "\x07"}},
+      {"wait", [](TextConsole& c) { c.ConsoleWait(1); }, {"part"}},
+      {"raw bytes", [](TextConsole& c) { c.ConsoleWriteRaw("raw"); }, {"part", "raw"}},
+      {"pause", [](TextConsole& c) { c.ConsolePause(1ms); }, {"part"}},
+      {"end", [](TextConsole& c) { c.ConsoleFinish(); }, {"part"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::FakeTerminal redirected;
+    redirected.SetStandardOutputIsTerminal(false);
+    TextConsole quiet(redirected, keyboard, clock, sound, TextConsole::Frames::kOnDemand);
+    quiet.ConsoleStart();
+    quiet.ConsolePrint("part");
+    EXPECT_EQ(redirected.Output(), "");
+    c.then(quiet);
+    EXPECT_EQ(redirected.Writes(), c.writes);
+  }
+}
+
+TEST_F(TextConsoleTest, FailedWritesAreDropped) {
+  for (bool redirected : {false, true}) {
+    platform::FakeTerminal failing;
+    failing.SetStandardOutputIsTerminal(!redirected);
+    failing.SetFailWrites(true);
+    TextConsole quiet(failing, keyboard, clock, sound, TextConsole::Frames::kOnDemand);
+    quiet.ConsoleStart();
+    quiet.ConsoleClear();
+    EXPECT_NO_RAISE(quiet.ConsolePrintLine("lost"));
+    EXPECT_NO_RAISE(quiet.ConsoleBeep());
+    EXPECT_NO_RAISE(quiet.ConsoleWriteRaw("lost too"));
+    quiet.ConsoleFinish();
+  }
+}
+
+TEST_F(TextConsoleTest, BadArgumentsRaiseFiveAndChangeNothing) {
+  Start();
+  console.ConsoleSetColor(14, 0);
+  console.ConsoleSetView(7, 25);
+  EXPECT_RAISES(5, console.ConsoleSetColor(-1, 0));
+  EXPECT_RAISES(5, console.ConsoleSetColor(0, 16));
+  EXPECT_RAISES(5, console.ConsoleSetView(0, 10));
+  EXPECT_RAISES(5, console.ConsoleSetView(10, 26));
+  EXPECT_RAISES(5, console.ConsoleSetView(11, 10));
+  const ScreenModel screen = console.Screen();
+  EXPECT_EQ(screen.ForegroundColor(), 14);
+  EXPECT_EQ(screen.RegionTop(), 7);
+  EXPECT_EQ(screen.RegionBottom(), 25);
+}
+
+TEST_F(TextConsoleTest, RawBytesLandOnTheScreenAndShowAtOnce) {
+  Start();
+  Banner();
+  console.ConsoleSetView(7, 25);
+  console.ConsoleSetColor(12, 0);
+  console.FlushScreen();
+  const size_t before = terminal.Output().size();
+  console.ConsoleWriteRaw(
+      "\r\nDisk full in line No line number in module VARNOX   at address "
+      "1234:0005\r\n\x07");
+  const std::vector<std::string> writes = terminal.Writes();
+  ASSERT_GE(writes.size(), 2u);
+  EXPECT_NE(writes[writes.size() - 2].find("Disk full"), std::string::npos);
+  EXPECT_EQ(writes.back(), "\x07");
+  EXPECT_GT(terminal.Output().size(), before);
+  const ScreenModel screen = console.Screen();
+  EXPECT_EQ(screen.At(8, 1), (ScreenCell{'D', 0x07}));
+  EXPECT_EQ(screen.CursorRow(), 9);
+  EXPECT_EQ(screen.CursorColumn(), 1);
+}
+
+TEST_F(TextConsoleTest, RawBytesRedirectedAreWrittenUnchanged) {
+  Start(/*redirected=*/true);
+  console.ConsoleWriteRaw("\r\nDisk full\x07\r\n");
+  EXPECT_EQ(terminal.Output(), "\r\nDisk full\x07\r\n");
+}
+
+TEST_F(TextConsoleTest, KeyPromptSteps) {
+  Start();
+  terminal.SetStandardInputIsTerminal(false);
+  EXPECT_FALSE(console.StandardStreamsAreTerminals());
+  terminal.SetStandardInputIsTerminal(true);
+  EXPECT_TRUE(console.StandardStreamsAreTerminals());
+  console.ConsoleWriteRaw("\r\nHit any key to return to system");
+  console.ConsolePause(500ms);
+  EXPECT_EQ(Elapsed(), 500ms);
+  console.ConsoleDiscardKeys();
+  console.ConsoleReadKey();
+  EXPECT_EQ(keyboard.Discards(), 1);
+  EXPECT_EQ(keyboard.KeysRead(), 1);
+}
+
+TEST_F(TextConsoleTest, FinishSilencesATone) {
+  Start();
+  console.ConsoleTone(300, 10);
+  clock.Advance(100ms);
+  console.ConsoleFinish();
+  ASSERT_EQ(sound.Events().size(), 2u);
+  EXPECT_EQ(sound.Events()[1].divisor, 0);
+  console.ConsoleFinish();  // only once
+  EXPECT_EQ(sound.Events().size(), 2u);
+}
+
+TEST_F(TextConsoleTest, AResizedTerminalIsRedrawnWhole) {
+  Start();
+  Banner();
+  console.FlushScreen();
+  const size_t before = terminal.Writes().size();
+  terminal.Resize({30, 100});
+  console.FlushScreen();
+  const std::vector<std::string> writes = terminal.Writes();
+  ASSERT_EQ(writes.size(), before + 1);
+  EXPECT_NE(writes.back().find("\x1B[2J"), std::string::npos);
+  EXPECT_NE(writes.back().find("The Pralund"), std::string::npos);
+}
+
+// Back from a stop, the shell had the terminal: key mode, the hidden cursor and the whole
+// screen are put back at the next frame, even with nothing changed in the model.
+TEST_F(TextConsoleTest, AResumedRunTakesTheTerminalBack) {
+  if (!testing::VTermAvailable()) GTEST_SKIP() << "built without libvterm";
+  Start();
+  Banner();
+  console.FlushScreen();
+  testing::VTermScreen screen(25, 80);
+  screen.Feed(terminal.Output());
+  screen.Feed("\x1B[?25h\r\n[1]+  Stopped\r\n$ fg\r\n");
+  const size_t before = terminal.Writes().size();
+  terminal.Resume();
+  console.FlushScreen();
+  EXPECT_EQ(keyboard.Resumes(), 1);
+  ASSERT_EQ(terminal.Writes().size(), before + 1);
+  screen.Feed(terminal.Writes().back());
+  EXPECT_FALSE(screen.CursorVisible());
+  EXPECT_EQ(screen.RowText(1), std::string(27, ' ') + kTitle);
+  EXPECT_EQ(screen.RowText(2), std::string(23, ' ') + kCredit);
+  for (int row = 4; row <= 25; ++row) EXPECT_EQ(screen.RowText(row), "") << row;
+  console.FlushScreen();
+  EXPECT_EQ(terminal.Writes().size(), before + 1);  // once
+  EXPECT_EQ(keyboard.Resumes(), 1);
+}
+
+TEST_F(TextConsoleTest, ARedirectedRunWritesNothingWhenResumed) {
+  Start(/*redirected=*/true);
+  Banner();
+  const std::string before = terminal.Output();
+  terminal.Resume();
+  console.FlushScreen();
+  console.ConsoleWait(1);
+  EXPECT_EQ(terminal.Output(), before);
+  EXPECT_EQ(keyboard.Resumes(), 0);
+}
+
+TEST_F(TextConsoleTest, TheEmergencyRestoreFollowsTheCursor) {
+  Start();
+  Banner();
+  console.FlushScreen();
+  EXPECT_EQ(terminal.EmergencyRestore(), "\x18\x1B[0m\x1B[4H\x1B[?25h");
+  console.ConsolePrint("Reading");
+  console.FlushScreen();
+  EXPECT_EQ(terminal.EmergencyRestore(), "\x18\x1B[0m\x1B[5H\x1B[?25h");
+  console.ConsoleFinish();
+  EXPECT_EQ(terminal.EmergencyRestore(), "");
+}
+
+TEST(TextConsolePaced, AChangeReachesTheTerminalWithoutAnotherCall) {
+  platform::FakeTerminal terminal;
+  platform::FakeClock clock;
+  platform::FakeKeyboard keyboard(clock);
+  platform::FakeSound sound(clock);
+  TextConsole console(terminal, keyboard, clock, sound);
+  console.ConsoleStart();
+  console.ConsoleClear();
+  for (int line = 0; line < 20000; ++line) console.ConsolePrintLine("Current Area: flood");
+  console.ConsolePrint("Current Area: last one");
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (terminal.Output().find("last one") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_NE(terminal.Output().find("last one"), std::string::npos);
+  // Far fewer frames than lines: the pacer coalesces.
+  EXPECT_LT(terminal.Writes().size(), 2000u);
+  console.ConsoleFinish();
+}
+
+}  // namespace
+}  // namespace varnox

@@ -1,0 +1,49 @@
+// Finding a resolved name on the host, one name part at a time.
+//
+// Which host names a part stands for is the matching rules' (path_matching.h): a part that is
+// read, and every directory of a path, may be found by an 8.3 form; the name an output writes
+// never is. Symbolic links are followed, and one that leads nowhere counts as absent.
+#pragma once
+
+#include <string>
+
+#include "platform/file_system.h"
+#include "services/files/path_resolution.h"
+
+namespace varnox {
+
+// The host directory that holds the last part of a resolution.
+struct HostDirectory {
+  enum class Outcome { kFound, kMissing, kFailed };
+  Outcome outcome = Outcome::kMissing;
+  platform::HostCondition condition = platform::HostCondition::kNone;  // for kFailed
+  std::string path;                                                    // for kFound
+};
+
+// Every part but the last must name a directory; a part with a wildcard or an empty one
+// names none.
+HostDirectory LocateDirectory(platform::FileSystem& files, const PathResolution& resolution);
+
+// How a last name part is looked for.
+enum class NameUse { kRead, kWrite };
+
+// One entry of a host directory.
+struct HostEntry {
+  platform::HostCondition condition = platform::HostCondition::kNotFound;  // kNone when found
+  std::string path;
+  platform::FileInfo info;
+};
+
+HostEntry FindEntry(platform::FileSystem& files, const std::string& directory,
+                    const std::string& part, NameUse use = NameUse::kRead);
+
+// Whether an ordinary file of `directory` matches the pattern: a regular file whose name does
+// not begin with a point (those are the hidden files here). Directories and other kinds of
+// entry (devices, FIFOs, sockets: the system files here) never match. A condition other than
+// kNone is what stopped the search.
+platform::HostCondition FindOrdinaryFile(platform::FileSystem& files, const std::string& directory,
+                                         const std::string& pattern, bool& found);
+
+std::string JoinHostPath(const std::string& directory, const std::string& name);
+
+}  // namespace varnox

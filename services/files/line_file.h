@@ -1,0 +1,42 @@
+// One open line file: its host handle, its 512-byte buffer and where it stands.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/file_system.h"
+#include "services/files/line_files.h"
+#include "services/text/text.h"
+
+namespace varnox {
+
+struct LineFile {
+  static constexpr size_t kBufferSize = 512;
+
+  FileMode mode = FileMode::kInput;
+  platform::FileHandle handle = -1;
+  Text name;                    // the resolved name it was opened by
+  Text pathAsGiven;             // the path the caller opened it by, for the run's diagnostic
+  std::string hostPath;         // the host file it was found or created as
+  platform::FileInfo identity;  // the host's device and inode, to know it by any other name
+
+  std::array<char, kBufferSize> buffer{};
+  size_t fill = 0;      // bytes in the buffer
+  size_t position = 0;  // input: the next byte to hand out
+
+  // Regular files, which every open file is, are read and written at `offset`, which the file
+  // keeps itself (the next byte to read, or the end of what was written), so that no transfer
+  // needs the handle's position. Anything else would go through the handle's position.
+  bool positional = false;
+  uint64_t offset = 0;
+
+  // Input: lines read so far. Output: line ends written so far.
+  int32_t lines = 0;
+  bool endOfData = false;        // input: set for good at the end of the data or at 0x1A
+  bool lineFeedInLine = false;   // input: some line held an LF (the file's line ends are LF alone)
+  bool emptyingPending = false;  // output: the first transfer cuts the file to length zero
+};
+
+}  // namespace varnox

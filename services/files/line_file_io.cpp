@@ -1,0 +1,324 @@
+// Reading lines from and writing text to open line files.
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <span>
+#include <string>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/file_system.h"
+#include "services/text/errors.h"
+#include "services/files/host_errors.h"
+#include "services/files/line_file.h"
+#include "services/files/line_files.h"
+
+namespace varnox {
+
+using platform::HostCondition;
+
+namespace {
+
+constexpr char kCarriageReturn = '\r';
+constexpr char kLineFeed = '\n';
+constexpr char kNul = '\0';
+constexpr char kEndOfFile = '\x1A';
+constexpr size_t kMaxLineLength = Text::kMaxLength - 1;
+
+// The output line that data[taken] belongs to: the line being handed over now, less one for
+// each line end among the bytes not taken (an output line ends in CR LF).
+int32_t LineOfFirstLostByte(const LineFile& file, const char* data, size_t size, size_t taken) {
+  int32_t line = file.lines + 1;
+  for (size_t i = taken; i < size; ++i) {
+    if (data[i] == kLineFeed && (i == 0 || data[i - 1] == kCarriageReturn)) --line;
+  }
+  return line;
+}
+
+bool IsLineByte(char byte) {
+  return byte == kCarriageReturn || byte == kLineFeed || byte == kNul || byte == kEndOfFile;
+}
+
+// The first of `bytes` that means something to the reader (CR, LF, NUL, 0x1A), or its end.
+// All four are below 0x20 and nearly every byte of a text is not, so the bytes are looked at
+// sixteen (with SSE2) or eight at a time, and only a byte below 0x20 is looked at on its own.
+size_t PlainRun(std::string_view bytes) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i highestLow = _mm_set1_epi8(0x1F);
+  while (bytes.size() - i >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+    // A byte is below 0x20 when the smaller of it and 0x1F is itself.
+    const unsigned low = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, highestLow), block)));
+    if (low == 0) {
+      i += 16;
+      continue;
+    }
+    i += static_cast<size_t>(std::countr_zero(low));
+    if (IsLineByte(bytes[i])) return i;
+    ++i;
+  }
+#endif
+  constexpr uint64_t kEachByte = 0x0101010101010101u;
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
+  while (bytes.size() - i >= 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    // The high bit of each byte below 0x20 (exact for the first such byte of the word).
+    const uint64_t low = (word - 0x20 * kEachByte) & ~word & kHighBits;
+    if (low == 0) {
+      i += 8;
+      continue;
+    }
+    const int first = std::endian::native == std::endian::little ? std::countr_zero(low) / 8
+                                                                 : std::countl_zero(low) / 8;
+    i += static_cast<size_t>(first);
+    if (IsLineByte(bytes[i])) return i;
+    ++i;
+  }
+  for (; i < bytes.size(); ++i) {
+    if (IsLineByte(bytes[i])) return i;
+  }
+  return i;
+}
+
+}  // namespace
+
+// --- Input ------------------------------------------------------------------------------------
+
+bool LineFileTable::ByteAvailable(LineFile& file) {
+  if (file.endOfData) return false;
+  if (file.position == file.fill && !ReadBlock(file)) return false;
+  // 0x1A is the end of the data for good; it and what follows it are never read.
+  if (file.buffer[file.position] == kEndOfFile) {
+    file.endOfData = true;
+    return false;
+  }
+  return true;
+}
+
+bool LineFileTable::ReadBlock(LineFile& file) {
+  size_t count = 0;
+  const HostCondition read =
+      file.positional
+          ? files_.ReadAt(file.handle, file.buffer.data(), file.buffer.size(), file.offset, count)
+          : files_.Read(file.handle, file.buffer.data(), file.buffer.size(), count);
+  if (read != HostCondition::kNone) RaiseError(ErrorForHost(HostStep::kRead, read));
+  file.offset += count;
+  file.position = 0;
+  file.fill = count;
+  if (count == 0) file.endOfData = true;
+  return count > 0;
+}
+
+Text LineFileTable::LineFileReadLine(int16_t number) {
+  Text line;
+  LineFileReadLine(number, line);
+  return line;
+}
+
+void LineFileTable::LineFileReadLine(int16_t number, Text& line) {
+  Begin(number, Step::kRead);
+  LineFile* file = Find(number);
+  if (!file) RaiseError(kBadFileNameOrNumber);
+  if (file->mode == FileMode::kOutput) RaiseError(kInputPastEndOfFile);
+  if (!ByteAvailable(*file)) RaiseError(kInputPastEndOfFile);
+
+  // A line ends at CR (with the LF after it), or where the data ends. An LF on its own is part
+  // of the line, and so is a CR that comes right after such an LF.
+  line.Clear();
+  bool afterLineFeed = false;
+  while (ByteAvailable(*file)) {
+    const std::string_view rest(file->buffer.data() + file->position, file->fill - file->position);
+    if (const size_t plain = PlainRun(rest); plain > 0) {
+      // Plain bytes go into the line as they are, and leave the After-LF state. Of a line
+      // that is too long, the bytes that fitted and the first that did not are consumed.
+      const size_t room = kMaxLineLength - static_cast<size_t>(line.Length());
+      if (plain > room) {
+        file->position += room + 1;
+        RaiseError(kIllegalFunctionCall);
+      }
+      line.Append(rest.substr(0, plain));
+      file->position += plain;
+      afterLineFeed = false;
+      continue;
+    }
+    const char byte = rest[0];
+    ++file->position;
+    if (byte == kNul) {
+      afterLineFeed = false;
+      continue;
+    }
+    if (byte == kCarriageReturn && !afterLineFeed) {
+      if (ByteAvailable(*file) && file->buffer[file->position] == kLineFeed) ++file->position;
+      break;
+    }
+    if (static_cast<size_t>(line.Length()) == kMaxLineLength) RaiseError(kIllegalFunctionCall);
+    line.Append(rest.substr(0, 1));
+    afterLineFeed = byte == kLineFeed;
+    if (afterLineFeed) file->lineFeedInLine = true;
+  }
+  ++file->lines;
+  Done();
+}
+
+bool LineFileTable::LineFileAtEnd(int16_t number) {
+  Begin(number, Step::kAtEnd);
+  LineFile* file = Find(number);
+  if (!file) RaiseError(kBadFileNameOrNumber);
+  if (file->mode == FileMode::kOutput) RaiseError(kBadFileMode);
+  const bool atEnd = !ByteAvailable(*file);
+  Done();
+  return atEnd;
+}
+
+// --- Output -----------------------------------------------------------------------------------
+
+LineFile& LineFileTable::OutputFile(int16_t number) {
+  LineFile* file = Find(number);
+  if (!file) RaiseError(kBadFileNameOrNumber);
+  if (file->mode == FileMode::kInput) RaiseError(kBadFileMode);
+  return *file;
+}
+
+void LineFileTable::LineFileWrite(int16_t number, const Text& text) {
+  const std::string_view bytes = text.Bytes();
+  LineFileWrite(number, std::span(&bytes, 1));
+}
+
+void LineFileTable::LineFileWriteLine(int16_t number, const Text& text) {
+  const std::string_view bytes = text.Bytes();
+  LineFileWriteLine(number, std::span(&bytes, 1));
+}
+
+void LineFileTable::LineFileWrite(int16_t number, std::span<const std::string_view> pieces) {
+  Begin(number, Step::kWrite);
+  Put(number, OutputFile(number), pieces, false);
+  Done();
+}
+
+void LineFileTable::LineFileWriteLine(int16_t number, std::span<const std::string_view> pieces) {
+  Begin(number, Step::kWrite);
+  LineFile& file = OutputFile(number);
+  Put(number, file, pieces, true);
+  ++file.lines;
+  Done();
+}
+
+void LineFileTable::Put(int16_t number, LineFile& file, std::span<const std::string_view> pieces,
+                        bool lineEnd) {
+  static constexpr std::string_view kLineEnd = "\r\n";
+  if (writeObserver_) {
+    for (std::string_view piece : pieces) writeObserver_(number, piece);
+    if (lineEnd) writeObserver_(number, kLineEnd);
+  }
+  size_t size = 0;
+  for (std::string_view piece : pieces) size += piece.size();
+  // Nearly always the text and its line end fit in what is left of the buffer: no block can go
+  // out on the way, so they are simply stored.
+  if (size + (lineEnd ? kLineEnd.size() : 0) <= file.buffer.size() - file.fill) {
+    char* to = file.buffer.data() + file.fill;
+    for (std::string_view piece : pieces) {
+      if (piece.empty()) continue;  // an empty view may hold no address at all
+      std::memcpy(to, piece.data(), piece.size());
+      to += piece.size();
+    }
+    if (lineEnd) {
+      std::memcpy(to, kLineEnd.data(), kLineEnd.size());
+      to += kLineEnd.size();
+    }
+    file.fill = static_cast<size_t>(to - file.buffer.data());
+    return;
+  }
+  PutInBlocks(number, file, pieces, size);
+  if (lineEnd) PutInBlocks(number, file, std::span(&kLineEnd, 1), kLineEnd.size());
+}
+
+void LineFileTable::PutInBlocks(int16_t number, LineFile& file,
+                                std::span<const std::string_view> pieces, size_t rest) {
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    std::string_view bytes = pieces[i];
+    while (!bytes.empty()) {
+      // A full buffer goes out only when another byte comes, and a long rest of the text then
+      // goes out in one call without passing through the buffer.
+      if (file.fill == file.buffer.size()) {
+        TransferBuffer(number);
+        if (rest >= file.buffer.size()) {
+          TransferRest(number, bytes, pieces.subspan(i + 1));
+          return;
+        }
+      }
+      const size_t n = std::min(bytes.size(), file.buffer.size() - file.fill);
+      std::memcpy(file.buffer.data() + file.fill, bytes.data(), n);
+      file.fill += n;
+      bytes.remove_prefix(n);
+      rest -= n;
+    }
+  }
+}
+
+void LineFileTable::TransferRest(int16_t number, std::string_view bytes,
+                                 std::span<const std::string_view> later) {
+  if (later.empty()) {
+    Transfer(number, bytes.data(), bytes.size());
+    return;
+  }
+  // The one transfer needs the rest in one place; a text this long is rare.
+  std::string joined;
+  try {
+    joined.assign(bytes);
+    for (std::string_view piece : later) joined.append(piece);
+  } catch (const std::bad_alloc&) {
+    RaiseError(kOutOfMemory);
+  }
+  Transfer(number, joined.data(), joined.size());
+}
+
+void LineFileTable::TransferBuffer(int16_t number) {
+  LineFile& file = *Find(number);
+  // The bytes leave the buffer even when the host refuses them: a refused block is not
+  // offered again.
+  const size_t size = file.fill;
+  file.fill = 0;
+  Transfer(number, file.buffer.data(), size);
+}
+
+void LineFileTable::Transfer(int16_t number, const char* data, size_t size) {
+  LineFile& file = *Find(number);
+  if (file.emptyingPending) {
+    if (HostCondition cut = files_.Truncate(file.handle); cut != HostCondition::kNone) {
+      lostLine_ = LineOfFirstLostByte(file, data, size, 0);
+      FailTransfer(number, ErrorForHost(HostStep::kTransfer, cut));
+    }
+    file.emptyingPending = false;
+    file.offset = 0;
+  }
+  if (size == 0) return;
+  size_t taken = 0;
+  const HostCondition written = file.positional
+                                    ? files_.WriteAt(file.handle, data, size, file.offset, taken)
+                                    : files_.Write(file.handle, data, size, taken);
+  if (written != HostCondition::kNone) {
+    lostLine_ = LineOfFirstLostByte(file, data, size, 0);
+    FailTransfer(number, ErrorForHost(HostStep::kTransfer, written));
+  }
+  file.offset += taken;
+  if (taken < size) {
+    lostLine_ = LineOfFirstLostByte(file, data, size, taken);
+    FailTransfer(number, kDiskFull);
+  }
+}
+
+void LineFileTable::FailTransfer(int16_t number, uint16_t error) {
+  // A full disk ends the file: what the host took stays in it, the rest is lost.
+  if (error == kDiskFull) (void)Release(number);
+  RaiseError(error);
+}
+
+}  // namespace varnox

@@ -1,0 +1,150 @@
+// Line files: numbered sequential text files (1 to 255), read by lines and written through a
+// 512-byte buffer, every failure raised as a numbered error.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+#include "services/text/text.h"
+
+namespace varnox {
+
+enum class FileMode { kInput, kOutput };
+
+struct LineFile;
+
+// What the run's diagnostic can tell about one file of the table.
+struct LineFileFacts {
+  bool known = false;  // the number is open, or was the last one closed
+  FileMode mode = FileMode::kInput;
+  Text pathAsGiven;             // as the caller opened it
+  std::string hostPath;         // the host file it was found or created as
+  int32_t lines = 0;            // input: lines read so far; output: line ends written so far
+  bool lineFeedInLine = false;  // input: a line held an LF, so its line ends are LF alone
+};
+
+// The line-file operation that a raised error abandoned, as the table noted it when the
+// operation began (nothing is caught on the way out).
+struct LineFileFailure {
+  enum class Step { kNone, kOpen, kRead, kAtEnd, kWrite, kClose };
+  Step step = Step::kNone;  // kNone: the error came from outside the line files
+  int16_t number = 0;
+  LineFileFacts file;
+  // A failed transfer: the output line that the first byte the host did not take belongs to.
+  int32_t lostLine = 0;
+  // An open: the path, its resolved name and what was found for it on the host.
+  Text openPath;
+  Text resolvedName;
+  bool namesDirectory = false;  // the name ends with a separator
+  bool targetFound = false;
+  std::string targetPath;
+  platform::FileInfo targetInfo;
+  int16_t sameAs = 0;  // the open file that refused the open as the same file
+};
+
+class LineFileTable {
+ public:
+  explicit LineFileTable(platform::FileSystem& files);
+  ~LineFileTable();
+  LineFileTable(const LineFileTable&) = delete;
+  LineFileTable& operator=(const LineFileTable&) = delete;
+
+  void LineFileOpen(const Text& path, int16_t number, FileMode mode);
+  Text LineFileReadLine(int16_t number);
+  // The same read into `line`, whose storage is kept from line to line. A read that raises
+  // leaves `line` with no meaning.
+  void LineFileReadLine(int16_t number, Text& line);
+  bool LineFileAtEnd(int16_t number);
+  void LineFileWrite(int16_t number, const Text& text);
+  void LineFileWriteLine(int16_t number, const Text& text);
+  // The same writes of the text that `pieces` make when joined, without joining them first:
+  // the file receives the same bytes in the same host transfers. Checking the length of the
+  // join is the caller's part.
+  void LineFileWrite(int16_t number, std::span<const std::string_view> pieces);
+  void LineFileWriteLine(int16_t number, std::span<const std::string_view> pieces);
+  // Closing frees the number even when the final transfer fails and raises.
+  void LineFileClose(int16_t number);
+  // Closes every open file in ascending number order; stops at the first close that raises
+  // (that file's number is free by then, so calling it again goes on with the rest).
+  void LineFileCloseAll();
+  bool AnyOpen() const;
+
+  // Sees the bytes of every text handed to a file open for output, before they are buffered,
+  // so that a test can tell what a file should hold from what the program meant to write.
+  using WriteObserver = std::function<void(int16_t number, std::string_view bytes)>;
+  void SetWriteObserver(WriteObserver observer) { writeObserver_ = std::move(observer); }
+
+  // True when the output path, looked up as an output's name is, and the input path name the
+  // same file: equal resolved names, or one file on the host (device and inode) by any names
+  // or links. Raises only what resolving either path raises; changes nothing on the host. A
+  // path that names nothing yet, and a device name such as "LPT1:", is the same as no other
+  // path.
+  bool LineFileSameFile(const Text& output, const Text& input);
+
+  // The operation in progress when the last error was raised, or kNone. For the diagnostic,
+  // read before the files are closed; what the table noted is a few stores per call.
+  LineFileFailure LastFailure() const;
+  // The file open under `number`, or the one last closed under it.
+  LineFileFacts FactsOf(int16_t number) const;
+
+ private:
+  using Step = LineFileFailure::Step;
+  void Begin(int16_t number, Step step) {
+    activeNumber_ = number;
+    activeStep_ = step;
+  }
+  void Done() { activeStep_ = Step::kNone; }
+
+  static constexpr int16_t kLastNumber = 255;
+
+  // The open file under `number`; nothing for a number outside 1 to 255 or free.
+  LineFile* Find(int16_t number) const {
+    if (number < 1 || number > kLastNumber) return nullptr;
+    return slots_[static_cast<size_t>(number)].get();
+  }
+  // Raises 55 when an open file is the same as the one to open (by name, or by device and
+  // inode when `identity` is given) and either of them is for output.
+  void RefuseSameFile(const Text& name, const platform::FileInfo* identity, FileMode mode);
+  // Input: whether a byte is there to read, reading the next block when the buffer is used up.
+  bool ByteAvailable(LineFile& file);
+  // Input: the next block into the used-up buffer; false at the end of the data.
+  bool ReadBlock(LineFile& file);
+  // Output: the file that `number` names if it is open for output; raises 52 or 54 if not.
+  LineFile& OutputFile(int16_t number);
+  // Stores the bytes of one text, given in pieces, in the buffer, transferring it whenever it
+  // is full; then the line end, if asked for, as a text of its own.
+  void Put(int16_t number, LineFile& file, std::span<const std::string_view> pieces, bool lineEnd);
+  // The same for a text that does not fit in the buffer, `rest` bytes long.
+  void PutInBlocks(int16_t number, LineFile& file, std::span<const std::string_view> pieces,
+                   size_t rest);
+  // The long rest of a text in one transfer: the rest of its current piece, and the pieces
+  // after it.
+  void TransferRest(int16_t number, std::string_view bytes,
+                    std::span<const std::string_view> later);
+  void TransferBuffer(int16_t number);
+  void Transfer(int16_t number, const char* data, size_t size);
+  [[noreturn]] void FailTransfer(int16_t number, uint16_t error);
+  // Closes the handle and frees the number; tells how the host's close went.
+  platform::HostCondition Release(int16_t number);
+
+  platform::FileSystem& files_;
+  std::array<std::unique_ptr<LineFile>, kLastNumber + 1> slots_;
+  WriteObserver writeObserver_;
+
+  // For LastFailure and FactsOf.
+  int16_t activeNumber_ = 0;
+  Step activeStep_ = Step::kNone;
+  int32_t lostLine_ = 0;
+  LineFileFailure openNote_;            // the open in progress: what it found out
+  std::unique_ptr<LineFile> released_;  // the file last closed, kept for what it can tell
+  int16_t releasedNumber_ = 0;
+};
+
+}  // namespace varnox

@@ -1,0 +1,205 @@
+// Line files on the real host: what the fake cannot show (links, FIFOs, modes, another
+// process's lock, the limits of the process).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/posix/posix_file_system.h"
+#include "services/files/line_files.h"
+#include "tests/support/raises.h"
+#include "tests/support/scratch_files.h"
+
+namespace varnox {
+namespace {
+
+using testing::RaisedNumber;
+using testing::RunInChild;
+
+constexpr auto kIn = FileMode::kInput;
+constexpr auto kOut = FileMode::kOutput;
+
+class LineFilesOnDisk : public ::testing::Test {
+ protected:
+  // A path to `relative` in the scratch directory, as a configuration would hold it.
+  Text At(const std::string& relative) const { return Text(scratch.Path() + "\\" + relative); }
+
+  testing::ScratchDirectory scratch;
+  platform::PosixFileSystem host;
+  LineFileTable files{host};
+};
+
+TEST_F(LineFilesOnDisk, AnExistingOutputFileKeepsItsBytesUntilTheFirstTransfer) {
+  scratch.WriteFile("out.txt", "old contents\r\n");
+  files.LineFileOpen(At("OUT.TXT"), 2, kOut);
+  files.LineFileWriteLine(2, "new");
+  EXPECT_EQ(scratch.ReadFile("out.txt"), "old contents\r\n");
+  files.LineFileWrite(2, Text(std::string(600, 'x')));
+  EXPECT_EQ(scratch.ReadFile("out.txt"), "new\r\n" + std::string(507, 'x'));
+  files.LineFileClose(2);
+  EXPECT_EQ(scratch.ReadFile("out.txt"), "new\r\n" + std::string(600, 'x'));
+
+  files.LineFileOpen(At("out.txt"), 2, kOut);
+  files.LineFileClose(2);
+  EXPECT_EQ(scratch.ReadFile("out.txt"), "");
+}
+
+TEST_F(LineFilesOnDisk, LowerCaseHostNamesAreFoundAndNewFilesKeepTheCaseWritten) {
+  scratch.WriteFile("list.txt", "line\r\n");
+  files.LineFileOpen(At("LIST.TXT"), 1, kIn);
+  EXPECT_EQ(files.LineFileReadLine(1), Text("line"));
+  files.LineFileOpen(At("Output.Ans "), 2, kOut);
+  files.LineFileWriteLine(2, "x");
+  files.LineFileCloseAll();
+  EXPECT_EQ(scratch.ReadFile("Output.Ans"), "x\r\n");
+}
+
+TEST_F(LineFilesOnDisk, NumbersModesAndTheEnd) {
+  scratch.WriteFile("list.txt", "only\r\n");
+  EXPECT_RAISES(52, files.LineFileOpen("", 2, kOut));
+  EXPECT_RAISES(53, files.LineFileOpen(At("missing.txt"), 1, kIn));
+  EXPECT_RAISES(64, files.LineFileOpen(At("*.ANS"), 2, kOut));
+  files.LineFileOpen(At("list.txt"), 1, kIn);
+  files.LineFileOpen(At("out.txt"), 2, kOut);
+  EXPECT_RAISES(54, files.LineFileWriteLine(1, "x"));
+  EXPECT_RAISES(54, files.LineFileAtEnd(2));
+  EXPECT_RAISES(62, files.LineFileReadLine(2));
+  EXPECT_EQ(files.LineFileReadLine(1), Text("only"));
+  EXPECT_RAISES(62, files.LineFileReadLine(1));
+  files.LineFileCloseAll();
+  EXPECT_FALSE(scratch.Exists("missing.txt"));
+}
+
+TEST_F(LineFilesOnDisk, TheListAndHeaderCanNeverBeOpenedForOutputByAnyName) {
+  scratch.WriteFile("list.txt", "the list\r\n");
+  scratch.MakeDirectory("sub");
+  scratch.MakeSymlink(scratch.Path("list.txt"), "link.txt");
+  scratch.MakeSymlink("../list.txt", "sub/rel.txt");
+  scratch.MakeHardLink("list.txt", "hard.txt");
+  files.LineFileOpen(At("list.txt"), 1, kIn);
+  files.LineFileOpen(At("LINK.TXT"), 3, kIn);  // the header may be the list
+
+  const Text others[] = {
+      At("LIST.TXT"),                      // same resolved name
+      Text(scratch.Path() + "/list.txt"),  // "/" against "\"
+      At("sub\\..\\list.txt"),             // resolves to the same name
+      At("link.txt"),                      // a symbolic link
+      At("sub\\rel.txt"),                  // a relative one
+      At("hard.txt"),                      // a hard link
+  };
+  for (const Text& other : others) {
+    EXPECT_RAISES(55, files.LineFileOpen(other, 2, kOut)) << other.Bytes();
+    EXPECT_TRUE(files.LineFileSameFile(other, At("list.txt"))) << other.Bytes();
+  }
+  EXPECT_EQ(scratch.ReadFile("list.txt"), "the list\r\n");
+  files.LineFileCloseAll();
+
+  files.LineFileOpen(At("out.txt"), 2, kOut);
+  EXPECT_RAISES(55, files.LineFileOpen(Text(scratch.Path() + "/OUT.TXT"), 3, kIn));
+  files.LineFileClose(2);
+}
+
+TEST_F(LineFilesOnDisk, SameFileOnlyLooks) {
+  scratch.WriteFile("header.txt", "h");
+  EXPECT_FALSE(files.LineFileSameFile(At("new.ans"), At("header.txt")));
+  EXPECT_FALSE(files.LineFileSameFile(At("nodir\\new.ans"), At("header.txt")));
+  EXPECT_FALSE(files.LineFileSameFile("", At("header.txt")));
+  EXPECT_FALSE(scratch.Exists("new.ans"));
+  EXPECT_EQ(scratch.ReadFile("header.txt"), "h");
+}
+
+TEST_F(LineFilesOnDisk, WhatIsNoFileToWriteGives75AndIsNeverTouched) {
+  scratch.WriteFile("readonly.txt", "keep", 0444);
+  scratch.MakeDirectory("dir");
+  scratch.MakeFifo("pipe.ans");  // no reader: an ordinary open for writing would block
+  scratch.MakeSymlink(scratch.Path("target.txt"), "dangling.ans");
+  const Text cases[] = {
+      At("readonly.txt"),  // no write bit, even for root
+      At("dir"),          At("dir\\"), At("pipe.ans"), Text("\\dev\\null"),
+      At("dangling.ans"),  // a new file is never made through a link
+  };
+  for (const Text& path : cases) {
+    EXPECT_RAISES(75, files.LineFileOpen(path, 2, kOut)) << path.Bytes();
+  }
+  EXPECT_RAISES(75, files.LineFileOpen(At("pipe.ans"), 1, kIn));
+  EXPECT_FALSE(files.AnyOpen());
+  EXPECT_EQ(scratch.ReadFile("readonly.txt"), "keep");
+  EXPECT_FALSE(scratch.Exists("target.txt"));
+  files.LineFileOpen(At("readonly.txt"), 1, kIn);
+}
+
+TEST_F(LineFilesOnDisk, AMissingDirectoryGives76) {
+  scratch.WriteFile("file.txt", "x");
+  EXPECT_RAISES(76, files.LineFileOpen(At("nodir\\out.ans"), 2, kOut));
+  EXPECT_RAISES(76, files.LineFileOpen(At("nodir\\in.txt"), 1, kIn));
+  EXPECT_RAISES(76, files.LineFileOpen(At("file.txt\\out.ans"), 2, kOut));
+  EXPECT_FALSE(scratch.Exists("nodir"));
+}
+
+TEST_F(LineFilesOnDisk, ALockHeldByAnotherProcessGives70) {
+  scratch.WriteFile("shared.txt", "x\r\n");
+  scratch.WriteFile("locked.txt", "x\r\n");
+  testing::LockHolder reader(scratch.Path("shared.txt"), false);
+  testing::LockHolder writer(scratch.Path("locked.txt"), true);
+  EXPECT_RAISES(70, files.LineFileOpen(At("shared.txt"), 2, kOut));
+  files.LineFileOpen(At("shared.txt"), 1, kIn);  // a read lock does not stand in the way
+  EXPECT_RAISES(70, files.LineFileOpen(At("locked.txt"), 3, kIn));
+  EXPECT_RAISES(70, files.LineFileOpen(At("locked.txt"), 3, kOut));
+  EXPECT_EQ(scratch.ReadFile("shared.txt"), "x\r\n");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+TEST_F(LineFilesOnDisk, NoHandleLeftGives67) {
+  if (kSanitized) {
+    // UBSan checks each virtual call through a pipe(2), which fails when no handle is left,
+    // and then reports the call as one on a broken object.
+    GTEST_SKIP() << "the sanitizers need free file handles of their own";
+  }
+  scratch.WriteFile("list.txt", "x");
+  const int code = RunInChild([&] {
+    testing::LimitOpenFiles();
+    const auto in = RaisedNumber([&] { files.LineFileOpen(At("list.txt"), 1, kIn); });
+    const auto out = RaisedNumber([&] { files.LineFileOpen(At("new.ans"), 2, kOut); });
+    return in == 67 && out == 67 && !files.AnyOpen() ? 0 : 1;
+  });
+  EXPECT_EQ(code, 0);
+}
+
+TEST_F(LineFilesOnDisk, AShortWriteGives61AndClosesTheFile) {
+  // The limit lets 1024 bytes in: the block of 512 goes, the rest of the long line is cut.
+  const int code = RunInChild([&] {
+    testing::LimitFileSize(1024);
+    files.LineFileOpen(At("out.ans"), 2, kOut);
+    const auto raised =
+        RaisedNumber([&] { files.LineFileWriteLine(2, Text(std::string(3000, 'x'))); });
+    if (raised != 61) return 1;
+    if (files.AnyOpen()) return 2;
+    if (RaisedNumber([&] { files.LineFileWrite(2, "x"); }) != 52) return 3;
+    files.LineFileOpen(At("out.ans"), 3, kIn);  // closed, so it may be read
+    return 0;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(scratch.ReadFile("out.ans"), std::string(1024, 'x'));
+}
+
+TEST_F(LineFilesOnDisk, AWriteRefusedAtTheCloseGives61AndStillFreesTheNumber) {
+  const int code = RunInChild([&] {
+    testing::LimitFileSize(512);
+    files.LineFileOpen(At("out.ans"), 2, kOut);
+    files.LineFileWrite(2, Text(std::string(600, 'x')));  // 512 go out, 88 wait in the buffer
+    // The file is at its limit: write(2) takes nothing and fails with EFBIG.
+    if (RaisedNumber([&] { files.LineFileCloseAll(); }) != 61) return 1;
+    return files.AnyOpen() ? 2 : 0;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(scratch.ReadFile("out.ans"), std::string(512, 'x'));
+}
+
+}  // namespace
+}  // namespace varnox

@@ -1,0 +1,668 @@
+#include "services/files/line_files.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/fake/fake_file_system.h"
+#include "tests/support/raises.h"
+
+namespace varnox {
+namespace {
+
+using platform::FakeFileSystem;
+using platform::HostCondition;
+using Op = FakeFileSystem::Operation;
+using testing::RaisedNumber;
+
+constexpr auto kIn = FileMode::kInput;
+constexpr auto kOut = FileMode::kOutput;
+
+class LineFilesTest : public ::testing::Test {
+ protected:
+  FakeFileSystem host;
+  LineFileTable files{host};
+};
+
+// --- Reading ----------------------------------------------------------------------------------
+
+struct ReadCase {
+  std::string name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+std::string Xs(size_t n) {
+  return std::string(n, 'x');
+}
+
+TEST_F(LineFilesTest, ReadStateMachine) {
+  using namespace std::string_literals;
+  const ReadCase cases[] = {
+      {"CR LF ends every line", "A\r\nB\r\n", {"A", "B"}},
+      {"last line without an end", "A\r\nB", {"A", "B"}},
+      {"empty file", "", {}},
+      {"0x1A alone", "\x1A", {}},
+      {"0x1A ends the data for good",
+       "A\r\n\x1A"
+       "B\r\n",
+       {"A"}},
+      {"0x1A inside a line",
+       "A\x1A"
+       "B",
+       {"A"}},
+      {"LF-only ends stay in the line", "A\nB\nC", {"A\nB\nC"}},
+      {"LF then CR goes on", "A\n\rB\r\nC", {"A\n\rB", "C"}},
+      {"LF LF CR goes on", "A\n\n\rB\r\n", {"A\n\n\rB"}},
+      {"lone CR", "A\rB", {"A", "B"}},
+      {"CR CR", "A\r\rB", {"A", "", "B"}},
+      {"CR at the very end", "A\r", {"A"}},
+      {"NUL dropped", "A\0B\r\n"s, {"AB"}},
+      {"NUL only", "\0\0\r\n"s, {""}},
+      {"NUL after LF returns to normal", "A\n\0\rB"s, {"A\n", "B"}},
+      {"empty lines", "\r\n\r\n", {"", ""}},
+      {"LF alone", "\n", {"\n"}},
+      {"LF of CR LF in the next block", Xs(511) + "\r\nB", {Xs(511), "B"}},
+      {"CR LF across a block", Xs(510) + "\r\nB", {Xs(510), "B"}},
+      {"LF CR across a block", Xs(511) + "\n\rB\r\n", {Xs(511) + "\n\rB"}},
+      {"0x1A first in a block", Xs(510) + "\r\n\x1A" + "B", {Xs(510)}},
+      {"long line over blocks", Xs(1500) + "\r\n", {Xs(1500)}},
+      {"other control bytes are plain",
+       "A\tB\x1B[1m\x07\x7F\xFF\r\nC",
+       {"A\tB\x1B[1m\x07\x7F\xFF", "C"}},
+      {"a tab just before a CR",
+       "1234567\t\r\n\t\t\t\t\t\t\t\t\t\r\n",
+       {"1234567\t", "\t\t\t\t\t\t\t\t\t"}},
+  };
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeFileSystem fake;
+    LineFileTable table(fake);
+    fake.AddFile("/IN.TXT", c.bytes);
+    table.LineFileOpen("\\IN.TXT", 1, kIn);
+    for (const std::string& line : c.lines) {
+      EXPECT_FALSE(table.LineFileAtEnd(1));
+      EXPECT_EQ(table.LineFileReadLine(1), Text(line));
+    }
+    EXPECT_TRUE(table.LineFileAtEnd(1));
+    EXPECT_RAISES(62, table.LineFileReadLine(1));
+    EXPECT_TRUE(table.LineFileAtEnd(1));
+  }
+}
+
+TEST_F(LineFilesTest, NoByteAfter0x1AIsEverRead) {
+  host.AddFile("/IN.TXT", "A\x1A" + Xs(2000));
+  files.LineFileOpen("\\IN.TXT", 1, kIn);
+  EXPECT_EQ(files.LineFileReadLine(1), Text("A"));
+  EXPECT_TRUE(files.LineFileAtEnd(1));
+  EXPECT_EQ(host.CountCalls(Op::kRead), 1u);
+}
+
+TEST_F(LineFilesTest, ALineHoldsAtMost32766Bytes) {
+  host.AddFile("/OK.TXT", Xs(32766) + "\r\n");
+  host.AddFile("/LONG.TXT", Xs(32767) + "\r\n");
+  files.LineFileOpen("\\OK.TXT", 1, kIn);
+  EXPECT_EQ(files.LineFileReadLine(1).Length(), 32766);
+  files.LineFileOpen("\\LONG.TXT", 2, kIn);
+  EXPECT_RAISES(5, files.LineFileReadLine(2));
+  // The failed read consumed the bytes it gathered and the one that did not fit.
+  EXPECT_EQ(files.LineFileReadLine(2), Text());
+  EXPECT_TRUE(files.LineFileAtEnd(2));
+}
+
+// The line reader against a plain statement of its rules, byte by byte, over texts full of
+// the bytes that matter to it, placed around the block and word boundaries.
+TEST_F(LineFilesTest, ReadingAgreesWithTheRulesOverManyTexts) {
+  auto expected_lines = [](const std::string& bytes) {
+    std::vector<std::string> lines;
+    size_t i = 0;
+    const size_t end = std::min(bytes.find('\x1A'), bytes.size());
+    while (i < end) {
+      std::string line;
+      bool afterLineFeed = false;
+      for (; i < end; ++i) {
+        const char c = bytes[i];
+        if (c == '\0') {
+          afterLineFeed = false;
+        } else if (c == '\r' && !afterLineFeed) {
+          ++i;
+          if (i < end && bytes[i] == '\n') ++i;
+          break;
+        } else {
+          line += c;
+          afterLineFeed = c == '\n';
+        }
+      }
+      lines.push_back(line);
+    }
+    return lines;
+  };
+  const char alphabet[] = {'a', 'b', '\r', '\n', '\0', '\t', '\x1B', '\xC4', '\r', '\n'};
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes(500 + next() % 1100, 'x');
+    // Mostly plain bytes, as in a list, with runs of the others.
+    for (char& c : bytes) {
+      if (next() % 4 == 0) c = alphabet[next() % sizeof alphabet];
+    }
+    if (round % 10 == 0) bytes[next() % bytes.size()] = '\x1A';
+    SCOPED_TRACE(round);
+    FakeFileSystem fake;
+    LineFileTable table(fake);
+    fake.AddFile("/IN.TXT", bytes);
+    table.LineFileOpen("\\IN.TXT", 1, kIn);
+    Text line(Xs(700));  // a reused line starts empty at every read
+    for (const std::string& want : expected_lines(bytes)) {
+      ASSERT_FALSE(table.LineFileAtEnd(1));
+      table.LineFileReadLine(1, line);
+      ASSERT_EQ(std::string(line.Bytes()), want);
+    }
+    EXPECT_TRUE(table.LineFileAtEnd(1));
+  }
+}
+
+TEST_F(LineFilesTest, ReadsInBlocksOf512) {
+  host.AddFile("/IN.TXT", Xs(600) + "\r\n" + Xs(698) + "\r\n");  // 1302 bytes
+  files.LineFileOpen("\\IN.TXT", 1, kIn);
+  while (!files.LineFileAtEnd(1)) files.LineFileReadLine(1);
+  EXPECT_EQ(host.BlockSizes(Op::kRead), (std::vector<size_t>{512, 512, 512, 512}));
+}
+
+// Where each read or write of the host took place: every one is positional.
+std::vector<std::optional<uint64_t>> Offsets(const FakeFileSystem& fake, Op operation) {
+  std::vector<std::optional<uint64_t>> offsets;
+  for (const FakeFileSystem::Call& call : fake.Calls()) {
+    if (call.operation == operation) offsets.push_back(call.offset);
+  }
+  return offsets;
+}
+
+TEST_F(LineFilesTest, TransfersTakePlaceAtTheOffsetsTheFileKeeps) {
+  using OffsetList = std::vector<std::optional<uint64_t>>;
+  host.AddFile("/IN.TXT", Xs(600) + "\r\n" + Xs(698) + "\r\n");  // 1302 bytes
+  files.LineFileOpen("\\IN.TXT", 1, kIn);
+  files.LineFileReadLine(1);
+  files.LineFileOpen("in.txt", 3, kIn);  // a second open starts at the start again
+  files.LineFileReadLine(3);
+  while (!files.LineFileAtEnd(1)) files.LineFileReadLine(1);
+  EXPECT_EQ(Offsets(host, Op::kRead), (OffsetList{0, 512, 0, 512, 1024, 1302}));
+  files.LineFileCloseAll();
+
+  // The old bytes are longer than the new ones: the writes after the emptying start at 0.
+  host.AddFile("/OUT.TXT", Xs(5000));
+  host.ClearCalls();
+  files.LineFileOpen("\\OUT.TXT", 2, kOut);
+  files.LineFileWrite(2, Text(Xs(100)));
+  files.LineFileWriteLine(2, Text(Xs(3000)));
+  files.LineFileClose(2);
+  EXPECT_EQ(host.BlockSizes(Op::kWrite), (std::vector<size_t>{512, 2588, 2}));
+  EXPECT_EQ(Offsets(host, Op::kWrite), (OffsetList{0, 512, 3100}));
+  EXPECT_EQ(host.Contents("/OUT.TXT"), Xs(3100) + "\r\n");
+}
+
+TEST_F(LineFilesTest, AFileMayBeOpenForInputTwiceWithItsOwnPositions) {
+  host.AddFile("/IN.TXT", "A\r\nB\r\n");
+  files.LineFileOpen("\\IN.TXT", 1, kIn);
+  files.LineFileOpen("in.txt", 3, kIn);
+  EXPECT_EQ(files.LineFileReadLine(1), Text("A"));
+  EXPECT_EQ(files.LineFileReadLine(1), Text("B"));
+  EXPECT_EQ(files.LineFileReadLine(3), Text("A"));
+}
+
+// --- Writing ----------------------------------------------------------------------------------
+
+struct WriteCase {
+  std::string name;
+  std::vector<std::pair<bool, size_t>> writes;  // (with line end, bytes)
+  std::vector<size_t> blocksBeforeClose;
+  std::vector<size_t> blocksAtClose;
+};
+
+TEST_F(LineFilesTest, WritesInBlocksOf512AndPassesLongRestsInOneCall) {
+  const WriteCase cases[] = {
+      {"short line", {{true, 10}}, {}, {12}},
+      {"empty line", {{true, 0}}, {}, {2}},
+      {"exactly a buffer", {{false, 512}}, {}, {512}},
+      {"a buffer and one byte", {{false, 512}, {false, 1}}, {512}, {1}},
+      {"a buffer, then a buffer's worth", {{false, 512}, {false, 512}}, {512, 512}, {}},
+      {"a buffer, then less", {{false, 512}, {false, 511}}, {512}, {511}},
+      {"1000-byte line", {{true, 1000}}, {512}, {490}},
+      {"3000-byte line", {{true, 3000}}, {512, 2488}, {2}},
+      {"3000 after 100", {{false, 100}, {true, 3000}}, {512, 2588}, {2}},
+      {"many small writes", std::vector<std::pair<bool, size_t>>(100, {false, 10}), {512}, {488}},
+  };
+  for (const WriteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeFileSystem fake;
+    LineFileTable table(fake);
+    table.LineFileOpen("\\OUT.TXT", 2, kOut);
+    std::string expected;
+    for (auto [line, size] : c.writes) {
+      const Text text(Xs(size));
+      if (line) {
+        table.LineFileWriteLine(2, text);
+        expected += Xs(size) + "\r\n";
+      } else {
+        table.LineFileWrite(2, text);
+        expected += Xs(size);
+      }
+    }
+    EXPECT_EQ(fake.BlockSizes(Op::kWrite), c.blocksBeforeClose);
+    fake.ClearCalls();
+    table.LineFileClose(2);
+    EXPECT_EQ(fake.BlockSizes(Op::kWrite), c.blocksAtClose);
+    EXPECT_EQ(fake.Contents("/OUT.TXT"), expected);
+  }
+}
+
+// A text written in pieces reaches the host in the same blocks as the text joined: whatever
+// the split and the fill of the buffer before it, the long rest after a block goes out in one
+// call.
+TEST_F(LineFilesTest, PiecesAreWrittenAsTheirJoin) {
+  const std::vector<std::vector<size_t>> splits = {{10},
+                                                   {0, 0},
+                                                   {5, 7, 0, 600},
+                                                   {600, 5},
+                                                   {300, 300, 300},
+                                                   {7, 500, 7, 2000},
+                                                   {512},
+                                                   {511, 1, 512},
+                                                   {1, 1, 1, 1, 1200, 1},
+                                                   {100, 0, 100, 0, 100}};
+  const size_t fills[] = {0, 1, 300, 505, 511, 512};
+  for (const auto& split : splits) {
+    for (size_t fill : fills) {
+      for (bool line : {false, true}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "fill " << fill << ", pieces " << split.size() << (line ? ", line" : ""));
+        std::string joined;
+        std::vector<std::string> pieces;
+        for (size_t size : split) {
+          pieces.push_back(std::string(size, static_cast<char>('a' + pieces.size())));
+          joined += pieces.back();
+        }
+        std::vector<std::string_view> views(pieces.begin(), pieces.end());
+        views.insert(views.begin(), std::string_view());  // an empty view with no address
+        auto run = [&](bool inPieces) {
+          FakeFileSystem fake;
+          LineFileTable table(fake);
+          table.LineFileOpen("\\OUT.TXT", 2, kOut);
+          table.LineFileWrite(2, Text(Xs(fill)));
+          if (inPieces && line) table.LineFileWriteLine(2, views);
+          if (inPieces && !line) table.LineFileWrite(2, views);
+          if (!inPieces && line) table.LineFileWriteLine(2, Text(joined));
+          if (!inPieces && !line) table.LineFileWrite(2, Text(joined));
+          table.LineFileWrite(2, "end");
+          table.LineFileClose(2);
+          return std::make_pair(fake.BlockSizes(Op::kWrite), fake.Contents("/OUT.TXT"));
+        };
+        EXPECT_EQ(run(true), run(false));
+      }
+    }
+  }
+}
+
+TEST_F(LineFilesTest, WriteThenWriteLineMakeOneLine) {
+  files.LineFileOpen("\\OUT.TXT", 2, kOut);
+  files.LineFileWrite(2, "AB");
+  files.LineFileWrite(2, "");
+  files.LineFileWriteLine(2, "CD");
+  files.LineFileWriteLine(2, "");
+  files.LineFileClose(2);
+  EXPECT_EQ(host.Contents("/OUT.TXT"), "ABCD\r\n\r\n");
+}
+
+TEST_F(LineFilesTest, LongLinesWithEscapeBytesComeBackUnchanged) {
+  std::string pattern = "\x1B[0;1;33m";
+  for (int byte = 1; byte < 256; ++byte) {
+    if (byte != '\r' && byte != '\n' && byte != 0x1A) pattern += static_cast<char>(byte);
+  }
+  for (size_t length : {300u, 3000u}) {
+    std::string line;
+    while (line.size() < length) line += pattern;
+    line.resize(length);
+    files.LineFileOpen("\\ROUND.TXT", 2, kOut);
+    files.LineFileWriteLine(2, Text(line));
+    files.LineFileClose(2);
+    EXPECT_EQ(host.Contents("/ROUND.TXT"), line + "\r\n");
+
+    files.LineFileOpen("\\ROUND.TXT", 1, kIn);
+    EXPECT_EQ(files.LineFileReadLine(1), Text(line)) << length;
+    EXPECT_TRUE(files.LineFileAtEnd(1));
+    files.LineFileClose(1);
+  }
+}
+
+TEST_F(LineFilesTest, AnExistingOutputFileIsEmptiedAtTheFirstTransfer) {
+  host.AddFile("/OUT.TXT", "old contents");
+  files.LineFileOpen("\\OUT.TXT", 2, kOut);
+  files.LineFileWrite(2, "new");
+  EXPECT_EQ(host.Contents("/OUT.TXT"), "old contents");
+  EXPECT_EQ(host.CountCalls(Op::kTruncate), 0u);
+  files.LineFileClose(2);
+  EXPECT_EQ(host.Contents("/OUT.TXT"), "new");
+
+  files.LineFileOpen("\\OUT.TXT", 2, kOut);
+  files.LineFileWrite(2, Text(Xs(513)));
+  EXPECT_EQ(host.Contents("/OUT.TXT"), Xs(512));  // the first block replaced "new"
+  files.LineFileClose(2);
+
+  files.LineFileOpen("\\OUT.TXT", 2, kOut);
+  files.LineFileClose(2);
+  EXPECT_EQ(host.Contents("/OUT.TXT"), "");  // opened and closed: left empty
+  EXPECT_EQ(host.CountCalls(Op::kTruncate), 3u);
+}
+
+TEST_F(LineFilesTest, ANewFileTakesTheNameAsWrittenWithoutPadding) {
+  host.AddDirectory("/data");
+  files.LineFileOpen("\\DATA\\New.Txt  ", 2, kOut);
+  files.LineFileOpen("\\data\\My Longer Name.text", 3, kOut);
+  files.LineFileCloseAll();
+  EXPECT_TRUE(host.Exists("/data/New.Txt"));
+  EXPECT_TRUE(host.Exists("/data/My Longer Name.text"));
+  // Found again in another case, the one name so spelled, not created a second time.
+  files.LineFileOpen("\\data\\NEW.TXT", 2, kOut);
+  EXPECT_EQ(host.CountCalls(Op::kCreate), 2u);
+}
+
+// --- Numbers, modes and the same file ---------------------------------------------------------
+
+TEST_F(LineFilesTest, NumbersAndModes) {
+  host.AddFile("/IN.TXT", "A\r\n");
+  EXPECT_RAISES(52, files.LineFileOpen("", 1, kIn));
+  EXPECT_RAISES(52, files.LineFileOpen("", 0, kIn));
+  EXPECT_RAISES(64, files.LineFileOpen("*.TXT", 0, kIn));  // the name is looked at first
+  EXPECT_RAISES(64, files.LineFileOpen("\\OUT?.TXT", 2, kOut));
+  for (int16_t bad : {0, 256, -1}) {
+    EXPECT_RAISES(52, files.LineFileOpen("\\IN.TXT", bad, kIn));
+    EXPECT_RAISES(52, files.LineFileReadLine(bad));
+    EXPECT_RAISES(52, files.LineFileWrite(bad, "x"));
+    EXPECT_RAISES(52, files.LineFileAtEnd(bad));
+    EXPECT_NO_RAISE(files.LineFileClose(bad));
+  }
+  EXPECT_RAISES(52, files.LineFileReadLine(1));
+  EXPECT_RAISES(52, files.LineFileWriteLine(1, "x"));
+  EXPECT_RAISES(52, files.LineFileAtEnd(1));
+  EXPECT_NO_RAISE(files.LineFileClose(1));
+
+  files.LineFileOpen("\\IN.TXT", 1, kIn);
+  files.LineFileOpen("\\OUT.TXT", 255, kOut);
+  EXPECT_RAISES(54, files.LineFileWrite(1, "x"));
+  EXPECT_RAISES(54, files.LineFileWriteLine(1, "x"));
+  EXPECT_RAISES(54, files.LineFileAtEnd(255));
+  EXPECT_RAISES(62, files.LineFileReadLine(255));
+  EXPECT_RAISES(55, files.LineFileOpen("\\OTHER.TXT", 1, kOut));
+  EXPECT_TRUE(files.AnyOpen());
+  files.LineFileCloseAll();
+  EXPECT_FALSE(files.AnyOpen());
+  EXPECT_EQ(host.OpenHandles(), 0u);
+}
+
+TEST_F(LineFilesTest, TheSameFileIsNeverOpenForOutputAndAnythingElse) {
+  host.AddFile("/LIST.TXT", "list\r\n");
+  host.AddHardLink("/LIST.TXT", "/ALIAS.TXT");
+  host.AddFile("/HEADER.TXT", "header\r\n");
+  files.LineFileOpen("\\LIST.TXT", 1, kIn);
+  files.LineFileOpen("\\list.txt", 3, kIn);  // the header may be the list
+
+  EXPECT_RAISES(55, files.LineFileOpen("list.txt", 2, kOut));     // same resolved name
+  EXPECT_RAISES(55, files.LineFileOpen("\\ALIAS.TXT", 2, kOut));  // another name, one file
+  files.LineFileClose(1);
+  files.LineFileClose(3);
+
+  files.LineFileOpen("\\HEADER.TXT", 2, kOut);
+  EXPECT_RAISES(55, files.LineFileOpen("\\HEADER.TXT", 3, kIn));
+  EXPECT_RAISES(55, files.LineFileOpen("\\HEADER.TXT", 4, kOut));
+  files.LineFileClose(2);
+  EXPECT_EQ(host.Contents("/LIST.TXT"), "list\r\n");
+  EXPECT_FALSE(files.AnyOpen());  // failed opens leave their numbers free
+  EXPECT_EQ(host.OpenHandles(), 0u);
+}
+
+TEST_F(LineFilesTest, SameFileLooksWithoutTouching) {
+  host.AddFile("/LIST.TXT", "list");
+  host.AddHardLink("/LIST.TXT", "/ALIAS.TXT");
+  host.AddFile("/OTHER.TXT", "other");
+  EXPECT_TRUE(files.LineFileSameFile("\\LIST.TXT", "/list.txt"));
+  EXPECT_TRUE(files.LineFileSameFile("\\ALIAS.TXT", "\\LIST.TXT"));
+  EXPECT_TRUE(files.LineFileSameFile("\\NEW.TXT", "c:\\NEW.TXT"));  // equal names
+  // Names that differ in case are two files, until one of them is there to be found.
+  EXPECT_FALSE(files.LineFileSameFile("\\NEW.TXT", "\\new.txt"));
+  EXPECT_TRUE(files.LineFileSameFile("\\list.txt", "\\LIST.TXT"));
+  EXPECT_FALSE(files.LineFileSameFile("\\OTHER.TXT", "\\LIST.TXT"));
+  EXPECT_FALSE(files.LineFileSameFile("\\NEW.TXT", "\\LIST.TXT"));
+  EXPECT_FALSE(files.LineFileSameFile("", "\\LIST.TXT"));
+  EXPECT_FALSE(files.LineFileSameFile("\\MISSING\\X.TXT", "\\LIST.TXT"));
+  EXPECT_FALSE(files.LineFileSameFile("LPT1:", "\\LIST.TXT"));
+  EXPECT_FALSE(files.LineFileSameFile("\\LIST*.TXT", "\\LIST*.TXT"));  // a pattern is no file
+  EXPECT_FALSE(files.LineFileSameFile("*.TXT", "\\LIST.TXT"));
+  EXPECT_RAISES(64, files.LineFileSameFile("\\.A", "\\LIST.TXT"));
+  EXPECT_RAISES(68, files.LineFileSameFile("\\LIST.TXT", "D:\\LIST.TXT"));
+  for (const auto& call : host.Calls()) {
+    EXPECT_TRUE(call.operation == Op::kWorkingDirectory || call.operation == Op::kListDirectory ||
+                call.operation == Op::kStat)
+        << call.path;
+  }
+  EXPECT_FALSE(host.Exists("/NEW.TXT"));
+}
+
+TEST_F(LineFilesTest, WhatTheOpenRefusesOnTheHost) {
+  host.AddDirectory("/DIR");
+  host.AddFile("/DIR/FILE.TXT", "x");
+  host.AddFile("/RO.TXT", "x", 0444);
+  host.AddSpecial("/FIFO");
+  host.AddFile("/LOCKED.TXT", "x");
+  host.SetLockedByOther("/LOCKED.TXT");
+  const struct {
+    const char* path;
+    FileMode mode;
+    uint16_t error;
+  } cases[] = {
+      {"\\MISSING.TXT", kIn, 53},
+      {"\\NODIR\\X.TXT", kIn, 76},
+      {"\\NODIR\\X.TXT", kOut, 76},
+      {"\\DIR\\FILE.TXT\\X.TXT", kOut, 76},  // a file where a directory should be
+      {"\\DIR", kIn, 75},
+      {"\\DIR", kOut, 75},
+      {"\\DIR\\", kOut, 75},
+      {"\\   ", kOut, 75},  // a name of padding alone
+      {"\\RO.TXT", kOut, 75},
+      {"\\FIFO", kOut, 75},
+      {"\\FIFO", kIn, 75},
+      {"\\LOCKED.TXT", kIn, 70},
+      {"\\LOCKED.TXT", kOut, 70},
+      {"LPT1:", kOut, 68},
+      {"com2:x", kIn, 68},
+  };
+  for (const auto& c : cases) {
+    EXPECT_RAISES(c.error, files.LineFileOpen(c.path, 2, c.mode)) << c.path;
+  }
+  EXPECT_FALSE(files.AnyOpen());
+  EXPECT_EQ(host.OpenHandles(), 0u);
+  EXPECT_EQ(host.Contents("/LOCKED.TXT"), "x");
+  // Nothing but regular files is ever opened.
+  for (const auto& call : host.Calls()) {
+    if (call.operation == Op::kOpen) {
+      EXPECT_EQ(call.path, "/LOCKED.TXT");
+    }
+  }
+  files.LineFileOpen("\\RO.TXT", 1, kIn);  // read-only is fine for reading
+}
+
+// --- Host failures ----------------------------------------------------------------------------
+
+struct FailureCase {
+  Op operation;
+  HostCondition condition;
+  uint16_t error;
+};
+
+// Opens "/DIR/OLD.TXT" (existing) or "/DIR/NEW.TXT" (created) with one host call failing.
+std::optional<uint16_t> FailedOpen(const FailureCase& c, FileMode mode, bool existing) {
+  FakeFileSystem host;
+  LineFileTable files(host);
+  host.AddFile("/DIR/OLD.TXT", "x");
+  // The root is listed first; the failing listing is the directory's.
+  host.FailCall(c.operation, c.condition, c.operation == Op::kListDirectory ? 1 : 0);
+  const auto raised = RaisedNumber(
+      [&] { files.LineFileOpen(existing ? "\\DIR\\OLD.TXT" : "\\DIR\\NEW.TXT", 2, mode); });
+  EXPECT_FALSE(files.AnyOpen());
+  EXPECT_EQ(host.OpenHandles(), 0u);
+  return raised;
+}
+
+TEST(LineFileHostFailures, Open) {
+  const FailureCase input[] = {
+      {Op::kOpen, HostCondition::kNotFound, 53},
+      {Op::kOpen, HostCondition::kOther, 53},
+      {Op::kOpen, HostCondition::kNotDirectory, 76},
+      {Op::kOpen, HostCondition::kNoHandles, 67},
+      {Op::kOpen, HostCondition::kAccessDenied, 75},
+      {Op::kOpen, HostCondition::kIsDirectory, 75},
+      {Op::kOpen, HostCondition::kLocked, 70},
+      {Op::kOpen, HostCondition::kIoError, 57},
+      {Op::kOpen, HostCondition::kNoDevice, 68},
+      {Op::kOpen, HostCondition::kNoMemory, 7},
+      {Op::kListDirectory, HostCondition::kAccessDenied, 75},
+      {Op::kListDirectory, HostCondition::kNoHandles, 67},
+      {Op::kListDirectory, HostCondition::kIoError, 57},
+      {Op::kListDirectory, HostCondition::kNoDevice, 68},
+      {Op::kStat, HostCondition::kIoError, 57},
+      {Op::kDescribe, HostCondition::kIoError, 57},
+  };
+  for (const FailureCase& c : input) {
+    EXPECT_EQ(FailedOpen(c, kIn, true), c.error) << platform::HostConditionName(c.condition);
+  }
+  const FailureCase output[] = {
+      {Op::kOpen, HostCondition::kNotFound, 76},
+      {Op::kOpen, HostCondition::kNotDirectory, 76},
+      {Op::kOpen, HostCondition::kNoHandles, 67},
+      {Op::kOpen, HostCondition::kOther, 67},
+      {Op::kOpen, HostCondition::kAccessDenied, 75},
+      {Op::kOpen, HostCondition::kIsDirectory, 75},
+      {Op::kOpen, HostCondition::kLocked, 70},
+      {Op::kOpen, HostCondition::kReadOnlyMedium, 70},
+      {Op::kOpen, HostCondition::kIoError, 57},
+      {Op::kOpen, HostCondition::kNoDevice, 68},
+  };
+  for (const FailureCase& c : output) {
+    EXPECT_EQ(FailedOpen(c, kOut, true), c.error) << platform::HostConditionName(c.condition);
+  }
+  const FailureCase create[] = {
+      {Op::kCreate, HostCondition::kNoSpace, 67},
+      {Op::kCreate, HostCondition::kNoHandles, 67},
+      {Op::kCreate, HostCondition::kOther, 67},
+      {Op::kCreate, HostCondition::kAccessDenied, 75},
+      {Op::kCreate, HostCondition::kExists, 75},
+      {Op::kCreate, HostCondition::kNotFound, 76},
+      {Op::kCreate, HostCondition::kReadOnlyMedium, 70},
+      {Op::kCreate, HostCondition::kIoError, 57},
+  };
+  for (const FailureCase& c : create) {
+    EXPECT_EQ(FailedOpen(c, kOut, false), c.error) << platform::HostConditionName(c.condition);
+  }
+}
+
+TEST(LineFileHostFailures, Read) {
+  const FailureCase cases[] = {
+      {Op::kRead, HostCondition::kIoError, 57},      {Op::kRead, HostCondition::kOther, 57},
+      {Op::kRead, HostCondition::kAccessDenied, 75}, {Op::kRead, HostCondition::kIsDirectory, 75},
+      {Op::kRead, HostCondition::kLocked, 70},       {Op::kRead, HostCondition::kNoDevice, 68},
+  };
+  for (const FailureCase& c : cases) {
+    FakeFileSystem host;
+    LineFileTable files(host);
+    host.AddFile("/IN.TXT", "A\r\nB\r\n");
+    files.LineFileOpen("\\IN.TXT", 1, kIn);
+    host.FailCall(c.operation, c.condition);
+    EXPECT_EQ(RaisedNumber([&] { files.LineFileAtEnd(1); }), c.error);
+    EXPECT_EQ(files.LineFileReadLine(1), Text("A"));  // the file stays open and usable
+  }
+}
+
+TEST(LineFileHostFailures, Transfer) {
+  const FailureCase cases[] = {
+      {Op::kWrite, HostCondition::kNoSpace, 61},
+      {Op::kWrite, HostCondition::kTooBig, 61},
+      {Op::kWrite, HostCondition::kAccessDenied, 75},
+      {Op::kWrite, HostCondition::kOther, 75},
+      {Op::kWrite, HostCondition::kLocked, 70},
+      {Op::kWrite, HostCondition::kReadOnlyMedium, 70},
+      {Op::kWrite, HostCondition::kIoError, 57},
+      {Op::kWrite, HostCondition::kNoDevice, 68},
+      {Op::kTruncate, HostCondition::kNoSpace, 61},
+      {Op::kTruncate, HostCondition::kAccessDenied, 75},
+      {Op::kTruncate, HostCondition::kReadOnlyMedium, 70},
+      {Op::kTruncate, HostCondition::kIoError, 57},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(platform::HostConditionName(c.condition));
+    FakeFileSystem host;
+    LineFileTable files(host);
+    files.LineFileOpen("\\OUT.TXT", 2, kOut);
+    host.FailCall(c.operation, c.condition);
+    EXPECT_EQ(RaisedNumber([&] { files.LineFileWriteLine(2, Text(Xs(600))); }), c.error);
+    // A full disk closes the file; any other failure leaves it open.
+    EXPECT_EQ(files.AnyOpen(), c.error != 61);
+    EXPECT_EQ(host.OpenHandles(), c.error != 61 ? 1u : 0u);
+  }
+}
+
+TEST(LineFileHostFailures, CloseFreesTheNumberWhateverFails) {
+  const FailureCase cases[] = {
+      {Op::kWrite, HostCondition::kIoError, 57},         {Op::kWrite, HostCondition::kNoSpace, 61},
+      {Op::kTruncate, HostCondition::kAccessDenied, 75}, {Op::kClose, HostCondition::kNoSpace, 61},
+      {Op::kClose, HostCondition::kIoError, 57},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(platform::HostConditionName(c.condition));
+    FakeFileSystem host;
+    LineFileTable files(host);
+    files.LineFileOpen("\\OUT.TXT", 2, kOut);
+    files.LineFileWriteLine(2, "buffered");
+    host.FailCall(c.operation, c.condition);
+    EXPECT_EQ(RaisedNumber([&] { files.LineFileClose(2); }), c.error);
+    EXPECT_FALSE(files.AnyOpen());
+    EXPECT_EQ(host.OpenHandles(), 0u);
+  }
+}
+
+TEST_F(LineFilesTest, AShortWriteIsAFullDiskThatClosesTheFile) {
+  host.SetFreeSpace(100);
+  files.LineFileOpen("\\OUT.TXT", 2, kOut);
+  EXPECT_RAISES(61, files.LineFileWriteLine(2, Text(Xs(600))));
+  EXPECT_FALSE(files.AnyOpen());
+  EXPECT_EQ(host.OpenHandles(), 0u);
+  EXPECT_EQ(host.Contents("/OUT.TXT"), Xs(100));  // what the host took stays
+  EXPECT_RAISES(52, files.LineFileWrite(2, "x"));
+  files.LineFileOpen("\\OTHER.TXT", 2, kOut);  // the number is free again
+}
+
+TEST_F(LineFilesTest, CloseAllGoesUpAndStopsAtTheFirstFailure) {
+  for (int16_t number : {9, 2, 5}) {
+    files.LineFileOpen(Text("\\OUT" + std::to_string(number) + ".TXT"), number, kOut);
+    files.LineFileWriteLine(number, "x");
+  }
+  host.ClearCalls();
+  host.FailCall(Op::kWrite, HostCondition::kIoError);
+  EXPECT_RAISES(57, files.LineFileCloseAll());
+  EXPECT_TRUE(files.AnyOpen());
+  EXPECT_EQ(host.OpenHandles(), 2u);  // 5 and 9 wait for the next call
+  EXPECT_NO_RAISE(files.LineFileCloseAll());
+  EXPECT_FALSE(files.AnyOpen());
+  std::vector<std::string> closed;
+  for (const auto& call : host.Calls()) {
+    if (call.operation == Op::kClose) closed.push_back(call.path);
+  }
+  EXPECT_EQ(closed, (std::vector<std::string>{"/OUT2.TXT", "/OUT5.TXT", "/OUT9.TXT"}));
+  EXPECT_EQ(host.Contents("/OUT5.TXT"), "x\r\n");
+}
+
+}  // namespace
+}  // namespace varnox

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Holds the program's includes to the house plan: every arrow points down the floors, and only
+# platform/posix/ includes an operating-system header. Run from anywhere; exits 1 with the
+# offending lines. The tests under tests/ play the user and the host from outside (pseudo-
+# terminals, child processes), so they are not held to it.
+#
+#   driver/            -> colorize/ services/* platform/      (driver/main.cpp also platform/posix/)
+#   colorize/          -> services/console/ services/files/ services/text/
+#   services/console/  -> services/text/ platform/
+#   services/files/    -> services/text/ platform/
+#   services/text/     -> (nothing)
+#   platform/posix/    -> platform/        platform/fake/ -> platform/
+#   platform/          -> (nothing)
+# A folder may include itself; a unit test (*_test.cpp) also the in-memory and the Linux hosts
+# and tests/support/.
+set -u
+cd "$(dirname "$0")/.."
+
+allowed() {
+  case $1 in
+    driver) echo "driver/ colorize/ services/console/ services/files/ services/text/ platform/[a-z_]*\.h" ;;
+    colorize) echo "colorize/ services/console/ services/files/ services/text/" ;;
+    services/console) echo "services/console/ services/text/ platform/[a-z_]*\.h" ;;
+    services/files) echo "services/files/ services/text/ platform/[a-z_]*\.h" ;;
+    services/text) echo "services/text/" ;;
+    platform/posix) echo "platform/posix/ platform/[a-z_]*\.h" ;;
+    platform/fake) echo "platform/fake/ platform/[a-z_]*\.h" ;;
+    platform) echo "platform/[a-z_]*\.h" ;;
+  esac
+}
+
+os_headers='^#include <(unistd|fcntl|termios|signal|poll|pthread|dirent|pty|dlfcn|sched|spawn|syslog|grp|pwd)\.h>|^#include <(sys|linux|asm|bits)/'
+
+status=0
+while IFS= read -r file; do
+  folder=$(dirname "$file")
+  patterns=$(allowed "$folder")
+  case $file in
+    driver/main.cpp) patterns="$patterns platform/posix/" ;;
+    *_test.cpp) patterns="$patterns platform/posix/ platform/fake/ tests/support/" ;;
+  esac
+  regex="^#include \"($(echo "$patterns" | sed 's/ /|/g'))"
+  while IFS= read -r line; do
+    [ -n "$line" ] || continue
+    echo "$file: an include that runs back up the floors: $line"
+    status=1
+  done < <(grep -E '^#include "' "$file" | grep -vE "$regex")
+  if [ "$folder" != platform/posix ]; then
+    while IFS= read -r line; do
+      [ -n "$line" ] || continue
+      echo "$file: an operating-system header outside platform/posix/: $line"
+      status=1
+    done < <(grep -E "$os_headers" "$file")
+  fi
+done < <(git ls-files -- 'driver/*.[ch]*' 'colorize/*.[ch]*' 'services/*.[ch]*' 'platform/*.[ch]*')
+[ $status -eq 0 ] && echo "includes: every arrow points down"
+exit $status
