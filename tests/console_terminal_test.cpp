@@ -243,7 +243,7 @@ TEST_F(ConsoleTerminalTest, AfterAStopARedirectedRunWritesNothingMore) {
   TemporaryDirectory directory;
   PtyOptions options = Driver({"banner", "line=WAITING", "wait=4", "line=DONE"});
   options.output = PtyOptions::Output::kFile;
-  options.output_path = directory.File("out.txt");
+  options.outputPath = directory.File("out.txt");
   PtySession session(options);
   ASSERT_TRUE(session.ReadUntil(kWaitMark, kPatience));
   session.Signal(SIGSTOP);
@@ -252,7 +252,7 @@ TEST_F(ConsoleTerminalTest, AfterAStopARedirectedRunWritesNothingMore) {
   session.Write("k");
   EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Code(0));
   EXPECT_EQ(session.Output(), kWaitMark);
-  const std::string text = Slurp(options.output_path);
+  const std::string text = Slurp(options.outputPath);
   EXPECT_EQ(text.substr(text.size() - std::string("WAITING\r\nDONE\r\n").size()),
             "WAITING\r\nDONE\r\n");
 }
@@ -339,7 +339,7 @@ TEST_F(ConsoleTerminalTest, RedirectedToAFile) {
   PtyOptions options = Driver({"banner", "view=7,25", "color=10,0", "beep",
                                "line=", "line=Usage: VARNOX <Config File>", "wait=4"});
   options.output = PtyOptions::Output::kFile;
-  options.output_path = directory.File("out.txt");
+  options.outputPath = directory.File("out.txt");
   PtySession session(options);
   const termios original = session.TerminalSettings();
   // The wait puts the terminal in key mode for its length only.
@@ -350,7 +350,7 @@ TEST_F(ConsoleTerminalTest, RedirectedToAFile) {
   EXPECT_TRUE(SameSettings(session.TerminalSettings(), original));
   EXPECT_EQ(session.TakePendingInput(), "z");
   EXPECT_EQ(session.Output(), kWaitMark);  // nothing on the terminal but the test's mark
-  EXPECT_EQ(Slurp(options.output_path),
+  EXPECT_EQ(Slurp(options.outputPath),
             std::string(27, ' ') + kTitle + "\r\n" + std::string(23, ' ') + kCredit + "\r\n" +
                 std::string(80, '\xCD') + "\r\n\x07\r\nUsage: VARNOX <Config File>\r\n");
 }

@@ -41,13 +41,13 @@ TEST(PtySession, OutputToAFileWithASizeLimit) {
   const std::string directory = ::testing::TempDir();
   PtyOptions options = Shell("trap '' XFSZ; head -c 5000 /dev/zero; echo status $? >&2");
   options.output = PtyOptions::Output::kFile;
-  options.output_path = directory + "/pty_session_out";
-  options.file_size_limit = 1000;
+  options.outputPath = directory + "/pty_session_out";
+  options.fileSizeLimit = 1000;
   PtySession session(options);
   EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Code(0));
-  EXPECT_EQ(std::filesystem::file_size(options.output_path), 1000u);
+  EXPECT_EQ(std::filesystem::file_size(options.outputPath), 1000u);
   EXPECT_NE(session.Output().find("status 1"), std::string::npos);  // failed, not killed
-  std::filesystem::remove(options.output_path);
+  std::filesystem::remove(options.outputPath);
 }
 
 TEST(PtySession, OutputToAPipe) {

@@ -460,7 +460,7 @@ TEST_F(DiagnosticRun, ASignalEndsTheRunByThatSignal) {
   dir_.WriteFile("LIST.TXT", kAreaOneOnly);
   PtyOptions options;
   options.argv = {VARNOX_BINARY, "run.cfg"};
-  options.working_directory = dir_.Path();
+  options.workingDirectory = dir_.Path();
   PtySession session(options);
   ASSERT_TRUE(session.ReadUntil("Probable Cause", std::chrono::seconds(10)));
   session.Signal(SIGTERM);

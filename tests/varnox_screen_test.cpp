@@ -169,7 +169,7 @@ TEST_F(ScreenRun, ATerminationSignalGivesTheTerminalBack) {
     SCOPED_TRACE(strsignal(signal_number));
     PtyOptions options;
     options.argv = {VARNOX_BINARY, "run.cfg"};
-    options.working_directory = dir_.Path();
+    options.workingDirectory = dir_.Path();
     PtySession session(options);
     const termios original = session.TerminalSettings();
     ASSERT_TRUE(session.ReadUntil("Probable Cause", std::chrono::seconds(10)));
@@ -200,7 +200,7 @@ TEST_F(ScreenRun, ATerminationSignalEndsTheRunWhileTheTerminalIsNotRead) {
   dir_.WriteFile("LIST.TXT", ListOfAreas(1).substr(0, ListOfAreas(1).find("  \xC4")));
   PtyOptions options;
   options.argv = {VARNOX_BINARY, "run.cfg"};
-  options.working_directory = dir_.Path();
+  options.workingDirectory = dir_.Path();
   PtySession session(options);
   const termios original = session.TerminalSettings();
   ASSERT_TRUE(session.ReadUntil("Probable Cause", std::chrono::seconds(10)));

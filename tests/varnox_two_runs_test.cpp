@@ -41,9 +41,9 @@ class HeldRun {
       : session_([&] {
           PtyOptions options;
           options.argv = {VARNOX_BINARY, config};
-          options.working_directory = directory.Path();
+          options.workingDirectory = directory.Path();
           options.output = PtyOptions::Output::kPipe;
-          options.pipe_capacity = kPipeCapacity;
+          options.pipeCapacity = kPipeCapacity;
           return options;
         }()) {
     held_ = session_.ReadPipeUntil("Current Area: ", kTimeout);

@@ -18,7 +18,7 @@ class FakeKeyboard : public Keyboard {
   void PressKeyAfter(std::chrono::nanoseconds delay) { presses_.push_back(clock_.Now() + delay); }
   void PressKeyNow() { PressKeyAfter({}); }
   // Whether key presses can be seen (a terminal in the foreground).
-  void SetKeysVisible(bool visible) { keys_visible_ = visible; }
+  void SetKeysVisible(bool visible) { keysVisible_ = visible; }
 
   void StartWatch(bool whole_run) override;
   void EndWatch() override { watching_ = false; }
@@ -30,26 +30,26 @@ class FakeKeyboard : public Keyboard {
   void ReadKey() override;
 
   bool Watching() const { return watching_; }
-  bool WholeRun() const { return whole_run_; }
-  bool InWait() const { return in_wait_; }
+  bool WholeRun() const { return wholeRun_; }
+  bool InWait() const { return inWait_; }
   int Waits() const { return waits_; }
   // Key presses made and not yet read or thrown away.
   int KeysWaiting();
-  int KeysRead() const { return keys_read_; }
+  int KeysRead() const { return keysRead_; }
   int Discards() const { return discards_; }
   int Resumes() const { return resumes_; }
 
  private:
   FakeClock& clock_;
   std::vector<std::chrono::nanoseconds> presses_;
-  std::chrono::nanoseconds wait_began_{};
-  std::chrono::nanoseconds consumed_until_{};
-  bool keys_visible_ = true;
+  std::chrono::nanoseconds waitBegan_{};
+  std::chrono::nanoseconds consumedUntil_{};
+  bool keysVisible_ = true;
   bool watching_ = false;
-  bool whole_run_ = false;
-  bool in_wait_ = false;
+  bool wholeRun_ = false;
+  bool inWait_ = false;
   int waits_ = 0;
-  int keys_read_ = 0;
+  int keysRead_ = 0;
   int discards_ = 0;
   std::atomic<int> resumes_{0};
 };

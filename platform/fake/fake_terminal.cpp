@@ -15,14 +15,14 @@ void FakeTerminal::Resume() {
 
 bool FakeTerminal::TakeResumed() {
   std::lock_guard lock(mutex_);
-  const bool resumed = resumed_ && watch_resize_;
+  const bool resumed = resumed_ && watchResize_;
   resumed_ = false;
   return resumed;
 }
 
 void FakeTerminal::Write(std::string_view bytes) {
   std::lock_guard lock(mutex_);
-  if (!fail_writes_) writes_.emplace_back(bytes);
+  if (!failWrites_) writes_.emplace_back(bytes);
 }
 
 TerminalSize FakeTerminal::Size() {
@@ -32,19 +32,19 @@ TerminalSize FakeTerminal::Size() {
 
 bool FakeTerminal::TakeResize() {
   std::lock_guard lock(mutex_);
-  const bool resized = resized_ && watch_resize_;
+  const bool resized = resized_ && watchResize_;
   resized_ = false;
   return resized;
 }
 
 void FakeTerminal::BeginSession(bool watch_screen) {
-  in_session_ = true;
-  watch_resize_ = watch_screen;
+  inSession_ = true;
+  watchResize_ = watch_screen;
 }
 
 void FakeTerminal::EndSession() {
-  in_session_ = false;
-  watch_resize_ = false;
+  inSession_ = false;
+  watchResize_ = false;
 }
 
 void FakeTerminal::SetEmergencyRestore(std::string_view bytes) {

@@ -13,15 +13,15 @@ namespace varnox::platform {
 class FakeTerminal : public Terminal {
  public:
   // Standard output is a terminal unless set otherwise.
-  void SetStandardOutputIsTerminal(bool is_terminal) { output_is_terminal_ = is_terminal; }
-  void SetStandardInputIsTerminal(bool is_terminal) { input_is_terminal_ = is_terminal; }
-  void SetFailWrites(bool fail) { fail_writes_ = fail; }
+  void SetStandardOutputIsTerminal(bool is_terminal) { outputIsTerminal_ = is_terminal; }
+  void SetStandardInputIsTerminal(bool is_terminal) { inputIsTerminal_ = is_terminal; }
+  void SetFailWrites(bool fail) { failWrites_ = fail; }
   void Resize(TerminalSize size);
   // As if the process had been stopped and continued in the foreground.
   void Resume();
 
-  bool StandardOutputIsTerminal() override { return output_is_terminal_; }
-  bool StandardInputIsTerminal() override { return input_is_terminal_; }
+  bool StandardOutputIsTerminal() override { return outputIsTerminal_; }
+  bool StandardInputIsTerminal() override { return inputIsTerminal_; }
   void Write(std::string_view bytes) override;
   TerminalSize Size() override;
   bool TakeResize() override;
@@ -34,18 +34,18 @@ class FakeTerminal : public Terminal {
   std::string Output();
   std::vector<std::string> Writes();
   std::string EmergencyRestore();
-  bool InSession() const { return in_session_; }
-  bool WatchingResize() const { return watch_resize_; }
+  bool InSession() const { return inSession_; }
+  bool WatchingResize() const { return watchResize_; }
 
  private:
   std::mutex mutex_;
-  bool output_is_terminal_ = true;
-  bool input_is_terminal_ = true;
-  bool fail_writes_ = false;
+  bool outputIsTerminal_ = true;
+  bool inputIsTerminal_ = true;
+  bool failWrites_ = false;
   bool resized_ = false;
   bool resumed_ = false;
-  bool in_session_ = false;
-  bool watch_resize_ = false;
+  bool inSession_ = false;
+  bool watchResize_ = false;
   TerminalSize size_;
   std::vector<std::string> writes_;
   std::string emergency_;

@@ -70,18 +70,18 @@ PosixKeyboard::~PosixKeyboard() {
 void PosixKeyboard::StartWatch(bool whole_run) {
   if (watching_) return;
   watching_ = true;
-  Ignore(SIGINT, &previous_int_);
-  Ignore(SIGQUIT, &previous_quit_);
-  Ignore(SIGTSTP, &previous_tstp_);
+  Ignore(SIGINT, &previousInt_);
+  Ignore(SIGQUIT, &previousQuit_);
+  Ignore(SIGTSTP, &previousTstp_);
   if (::isatty(STDIN_FILENO) == 1) {
     fd_ = STDIN_FILENO;
   } else {
     fd_ = posix::RetryOnInterrupt([] { return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC); });
-    owns_fd_ = fd_ >= 0;
+    ownsFd_ = fd_ >= 0;
   }
   if (whole_run) {
     std::lock_guard lock(mutex_);
-    keep_key_mode_ = true;
+    keepKeyMode_ = true;
     EnterKeyModeLocked();
   }
 }
@@ -91,16 +91,16 @@ void PosixKeyboard::EndWatch() {
   watching_ = false;
   {
     std::lock_guard lock(mutex_);
-    keep_key_mode_ = false;
+    keepKeyMode_ = false;
   }
   LeaveKeyMode();
-  key_mode_for_wait_ = false;
-  if (owns_fd_) ::close(fd_);
+  keyModeForWait_ = false;
+  if (ownsFd_) ::close(fd_);
   fd_ = -1;
-  owns_fd_ = false;
-  sigaction(SIGINT, &previous_int_, nullptr);
-  sigaction(SIGQUIT, &previous_quit_, nullptr);
-  sigaction(SIGTSTP, &previous_tstp_, nullptr);
+  ownsFd_ = false;
+  sigaction(SIGINT, &previousInt_, nullptr);
+  sigaction(SIGQUIT, &previousQuit_, nullptr);
+  sigaction(SIGTSTP, &previousTstp_, nullptr);
 }
 
 bool PosixKeyboard::InForeground() const {
@@ -115,24 +115,24 @@ int PosixKeyboard::QueuedBytes() const {
 
 void PosixKeyboard::Resume() {
   std::lock_guard lock(mutex_);
-  if (!keep_key_mode_) return;
+  if (!keepKeyMode_) return;
   // A run started outside the foreground takes key mode once it is brought in.
-  if (!saved_settings_) {
+  if (!savedSettings_) {
     EnterKeyModeLocked();
     return;
   }
   if (!InForeground()) return;
-  SetSettings(fd_, KeyModeOf(*saved_settings_));
+  SetSettings(fd_, KeyModeOf(*savedSettings_));
 }
 
 bool PosixKeyboard::EnterKeyModeForNow(bool& entered) {
   std::lock_guard lock(mutex_);
-  entered = !saved_settings_ && !keep_key_mode_;
+  entered = !savedSettings_ && !keepKeyMode_;
   return EnterKeyModeLocked();
 }
 
 bool PosixKeyboard::EnterKeyModeLocked() {
-  if (saved_settings_) return true;
+  if (savedSettings_) return true;
   // Changing the settings from outside the foreground would upset the job that owns the
   // terminal (and stop this one).
   if (!InForeground()) return false;
@@ -143,24 +143,24 @@ bool PosixKeyboard::EnterKeyModeLocked() {
     posix::ClearEmergencyTerminalSettings();
     return false;
   }
-  saved_settings_ = settings;
+  savedSettings_ = settings;
   return true;
 }
 
 void PosixKeyboard::LeaveKeyMode() {
   std::lock_guard lock(mutex_);
-  if (!saved_settings_) return;
-  const termios settings = *saved_settings_;
-  saved_settings_.reset();
+  if (!savedSettings_) return;
+  const termios settings = *savedSettings_;
+  savedSettings_.reset();
   SetSettings(fd_, settings);
   posix::ClearEmergencyTerminalSettings();
 }
 
 bool PosixKeyboard::BeginWait() {
-  key_mode_for_wait_ = false;
+  keyModeForWait_ = false;
   if (!watching_ || fd_ < 0) return false;
-  if (!EnterKeyModeForNow(key_mode_for_wait_)) return false;
-  queued_at_mark_ = QueuedBytes();
+  if (!EnterKeyModeForNow(keyModeForWait_)) return false;
+  queuedAtMark_ = QueuedBytes();
   return true;
 }
 
@@ -168,9 +168,9 @@ bool PosixKeyboard::WaitForKeyPress(std::chrono::nanoseconds timeout) {
   const auto deadline = MonotonicNow() + timeout;
   while (true) {
     const int queued = QueuedBytes();
-    if (queued > queued_at_mark_) return true;
+    if (queued > queuedAtMark_) return true;
     // Another reader of the terminal may have taken keys: growth from there still counts.
-    queued_at_mark_ = std::min(queued_at_mark_, queued);
+    queuedAtMark_ = std::min(queuedAtMark_, queued);
 
     const auto now = MonotonicNow();
     if (now >= deadline) return false;
@@ -193,8 +193,8 @@ bool PosixKeyboard::WaitForKeyPress(std::chrono::nanoseconds timeout) {
 }
 
 void PosixKeyboard::EndWait() {
-  if (key_mode_for_wait_) LeaveKeyMode();
-  key_mode_for_wait_ = false;
+  if (keyModeForWait_) LeaveKeyMode();
+  keyModeForWait_ = false;
 }
 
 void PosixKeyboard::DiscardKeys() {

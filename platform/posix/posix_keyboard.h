@@ -42,17 +42,17 @@ class PosixKeyboard : public Keyboard {
 
   // Guards the key mode: a resume changes it from the screen's thread.
   std::mutex mutex_;
-  bool keep_key_mode_ = false;  // the watch holds key mode for the whole run
+  bool keepKeyMode_ = false;  // the watch holds key mode for the whole run
 
   bool watching_ = false;
   int fd_ = -1;
-  bool owns_fd_ = false;
-  std::optional<termios> saved_settings_;  // present while key mode is in force
-  bool key_mode_for_wait_ = false;
-  int queued_at_mark_ = 0;
-  struct sigaction previous_int_ {};
-  struct sigaction previous_quit_ {};
-  struct sigaction previous_tstp_ {};
+  bool ownsFd_ = false;
+  std::optional<termios> savedSettings_;  // present while key mode is in force
+  bool keyModeForWait_ = false;
+  int queuedAtMark_ = 0;
+  struct sigaction previousInt_ {};
+  struct sigaction previousQuit_ {};
+  struct sigaction previousTstp_ {};
 };
 
 }  // namespace varnox::platform

@@ -33,12 +33,12 @@ uint16_t ToneDivisor(int16_t frequency) {
 }
 
 bool ConsoleSound::Sounding() {
-  if (sounding_ && clock_.Now() >= tone_end_) sounding_ = false;
+  if (sounding_ && clock_.Now() >= toneEnd_) sounding_ = false;
   return sounding_;
 }
 
 void ConsoleSound::WaitForSilence() {
-  if (Sounding()) clock_.SleepFor(tone_end_ - clock_.Now());
+  if (Sounding()) clock_.SleepFor(toneEnd_ - clock_.Now());
   sounding_ = false;
 }
 
@@ -57,7 +57,7 @@ void ConsoleSound::Tone(int16_t frequency, float duration) {
   if (periods == 0) return;
 
   if (Sounding()) {
-    const auto last_period_begins = tone_end_ - SoundPeriods(1);
+    const auto last_period_begins = toneEnd_ - SoundPeriods(1);
     const auto now = clock_.Now();
     if (now < last_period_begins) clock_.SleepFor(last_period_begins - now);
   }
@@ -68,7 +68,7 @@ void ConsoleSound::Tone(int16_t frequency, float duration) {
     sound_.Play(divisor, length);
   }
   sounding_ = true;
-  tone_end_ = clock_.Now() + length;
+  toneEnd_ = clock_.Now() + length;
 }
 
 }  // namespace varnox

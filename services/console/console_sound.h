@@ -40,7 +40,7 @@ class ConsoleSound {
   platform::Clock& clock_;
   platform::Sound& sound_;
   bool sounding_ = false;
-  std::chrono::nanoseconds tone_end_{};
+  std::chrono::nanoseconds toneEnd_{};
 };
 
 }  // namespace varnox

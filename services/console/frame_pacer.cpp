@@ -4,8 +4,8 @@ namespace varnox {
 
 FramePacer::FramePacer(std::chrono::nanoseconds frame_time, std::chrono::nanoseconds idle_time,
                        std::function<void()> frame, std::function<void()> idle)
-    : frame_time_(frame_time),
-      idle_time_(idle_time),
+    : frameTime_(frame_time),
+      idleTime_(idle_time),
       frame_(std::move(frame)),
       idle_(std::move(idle)),
       thread_([this] { Run(); }) {}
@@ -30,18 +30,18 @@ void FramePacer::Notify() {
 
 void FramePacer::Run() {
   using Steady = std::chrono::steady_clock;
-  auto last_frame = Steady::now() - frame_time_;
+  auto last_frame = Steady::now() - frameTime_;
   std::unique_lock lock(mutex_);
   while (!stopping_) {
     if (!pending_) {
-      if (!wake_.wait_for(lock, idle_time_, [this] { return pending_ || stopping_; })) {
+      if (!wake_.wait_for(lock, idleTime_, [this] { return pending_ || stopping_; })) {
         lock.unlock();
         if (idle_) idle_();
         lock.lock();
       }
       continue;
     }
-    if (wake_.wait_until(lock, last_frame + frame_time_, [this] { return stopping_; })) break;
+    if (wake_.wait_until(lock, last_frame + frameTime_, [this] { return stopping_; })) break;
     pending_ = false;
     // Cleared before the frame: a change made while the frame is built is notified again.
     notified_.store(false);

@@ -30,8 +30,8 @@ class FramePacer {
  private:
   void Run();
 
-  const std::chrono::nanoseconds frame_time_;
-  const std::chrono::nanoseconds idle_time_;
+  const std::chrono::nanoseconds frameTime_;
+  const std::chrono::nanoseconds idleTime_;
   const std::function<void()> frame_;
   const std::function<void()> idle_;
   std::atomic<bool> notified_{false};

@@ -11,15 +11,15 @@ constexpr std::chrono::nanoseconds kUncountedSlice = std::chrono::hours(1);
 class WaitScope {
  public:
   explicit WaitScope(platform::Keyboard& keyboard)
-      : keyboard_(keyboard), keys_seen_(keyboard.BeginWait()) {}
+      : keyboard_(keyboard), keysSeen_(keyboard.BeginWait()) {}
   ~WaitScope() { keyboard_.EndWait(); }
   WaitScope(const WaitScope&) = delete;
   WaitScope& operator=(const WaitScope&) = delete;
-  bool KeysSeen() const { return keys_seen_; }
+  bool KeysSeen() const { return keysSeen_; }
 
  private:
   platform::Keyboard& keyboard_;
-  bool keys_seen_;
+  bool keysSeen_;
 };
 
 }  // namespace

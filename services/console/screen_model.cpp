@@ -36,30 +36,30 @@ uint8_t ScreenModel::CurrentAttribute() const {
 }
 
 bool ScreenModel::CursorInRegion() const {
-  return cursor_row_ >= region_top_ && cursor_row_ <= region_bottom_;
+  return cursorRow_ >= regionTop_ && cursorRow_ <= regionBottom_;
 }
 
 void ScreenModel::MoveCursor(int row, int column) {
-  if (row == cursor_row_ && column == cursor_column_) return;
-  cursor_row_ = row;
-  cursor_column_ = column;
+  if (row == cursorRow_ && column == cursorColumn_) return;
+  cursorRow_ = row;
+  cursorColumn_ = column;
   Changed();
 }
 
 void ScreenModel::Clear() {
   const ScreenCell blank{' ', CurrentAttribute()};
-  std::fill(cells_.begin() + Index(region_top_, 1), cells_.begin() + Index(region_bottom_ + 1, 1),
+  std::fill(cells_.begin() + Index(regionTop_, 1), cells_.begin() + Index(regionBottom_ + 1, 1),
             blank);
   std::fill(cells_.begin() + Index(kRows, 1), cells_.end(), blank);
   drawn_ = true;
   Changed();
-  MoveCursor(region_top_, 1);
+  MoveCursor(regionTop_, 1);
 }
 
 void ScreenModel::SetView(int top, int bottom) {
   if (top < 1 || top > bottom || bottom > kRows) RaiseError(kIllegalFunctionCall);
-  region_top_ = top;
-  region_bottom_ = bottom;
+  regionTop_ = top;
+  regionBottom_ = bottom;
   MoveCursor(top, 1);
 }
 
@@ -73,27 +73,27 @@ void ScreenModel::ScrollUp(int top, int bottom, uint8_t attribute) {
 
 void ScreenModel::LineEnd() {
   // Row 25 lies outside the first region, but a cursor there still scrolls the region.
-  if (cursor_row_ == region_bottom_ || cursor_row_ == kRows) {
-    ScrollUp(region_top_, region_bottom_, CurrentAttribute());
-    MoveCursor(cursor_row_, 1);
+  if (cursorRow_ == regionBottom_ || cursorRow_ == kRows) {
+    ScrollUp(regionTop_, regionBottom_, CurrentAttribute());
+    MoveCursor(cursorRow_, 1);
   } else {
-    MoveCursor(cursor_row_ + 1, 1);
+    MoveCursor(cursorRow_ + 1, 1);
   }
 }
 
 void ScreenModel::PutGlyph(uint8_t byte, uint8_t attribute) {
-  cells_[Index(cursor_row_, cursor_column_)] = ScreenCell{byte, attribute};
+  cells_[Index(cursorRow_, cursorColumn_)] = ScreenCell{byte, attribute};
   drawn_ = true;
-  ++cursor_column_;
+  ++cursorColumn_;
   Changed();
 }
 
 void ScreenModel::Print(std::string_view text, const Bell& bell) {
-  const int cells_left = kWrapPending - cursor_column_;
-  if (static_cast<int>(text.size()) > cells_left && cursor_column_ != 1) LineEnd();
+  const int cells_left = kWrapPending - cursorColumn_;
+  if (static_cast<int>(text.size()) > cells_left && cursorColumn_ != 1) LineEnd();
 
   auto glyph = [&](uint8_t byte) {
-    if (cursor_column_ == kWrapPending) LineEnd();
+    if (cursorColumn_ == kWrapPending) LineEnd();
     PutGlyph(byte, CurrentAttribute());
   };
   for (char c : text) {
@@ -105,40 +105,40 @@ void ScreenModel::Print(std::string_view text, const Bell& bell) {
       case kTab:
         do {
           glyph(' ');
-        } while ((cursor_column_ - 1) % 8 != 0);
+        } while ((cursorColumn_ - 1) % 8 != 0);
         break;
       case kLineFeed:
       case kCarriageReturn:
         LineEnd();
         break;
       case kHome:
-        MoveCursor(region_top_, 1);
+        MoveCursor(regionTop_, 1);
         break;
       case kFormFeed:
         Clear();
         break;
       case kRight:
-        if (cursor_column_ < kColumns) {
-          MoveCursor(cursor_row_, cursor_column_ + 1);
-        } else if (CursorInRegion() && cursor_row_ < region_bottom_) {
-          MoveCursor(cursor_row_ + 1, 1);
+        if (cursorColumn_ < kColumns) {
+          MoveCursor(cursorRow_, cursorColumn_ + 1);
+        } else if (CursorInRegion() && cursorRow_ < regionBottom_) {
+          MoveCursor(cursorRow_ + 1, 1);
         }
         break;
       case kLeft:
-        if (cursor_column_ > 1) {
-          MoveCursor(cursor_row_, cursor_column_ - 1);
-        } else if (CursorInRegion() && cursor_row_ > region_top_) {
-          MoveCursor(cursor_row_ - 1, kColumns);
+        if (cursorColumn_ > 1) {
+          MoveCursor(cursorRow_, cursorColumn_ - 1);
+        } else if (CursorInRegion() && cursorRow_ > regionTop_) {
+          MoveCursor(cursorRow_ - 1, kColumns);
         }
         break;
       case kUp:
-        if (CursorInRegion() && cursor_row_ > region_top_) {
-          MoveCursor(cursor_row_ - 1, cursor_column_);
+        if (CursorInRegion() && cursorRow_ > regionTop_) {
+          MoveCursor(cursorRow_ - 1, cursorColumn_);
         }
         break;
       case kDown:
-        if (CursorInRegion() && cursor_row_ < region_bottom_) {
-          MoveCursor(cursor_row_ + 1, cursor_column_);
+        if (CursorInRegion() && cursorRow_ < regionBottom_) {
+          MoveCursor(cursorRow_ + 1, cursorColumn_);
         }
         break;
       default:
@@ -150,23 +150,23 @@ void ScreenModel::Print(std::string_view text, const Bell& bell) {
 
 void ScreenModel::WriteTeletype(std::string_view bytes, const Bell& bell) {
   auto line_feed = [&] {
-    if (cursor_row_ == kRows) {
+    if (cursorRow_ == kRows) {
       ScrollUp(1, kRows, kLightGreyOnBlack);
     } else {
-      MoveCursor(cursor_row_ + 1, cursor_column_);
+      MoveCursor(cursorRow_ + 1, cursorColumn_);
     }
   };
   for (char c : bytes) {
     const auto byte = static_cast<uint8_t>(c);
     if (byte == kCarriageReturn) {
-      MoveCursor(cursor_row_, 1);
+      MoveCursor(cursorRow_, 1);
     } else if (byte == kLineFeed) {
       line_feed();
     } else if (byte == kBell) {
       if (bell) bell();
     } else {
-      if (cursor_column_ == kWrapPending) {
-        MoveCursor(cursor_row_, 1);
+      if (cursorColumn_ == kWrapPending) {
+        MoveCursor(cursorRow_, 1);
         line_feed();
       }
       PutGlyph(byte, kLightGreyOnBlack);

@@ -33,10 +33,10 @@ class ScreenModel {
 
   // Positions are 1-based.
   const ScreenCell& At(int row, int column) const { return cells_[Index(row, column)]; }
-  int CursorRow() const { return cursor_row_; }
-  int CursorColumn() const { return cursor_column_; }
-  int RegionTop() const { return region_top_; }
-  int RegionBottom() const { return region_bottom_; }
+  int CursorRow() const { return cursorRow_; }
+  int CursorColumn() const { return cursorColumn_; }
+  int RegionTop() const { return regionTop_; }
+  int RegionBottom() const { return regionBottom_; }
   int ForegroundColor() const { return foreground_; }
   int BackgroundColor() const { return background_; }
 
@@ -72,12 +72,12 @@ class ScreenModel {
   void Changed() { ++version_; }
 
   std::array<ScreenCell, kRows * kColumns> cells_{};
-  int cursor_row_ = 1;
-  int cursor_column_ = 1;
+  int cursorRow_ = 1;
+  int cursorColumn_ = 1;
   int foreground_ = 7;
   int background_ = 0;
-  int region_top_ = 1;
-  int region_bottom_ = 24;
+  int regionTop_ = 1;
+  int regionBottom_ = 24;
   uint64_t version_ = 0;
   bool drawn_ = false;
 };

@@ -53,24 +53,23 @@ void ScreenRenderer::UpdateView(const ScreenModel& screen, int visible_rows) {
     pinned = region_top - 1;
   }
   const int window_rows = visible_rows - pinned;
-  int top = window_top_;
+  int top = windowTop_;
   if (cursor_row < top) top = cursor_row;
   if (cursor_row > top + window_rows - 1) top = cursor_row - window_rows + 1;
   top = std::clamp(top, pinned + 1, ScreenModel::kRows - window_rows + 1);
-  if (top != window_top_ || pinned != pinned_rows_) {
-    window_top_ = top;
-    pinned_rows_ = pinned;
-    shown_valid_ = false;
+  if (top != windowTop_ || pinned != pinnedRows_) {
+    windowTop_ = top;
+    pinnedRows_ = pinned;
+    shownValid_ = false;
   }
 }
 
 int ScreenRenderer::ModelRow(int terminal_row) const {
-  return terminal_row <= pinned_rows_ ? terminal_row
-                                      : window_top_ + terminal_row - pinned_rows_ - 1;
+  return terminal_row <= pinnedRows_ ? terminal_row : windowTop_ + terminal_row - pinnedRows_ - 1;
 }
 
 int ScreenRenderer::TerminalRow(int model_row) const {
-  return model_row <= pinned_rows_ ? model_row : model_row - window_top_ + pinned_rows_ + 1;
+  return model_row <= pinnedRows_ ? model_row : model_row - windowTop_ + pinnedRows_ + 1;
 }
 
 void ScreenRenderer::Emit(const ScreenCell& cell) {
@@ -97,70 +96,70 @@ void ScreenRenderer::Emit(const ScreenCell& cell) {
 }
 
 void ScreenRenderer::MoveTo(const ScreenModel& screen, int terminal_row, int column) {
-  if (terminal_row == terminal_row_ && column == terminal_column_) return;
+  if (terminal_row == terminalRow_ && column == terminalColumn_) return;
   std::string jump;
   AppendCursorPosition(jump, terminal_row, column);
   // Sending a few unchanged cells again can be cheaper than the cursor move over them.
-  if (terminal_row == terminal_row_ && terminal_column_ > 0 && column > terminal_column_ &&
-      column - terminal_column_ <= kLongestBridgedGap) {
+  if (terminal_row == terminalRow_ && terminalColumn_ > 0 && column > terminalColumn_ &&
+      column - terminalColumn_ <= kLongestBridgedGap) {
     const int row = ModelRow(terminal_row);
     std::string bridge;
     bool same_colours = true;
-    for (int c = terminal_column_; c < column; ++c) {
+    for (int c = terminalColumn_; c < column; ++c) {
       same_colours = same_colours && screen.At(row, c).attribute == attribute_;
       AppendUtf8(bridge, Cp437Glyph(screen.At(row, c).byte));
     }
     if (same_colours && bridge.size() < jump.size()) jump = std::move(bridge);
   }
   out_ += jump;
-  terminal_row_ = terminal_row;
-  terminal_column_ = column;
+  terminalRow_ = terminal_row;
+  terminalColumn_ = column;
 }
 
 std::string ScreenRenderer::Frame(const ScreenModel& screen, platform::TerminalSize size) {
   out_.clear();
   if (!started_ && !screen.Drawn()) return out_;
-  if (!started_ || hide_cursor_needed_) {
+  if (!started_ || hideCursorNeeded_) {
     started_ = true;
-    hide_cursor_needed_ = false;
+    hideCursorNeeded_ = false;
     out_ += kHideCursor;
   }
   if (size.rows < 1 || size.columns < 1) size = platform::TerminalSize{};
   if (size != size_) {
     size_ = size;
-    clear_needed_ = true;
+    clearNeeded_ = true;
   }
-  if (clear_needed_) {
+  if (clearNeeded_) {
     out_ += kClearTerminal;
-    clear_needed_ = false;
-    shown_valid_ = false;
+    clearNeeded_ = false;
+    shownValid_ = false;
     attribute_ = -1;
   }
   const int visible_rows = std::min(ScreenModel::kRows, size.rows);
   const int visible_columns = std::min(ScreenModel::kColumns, size.columns);
-  cursor_row_ = screen.CursorRow();
-  cursor_column_ = screen.CursorColumn();
+  cursorRow_ = screen.CursorRow();
+  cursorColumn_ = screen.CursorColumn();
   UpdateView(screen, visible_rows);
 
   // Where the terminal's cursor stands after the last frame is not trusted: the bell, a
   // pending wrap or the user may have moved it.
-  terminal_row_ = -1;
-  terminal_column_ = -1;
+  terminalRow_ = -1;
+  terminalColumn_ = -1;
   for (int terminal_row = 1; terminal_row <= visible_rows; ++terminal_row) {
     const int row = ModelRow(terminal_row);
     for (int column = 1; column <= visible_columns; ++column) {
       const ScreenCell& cell = screen.At(row, column);
       ScreenCell& shown =
           shown_[static_cast<size_t>((row - 1) * ScreenModel::kColumns + column - 1)];
-      if (shown_valid_ && shown == cell) continue;
+      if (shownValid_ && shown == cell) continue;
       MoveTo(screen, terminal_row, column);
       Emit(cell);
       shown = cell;
       // Past the terminal's last column the cursor waits to wrap; never let it.
-      terminal_column_ = column == size.columns ? -1 : column + 1;
+      terminalColumn_ = column == size.columns ? -1 : column + 1;
     }
   }
-  shown_valid_ = true;
+  shownValid_ = true;
   return out_;
 }
 
@@ -168,7 +167,7 @@ std::string ScreenRenderer::Handback() const {
   std::string out;
   if (!started_) return out;
   out += kResetAttributes;
-  const int below_last_message = cursor_column_ == 1 ? cursor_row_ : cursor_row_ + 1;
+  const int below_last_message = cursorColumn_ == 1 ? cursorRow_ : cursorRow_ + 1;
   const int terminal_row = TerminalRow(below_last_message);
   if (terminal_row <= size_.rows) {
     AppendCursorPosition(out, terminal_row, 1);

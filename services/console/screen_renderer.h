@@ -19,12 +19,12 @@ class ScreenRenderer {
 
   // What the terminal shows is no longer known (it was resized, or something else wrote to
   // it): the next frame clears it and draws every cell.
-  void Invalidate() { clear_needed_ = true; }
+  void Invalidate() { clearNeeded_ = true; }
   // The terminal was another program's for a while (the run was stopped and has gone on): the
   // next frame hides the cursor again, clears the terminal and draws every cell.
   void Reclaim() {
-    clear_needed_ = true;
-    hide_cursor_needed_ = started_;
+    clearNeeded_ = true;
+    hideCursorNeeded_ = started_;
   }
 
   bool Started() const { return started_; }
@@ -43,23 +43,23 @@ class ScreenRenderer {
   void Emit(const ScreenCell& cell);
 
   std::array<ScreenCell, ScreenModel::kRows * ScreenModel::kColumns> shown_{};
-  bool shown_valid_ = false;
-  bool clear_needed_ = true;
-  bool hide_cursor_needed_ = false;
+  bool shownValid_ = false;
+  bool clearNeeded_ = true;
+  bool hideCursorNeeded_ = false;
   bool started_ = false;
   platform::TerminalSize size_{0, 0};
-  // On a terminal of fewer than 25 rows: the first `pinned_rows_` model rows (those above the
+  // On a terminal of fewer than 25 rows: the first `pinnedRows_` model rows (those above the
   // scrolling region, the banner and the notices) stay on the terminal's first rows, and the
-  // rows below show a window of the model from `window_top_` on that holds the cursor.
-  int pinned_rows_ = 0;
-  int window_top_ = 1;
-  int cursor_row_ = 1;
-  int cursor_column_ = 1;
+  // rows below show a window of the model from `windowTop_` on that holds the cursor.
+  int pinnedRows_ = 0;
+  int windowTop_ = 1;
+  int cursorRow_ = 1;
+  int cursorColumn_ = 1;
 
   // What the terminal is known to be at, while a frame is built: -1 for not known.
   int attribute_ = -1;
-  int terminal_row_ = -1;
-  int terminal_column_ = -1;
+  int terminalRow_ = -1;
+  int terminalColumn_ = -1;
   std::string out_;
 };
 

@@ -46,7 +46,7 @@ void TextConsole::ConsoleStart() {
           kFrameTime, kResizeCheck, [this] { FlushScreen(); }, [this] { FlushScreen(); });
     } catch (const std::system_error&) {
       // No thread to be had (a tight process limit): every change goes out at once instead.
-      flush_each_change_ = true;
+      flushEachChange_ = true;
     }
   }
 }
@@ -60,7 +60,7 @@ void TextConsole::ConsoleFinish() {
   WritePendingLine();
   if (!redirected_) {
     FlushScreen();
-    std::lock_guard output(output_mutex_);
+    std::lock_guard output(outputMutex_);
     const std::string handback = renderer_.Handback();
     if (!handback.empty()) terminal_.Write(handback);
   }
@@ -77,14 +77,14 @@ bool TextConsole::StandardStreamsAreTerminals() const {
 }
 
 ScreenModel TextConsole::Screen() const {
-  std::lock_guard lock(model_mutex_);
+  std::lock_guard lock(modelMutex_);
   return model_;
 }
 
 void TextConsole::ScreenChanged() {
   if (pacer_) {
     pacer_->Notify();
-  } else if (flush_each_change_) {
+  } else if (flushEachChange_) {
     FlushScreen();
   }
 }
@@ -95,7 +95,7 @@ void TextConsole::FlushScreen() {
     WritePendingLine();
     return;
   }
-  std::lock_guard output(output_mutex_);
+  std::lock_guard output(outputMutex_);
   // Back from a stop: the shell had the terminal meanwhile, with its own settings and output.
   const bool resumed = terminal_.TakeResumed();
   if (resumed) {
@@ -106,17 +106,17 @@ void TextConsole::FlushScreen() {
   if (resized) renderer_.Invalidate();
   ScreenModel snapshot;
   {
-    std::lock_guard lock(model_mutex_);
-    if (!resized && !resumed && model_.Version() == rendered_version_) return;
+    std::lock_guard lock(modelMutex_);
+    if (!resized && !resumed && model_.Version() == renderedVersion_) return;
     snapshot = model_;
-    rendered_version_ = model_.Version();
+    renderedVersion_ = model_.Version();
   }
   const std::string frame = renderer_.Frame(snapshot, terminal_.Size());
   if (!frame.empty()) terminal_.Write(frame);
   const std::string handback = renderer_.Handback();
   const std::string restore = handback.empty() ? handback : std::string(kCancelSequence) + handback;
-  if (restore != emergency_restore_) {
-    emergency_restore_ = restore;
+  if (restore != emergencyRestore_) {
+    emergencyRestore_ = restore;
     terminal_.SetEmergencyRestore(restore);
   }
 }
@@ -124,14 +124,14 @@ void TextConsole::FlushScreen() {
 void TextConsole::ConsoleClear() {
   if (redirected_) return;
   {
-    std::lock_guard lock(model_mutex_);
+    std::lock_guard lock(modelMutex_);
     model_.Clear();
   }
   ScreenChanged();
 }
 
 void TextConsole::ConsoleSetColor(int16_t foreground, int16_t background) {
-  std::lock_guard lock(model_mutex_);
+  std::lock_guard lock(modelMutex_);
   model_.SetColor(foreground, background);
 }
 
@@ -149,15 +149,15 @@ void TextConsole::Print(const Text& text, bool lineEnd) {
     // without a line end waits for the rest of its line, or for anything that must not find
     // it unwritten (a bell, a wait, raw bytes, the end).
     if (!lineEnd) {
-      pending_line_ += redirected_output_.Print(text.Bytes());
+      pendingLine_ += redirectedOutput_.Print(text.Bytes());
       return;
     }
-    pending_line_ += redirected_output_.PrintLine(text.Bytes());
+    pendingLine_ += redirectedOutput_.PrintLine(text.Bytes());
     WritePendingLine();
     return;
   }
   {
-    std::unique_lock lock(model_mutex_);
+    std::unique_lock lock(modelMutex_);
     // A bell byte first brings the terminal up to date, which reads the model: unlock for it.
     model_.Print(text.Bytes(), [&] {
       lock.unlock();
@@ -172,23 +172,23 @@ void TextConsole::Print(const Text& text, bool lineEnd) {
 void TextConsole::ConsoleSetView(int16_t top, int16_t bottom) {
   if (redirected_) return;
   {
-    std::lock_guard lock(model_mutex_);
+    std::lock_guard lock(modelMutex_);
     model_.SetView(top, bottom);
   }
   ScreenChanged();
 }
 
 void TextConsole::WritePendingLine() {
-  if (pending_line_.empty()) return;
-  terminal_.Write(pending_line_);
-  pending_line_.clear();
+  if (pendingLine_.empty()) return;
+  terminal_.Write(pendingLine_);
+  pendingLine_.clear();
 }
 
 void TextConsole::Beep() {
   if (redirected_) WritePendingLine();  // before the wait for a tone to end
   sound_.WaitForSilence();
   FlushScreen();
-  std::lock_guard output(output_mutex_);
+  std::lock_guard output(outputMutex_);
   terminal_.Write(kBellByte);
 }
 
@@ -212,7 +212,7 @@ void TextConsole::ConsoleWriteRaw(std::string_view bytes) {
     return;
   }
   {
-    std::unique_lock lock(model_mutex_);
+    std::unique_lock lock(modelMutex_);
     model_.WriteTeletype(bytes, [&] {
       lock.unlock();
       Beep();

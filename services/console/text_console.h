@@ -84,25 +84,25 @@ class TextConsole {
   platform::Clock& clock_;
   const Frames frames_;
   ConsoleSound sound_;
-  RedirectedOutput redirected_output_;
-  std::string pending_line_;  // redirected: printed bytes whose line has not ended yet
+  RedirectedOutput redirectedOutput_;
+  std::string pendingLine_;  // redirected: printed bytes whose line has not ended yet
   bool started_ = false;
   bool finished_ = false;
   bool redirected_ = false;
 
   // The model is changed by the program's thread and read by the pacer's.
-  mutable std::mutex model_mutex_;
+  mutable std::mutex modelMutex_;
   ScreenModel model_;
 
   // Held while a frame is built and written, so that frames and bells reach the terminal whole
   // and in order.
-  std::mutex output_mutex_;
+  std::mutex outputMutex_;
   ScreenRenderer renderer_;
-  uint64_t rendered_version_ = 0;
-  std::string emergency_restore_;
+  uint64_t renderedVersion_ = 0;
+  std::string emergencyRestore_;
 
   std::unique_ptr<FramePacer> pacer_;
-  bool flush_each_change_ = false;  // paced, but the pacer's thread could not be made
+  bool flushEachChange_ = false;  // paced, but the pacer's thread could not be made
 };
 
 }  // namespace varnox

@@ -44,8 +44,8 @@ PtySession::PtySession(const PtyOptions& options) {
 
   int pipe_fds[2] = {-1, -1};
   if (options.output == PtyOptions::Output::kPipe && pipe2(pipe_fds, O_CLOEXEC) < 0) Fail("pipe");
-  if (options.pipe_capacity > 0 && pipe_fds[0] >= 0 &&
-      fcntl(pipe_fds[0], F_SETPIPE_SZ, options.pipe_capacity) < 0) {
+  if (options.pipeCapacity > 0 && pipe_fds[0] >= 0 &&
+      fcntl(pipe_fds[0], F_SETPIPE_SZ, options.pipeCapacity) < 0) {
     Fail("F_SETPIPE_SZ");
   }
 
@@ -54,11 +54,11 @@ PtySession::PtySession(const PtyOptions& options) {
   for (const std::string& arg : options.argv) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   const char* directory =
-      options.working_directory.empty() ? nullptr : options.working_directory.c_str();
-  const char* output_path = options.output_path.c_str();
-  const char* error_path = options.error_path.empty() ? nullptr : options.error_path.c_str();
+      options.workingDirectory.empty() ? nullptr : options.workingDirectory.c_str();
+  const char* outputPath = options.outputPath.c_str();
+  const char* errorPath = options.errorPath.empty() ? nullptr : options.errorPath.c_str();
   const PtyOptions::Output output = options.output;
-  const std::optional<rlim_t> limit = options.file_size_limit;
+  const std::optional<rlim_t> limit = options.fileSizeLimit;
   const bool background = options.background;
 
   pid_ = fork();
@@ -67,10 +67,10 @@ PtySession::PtySession(const PtyOptions& options) {
     setsid();
     ioctl(slave, TIOCSCTTY, 0);
     dup2(slave, STDIN_FILENO);
-    if (error_path == nullptr) {
+    if (errorPath == nullptr) {
       dup2(slave, STDERR_FILENO);
     } else {
-      const int file = open(error_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int file = open(errorPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (file < 0) _exit(126);
       dup2(file, STDERR_FILENO);
       close(file);
@@ -78,7 +78,7 @@ PtySession::PtySession(const PtyOptions& options) {
     if (output == PtyOptions::Output::kTerminal) {
       dup2(slave, STDOUT_FILENO);
     } else if (output == PtyOptions::Output::kFile) {
-      const int file = open(output_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int file = open(outputPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (file < 0) _exit(126);
       dup2(file, STDOUT_FILENO);
       close(file);
@@ -276,19 +276,19 @@ std::string PtySession::TakePendingInput() {
 
 bool PtySession::ReadPipeUntil(std::string_view needle, std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
-  while (pipe_output_.find(needle) == std::string::npos) {
+  while (pipeOutput_.find(needle) == std::string::npos) {
     pollfd ready{pipe_, POLLIN, 0};
     if (pipe_ < 0 || poll(&ready, 1, RemainingMs(deadline)) <= 0) return false;
     char buffer[64];
     const ssize_t got = read(pipe_, buffer, sizeof buffer);
     if (got <= 0) return false;
-    pipe_output_.append(buffer, static_cast<size_t>(got));
+    pipeOutput_.append(buffer, static_cast<size_t>(got));
   }
   return true;
 }
 
 std::string PtySession::ReadPipe(std::chrono::milliseconds timeout) {
-  std::string& data = pipe_output_;
+  std::string& data = pipeOutput_;
   const auto deadline = Clock::now() + timeout;
   while (pipe_ >= 0) {
     pollfd ready{pipe_, POLLIN, 0};

@@ -20,19 +20,19 @@ struct PtyOptions {
   enum class Output { kTerminal, kFile, kPipe };
 
   std::vector<std::string> argv;  // argv[0] is the program's path
-  std::string working_directory;  // empty: the test's own
+  std::string workingDirectory;   // empty: the test's own
   int rows = 25;
   int columns = 80;
   Output output = Output::kTerminal;
-  std::string output_path;  // for Output::kFile; created or emptied
+  std::string outputPath;  // for Output::kFile; created or emptied
   // For Output::kPipe: how many bytes the pipe holds before a write waits (0: the host's
   // default). The least is a page.
-  int pipe_capacity = 0;
+  int pipeCapacity = 0;
   // Standard error: the terminal when empty, else this file, created or emptied.
-  std::string error_path;
+  std::string errorPath;
   // RLIMIT_FSIZE for the program, as "ulimit -f" sets it: SIGXFSZ keeps its default action, so
   // a program that does not ignore it is killed by a write past the limit.
-  std::optional<rlim_t> file_size_limit;
+  std::optional<rlim_t> fileSizeLimit;
   // Runs the program outside the terminal's foreground, as a shell runs "program &": a stand-in
   // for the shell keeps the foreground and ends as the program ends. Pid and Signal then
   // concern the stand-in.
@@ -106,7 +106,7 @@ class PtySession {
   int master_ = -1;
   int slave_ = -1;  // the test's own opening of the terminal, for settings and pending input
   int pipe_ = -1;
-  std::string pipe_output_;
+  std::string pipeOutput_;
   pid_t pid_ = -1;
   std::optional<ExitStatus> status_;
   std::string output_;

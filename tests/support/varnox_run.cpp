@@ -45,15 +45,15 @@ VarnoxResult RunVarnox(const ScratchDirectory& directory, const VarnoxRun& run) 
   PtyOptions options;
   options.argv.push_back(VARNOX_BINARY);
   options.argv.insert(options.argv.end(), run.arguments.begin(), run.arguments.end());
-  options.working_directory = directory.Path();
+  options.workingDirectory = directory.Path();
   options.rows = run.rows;
   options.columns = run.columns;
-  options.file_size_limit = run.fileSizeLimit;
-  if (!run.errorToTerminal) options.error_path = outside.Path("stderr");
+  options.fileSizeLimit = run.fileSizeLimit;
+  if (!run.errorToTerminal) options.errorPath = outside.Path("stderr");
   switch (run.output) {
     case VarnoxRun::Output::kFile:
       options.output = PtyOptions::Output::kFile;
-      options.output_path = outside.Path("stdout");
+      options.outputPath = outside.Path("stdout");
       break;
     case VarnoxRun::Output::kPipe:
       options.output = PtyOptions::Output::kPipe;
@@ -85,9 +85,9 @@ VarnoxResult RunVarnox(const ScratchDirectory& directory, const VarnoxRun& run) 
   }
   result.status = *status;
   EXPECT_EQ(InputFiles(directory), inputsBefore) << "a list or header file was changed";
-  if (run.output == VarnoxRun::Output::kFile) result.out = ReadWholeFile(options.output_path);
+  if (run.output == VarnoxRun::Output::kFile) result.out = ReadWholeFile(options.outputPath);
   if (run.output == VarnoxRun::Output::kTerminal) result.out = session.Output();
-  if (!run.errorToTerminal) result.err = ReadWholeFile(options.error_path);
+  if (!run.errorToTerminal) result.err = ReadWholeFile(options.errorPath);
   if (run.errorToTerminal && run.output != VarnoxRun::Output::kTerminal) {
     // The terminal turns each line end into CR LF.
     result.err = session.Output();
