@@ -242,65 +242,9 @@ void Diagnostics::DescribeLineFileFailure(uint16_t number, const LineFileFailure
   // The commands of the hints name the host file itself, whose case may differ.
   const std::string path =
       file.hostPath.empty() ? std::string(file.pathAsGiven.Bytes()) : file.hostPath;
-  const Text shown =
-      role == Role::kConfiguration ? Text(TypedTail(facts_.arguments)) : file.pathAsGiven;
-  std::string where = FileLine(role, shown, file.hostPath, Text());
   const bool pastEnd = number == kInputPastEndOfFile && failure.step == Step::kRead;
-  const bool transfer = failure.step == Step::kWrite || failure.step == Step::kClose;
-  if (pastEnd) {
-    where += file.lines == 0 ? ", which holds no line"
-                             : ", after its last line, line " + Number(file.lines);
-  } else if (transfer && failure.lostLine > 0) {
-    where += ", line " + Number(failure.lostLine);
-  } else if (failure.step == Step::kRead) {
-    where += ", line " + Number(file.lines + 1);
-  }
-  AddLine(where);
-
-  const ColorizerProgress& walk = facts_.progress;
-  if (pastEnd && role == Role::kConfiguration) {
-    std::string reason = "the configuration has " + Plural(file.lines, "line", "lines") +
-                         " where " + Number(kConfigLines) + " are needed";
-    if (file.lineFeedInLine) reason += "; " + LineFeedHint(path);
-    AddLine(reason);
-    return;
-  }
-  if (pastEnd && role == Role::kHeader) {
-    AddLine("the header file is empty; it needs at least one line");
-    return;
-  }
-  if (pastEnd && role == Role::kList) {
-    const std::string after = "the list ended after line " + Number(file.lines);
-    if (walk.step == Walk::kPreamble) {
-      AddLine(after +
-              " without an area box top (a line whose second character is the corner "
-              "0xDA), so all of it was taken for the preamble");
-      if (walk.utf8BoxPreambleLine != 0) {
-        AddLine("line " + Number(walk.utf8BoxPreambleLine) +
-                " holds UTF-8 box drawing (the corner is the bytes E2 94 8C there): convert the "
-                "list to code page 437 with iconv -f UTF-8 -t CP437 " +
-                path + " | unix2dos > NEWLIST.TXT");
-      }
-      if (walk.boxShapedPreambleLine != 0) {
-        AddLine("line " + Number(walk.boxShapedPreambleLine) +
-                " looks like an area box top, but its corner 0xDA is not its second character");
-      }
-    } else if (walk.step == Walk::kSummary) {
-      AddLine(after + ", inside the summary (its rule at line " + Number(walk.summaryLine) +
-              ") before the summary's sixth line");
-    } else {
-      std::string reason = after + ", inside area " + Number(walk.areas) +
-                           " (its box top at line " + Number(walk.areaTopLine) +
-                           ") before the summary rule";
-      if (walk.blockLine != 0) {
-        reason += "; the entry block at line " + Number(walk.blockLine) +
-                  " has no block rule (a line over 34 characters with \"-\" in columns 14 to 33)";
-      }
-      AddLine(reason);
-    }
-    if (file.lineFeedInLine) AddLine(LineFeedHint(path));
-    return;
-  }
+  AddLine(WhereInFile(role, failure, pastEnd));
+  if (pastEnd && DescribeEndOfInput(role, file, path)) return;
   if (number == kIllegalFunctionCall && failure.step == Step::kRead) {
     AddLine("line " + Number(file.lines + 1) + " is longer than 32766 bytes");
     return;
@@ -314,7 +258,7 @@ void Diagnostics::DescribeLineFileFailure(uint16_t number, const LineFileFailure
     AddLine(reason + "; what came before it is in the file");
     return;
   }
-  if (transfer) {
+  if (failure.step == Step::kWrite || failure.step == Step::kClose) {
     AddLine(std::string("the host refused to ") +
             (failure.step == Step::kClose ? "close" : "write") + " the file");
     return;
@@ -322,85 +266,158 @@ void Diagnostics::DescribeLineFileFailure(uint16_t number, const LineFileFailure
   AddLine("the host refused to read the file");
 }
 
-void Diagnostics::DescribeOtherError(uint16_t number) {
+// The file, and the line of it that the failed read or transfer was at.
+std::string Diagnostics::WhereInFile(Role role, const LineFileFailure& failure,
+                                     bool pastEnd) const {
+  const LineFileFacts& file = failure.file;
+  const Text shown =
+      role == Role::kConfiguration ? Text(TypedTail(facts_.arguments)) : file.pathAsGiven;
+  std::string where = FileLine(role, shown, file.hostPath, Text());
+  const bool transfer = failure.step == Step::kWrite || failure.step == Step::kClose;
+  if (pastEnd) {
+    where += file.lines == 0 ? ", which holds no line"
+                             : ", after its last line, line " + Number(file.lines);
+  } else if (transfer && failure.lostLine > 0) {
+    where += ", line " + Number(failure.lostLine);
+  } else if (failure.step == Step::kRead) {
+    where += ", line " + Number(file.lines + 1);
+  }
+  return where;
+}
+
+// An input that ended before the run had read what it needs (error 62). False for a file
+// that is none of the run's inputs.
+bool Diagnostics::DescribeEndOfInput(Role role, const LineFileFacts& file,
+                                     const std::string& path) {
+  if (role == Role::kConfiguration) {
+    std::string reason = "the configuration has " + Plural(file.lines, "line", "lines") +
+                         " where " + Number(kConfigLines) + " are needed";
+    if (file.lineFeedInLine) reason += "; " + LineFeedHint(path);
+    AddLine(reason);
+    return true;
+  }
+  if (role == Role::kHeader) {
+    AddLine("the header file is empty; it needs at least one line");
+    return true;
+  }
+  if (role != Role::kList) return false;
+  DescribeEndOfList(file, path);
+  if (file.lineFeedInLine) AddLine(LineFeedHint(path));
+  return true;
+}
+
+// Where in the layout the list ended, and what most likely made it end there.
+void Diagnostics::DescribeEndOfList(const LineFileFacts& file, const std::string& path) {
   const ColorizerProgress& walk = facts_.progress;
-  const int32_t listLine = files_.FactsOf(kList).lines;
-  if (facts_.phase != RunFacts::Phase::kColorizing) {
-    if (facts_.phase == RunFacts::Phase::kConfiguration) {
-      const LineFileFacts config = files_.FactsOf(kList);
-      AddLine(FileLine(Role::kConfiguration, Text(TypedTail(facts_.arguments)), config.hostPath,
-                       Text()) +
-              ", line " + Number(config.lines));
-      const int slot = config.lines - 3;
-      if (slot >= 1 && slot <= 8) {
-        AddLine("palette line " + Number(config.lines) + " (slot " + Number(slot) + ", " +
-                kSlotNames[slot - 1] + ") is " +
-                Quoted(facts_.configuration.paletteText[static_cast<size_t>(slot - 1)]) +
-                ": a point or one of E, e, D, d followed by % or & is no number");
-      }
-      return;
+  const std::string after = "the list ended after line " + Number(file.lines);
+  if (walk.step == Walk::kPreamble) {
+    AddLine(after +
+            " without an area box top (a line whose second character is the corner "
+            "0xDA), so all of it was taken for the preamble");
+    if (walk.utf8BoxPreambleLine != 0) {
+      AddLine("line " + Number(walk.utf8BoxPreambleLine) +
+              " holds UTF-8 box drawing (the corner is the bytes E2 94 8C there): convert the "
+              "list to code page 437 with iconv -f UTF-8 -t CP437 " +
+              path + " | unix2dos > NEWLIST.TXT");
     }
-    const Role role = facts_.testing;
-    const Text& path =
-        role == Role::kConfiguration ? Text(TypedTail(facts_.arguments)) : PathOfRole(facts_, role);
-    AddLine(std::string(RoleName(role)) + " " + Quoted(path) + ", testing whether it exists");
-    if (number == kBadFileName) {
-      AddLine(std::string("it is no valid name here: ") + kBadNameRules);
-    } else if (number == kDeviceUnavailable) {
-      AddLine("it names a drive that is not there (C: is the root directory)");
+    if (walk.boxShapedPreambleLine != 0) {
+      AddLine("line " + Number(walk.boxShapedPreambleLine) +
+              " looks like an area box top, but its corner 0xDA is not its second character");
     }
     return;
   }
+  if (walk.step == Walk::kSummary) {
+    AddLine(after + ", inside the summary (its rule at line " + Number(walk.summaryLine) +
+            ") before the summary's sixth line");
+    return;
+  }
+  std::string reason = after + ", inside area " + Number(walk.areas) + " (its box top at line " +
+                       Number(walk.areaTopLine) + ") before the summary rule";
+  if (walk.blockLine != 0) {
+    reason += "; the entry block at line " + Number(walk.blockLine) +
+              " has no block rule (a line over 34 characters with \"-\" in columns 14 to 33)";
+  }
+  AddLine(reason);
+}
 
-  switch (walk.step) {
-    case Walk::kOpening:
-      if (number == kFileAlreadyOpen && walk.outputSameAs != ColorizerProgress::SameFile::kNone) {
-        AddLine(FileLine(Role::kOutput, facts_.configuration.outputPath, "", Text()));
-        AddLine("the output is the same file as the configuration file " +
-                Quoted(TypedTail(facts_.arguments)) +
-                "; nothing was opened for output, so it keeps every byte");
-        return;
-      }
-      AddLine(FileLine(Role::kOutput, facts_.configuration.outputPath, "", Text()) +
-              ", checking it against the configuration");
-      if (number == kBadFileName) AddLine("it is no valid name here");
+void Diagnostics::DescribeOtherError(uint16_t number) {
+  switch (facts_.phase) {
+    case RunFacts::Phase::kConfiguration:
+      DescribePaletteError();
       return;
-    case Walk::kArea: {
-      AddLine(FileLine(Role::kList, facts_.configuration.listPath, files_.FactsOf(kList).hostPath,
-                       Text()) +
-              ", line " + Number(listLine));
-      if (number == kIllegalFunctionCall && listLine == walk.areaTopLine) {
-        AddLine("the coloured box top would be longer than 32767 bytes");
-      } else if (number == kIllegalFunctionCall && walk.titleFirstBar == 0) {
-        AddLine("the area title line has no bar (0xB3) at or after column 3");
-      } else if (number == kIllegalFunctionCall) {
-        AddLine("the area title line has no second bar (0xB3) after the one at column " +
-                Number(walk.titleFirstBar) + ", or its coloured form would pass 32767 bytes");
-      }
-      return;
-    }
-    case Walk::kSummary:
-      AddLine(FileLine(Role::kList, facts_.configuration.listPath, files_.FactsOf(kList).hostPath,
-                       Text()) +
-              ", line " + Number(listLine));
-      if (number == kIllegalFunctionCall && listLine == walk.summaryLine + 3) {
-        AddLine(
-            "summary line 4 is shorter than 3 characters once its trailing blanks are "
-            "dropped, or its coloured form would pass 32767 bytes");
-      } else if (number == kIllegalFunctionCall) {
-        AddLine("the coloured line would be longer than 32767 bytes");
-      }
-      return;
-    case Walk::kScan:
-      AddLine(FileLine(Role::kList, facts_.configuration.listPath, files_.FactsOf(kList).hostPath,
-                       Text()) +
-              ", line " + Number(listLine));
-      if (number == kIllegalFunctionCall) {
-        AddLine("the coloured line would be longer than 32767 bytes");
-      }
+    case RunFacts::Phase::kColorizing:
+      DescribeWalkError(number);
       return;
     default:
+      DescribeExistenceTestError(number);
       return;
+  }
+}
+
+// An error while the configuration was read that no line file raised: a palette text.
+void Diagnostics::DescribePaletteError() {
+  const LineFileFacts config = files_.FactsOf(kList);
+  AddLine(
+      FileLine(Role::kConfiguration, Text(TypedTail(facts_.arguments)), config.hostPath, Text()) +
+      ", line " + Number(config.lines));
+  const int slot = config.lines - 3;
+  if (slot >= 1 && slot <= 8) {
+    AddLine("palette line " + Number(config.lines) + " (slot " + Number(slot) + ", " +
+            kSlotNames[slot - 1] + ") is " +
+            Quoted(facts_.configuration.paletteText[static_cast<size_t>(slot - 1)]) +
+            ": a point or one of E, e, D, d followed by % or & is no number");
+  }
+}
+
+// An error of the existence test of the configuration, the list or the header.
+void Diagnostics::DescribeExistenceTestError(uint16_t number) {
+  const Role role = facts_.testing;
+  const Text& path =
+      role == Role::kConfiguration ? Text(TypedTail(facts_.arguments)) : PathOfRole(facts_, role);
+  AddLine(std::string(RoleName(role)) + " " + Quoted(path) + ", testing whether it exists");
+  if (number == kBadFileName) {
+    AddLine(std::string("it is no valid name here: ") + kBadNameRules);
+  } else if (number == kDeviceUnavailable) {
+    AddLine("it names a drive that is not there (C: is the root directory)");
+  }
+}
+
+// An error of the walk that no line file raised: a line it could not take apart or build.
+void Diagnostics::DescribeWalkError(uint16_t number) {
+  const ColorizerProgress& walk = facts_.progress;
+  const int32_t listLine = files_.FactsOf(kList).lines;
+  if (walk.step == Walk::kOpening) {
+    const bool sameAsConfiguration =
+        number == kFileAlreadyOpen && walk.outputSameAs != ColorizerProgress::SameFile::kNone;
+    AddLine(FileLine(Role::kOutput, facts_.configuration.outputPath, "", Text()) +
+            (sameAsConfiguration ? "" : ", checking it against the configuration"));
+    if (sameAsConfiguration) {
+      AddLine("the output is the same file as the configuration file " +
+              Quoted(TypedTail(facts_.arguments)) +
+              "; nothing was opened for output, so it keeps every byte");
+    } else if (number == kBadFileName) {
+      AddLine("it is no valid name here");
+    }
+    return;
+  }
+  if (walk.step != Walk::kArea && walk.step != Walk::kSummary && walk.step != Walk::kScan) return;
+  AddLine(
+      FileLine(Role::kList, facts_.configuration.listPath, files_.FactsOf(kList).hostPath, Text()) +
+      ", line " + Number(listLine));
+  if (number != kIllegalFunctionCall) return;
+  if (walk.step == Walk::kArea && listLine == walk.areaTopLine) {
+    AddLine("the coloured box top would be longer than 32767 bytes");
+  } else if (walk.step == Walk::kArea && walk.titleFirstBar == 0) {
+    AddLine("the area title line has no bar (0xB3) at or after column 3");
+  } else if (walk.step == Walk::kArea) {
+    AddLine("the area title line has no second bar (0xB3) after the one at column " +
+            Number(walk.titleFirstBar) + ", or its coloured form would pass 32767 bytes");
+  } else if (walk.step == Walk::kSummary && listLine == walk.summaryLine + 3) {
+    AddLine(
+        "summary line 4 is shorter than 3 characters once its trailing blanks are "
+        "dropped, or its coloured form would pass 32767 bytes");
+  } else {
+    AddLine("the coloured line would be longer than 32767 bytes");
   }
 }
 

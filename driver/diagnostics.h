@@ -59,7 +59,13 @@ class Diagnostics : public RunEndListener {
  private:
   void AddLine(const std::string& line);
   void DescribeLineFileFailure(uint16_t number, const LineFileFailure& failure);
+  std::string WhereInFile(RunFacts::Role role, const LineFileFailure& failure, bool pastEnd) const;
+  bool DescribeEndOfInput(RunFacts::Role role, const LineFileFacts& file, const std::string& path);
+  void DescribeEndOfList(const LineFileFacts& file, const std::string& path);
   void DescribeOtherError(uint16_t number);
+  void DescribePaletteError();
+  void DescribeExistenceTestError(uint16_t number);
+  void DescribeWalkError(uint16_t number);
   void DescribeRefusal(std::string& out) const;
   void AddWarnings(std::string& out) const;
 
