@@ -208,84 +208,93 @@ double ReadBaseNumber(std::string_view rest) {
   return static_cast<int32_t>(bits);
 }
 
-double ReadDecimalNumber(std::string_view window) {
-  std::string literal;  // what strtod reads: sign, digits, point, "e", exponent
+// What the scan of a decimal number found, before any of it is converted.
+struct DecimalLiteral {
+  std::string mantissa;  // what strtod reads before the exponent: digits and a point
+  std::string exponent;  // the exponent's sign and digits
   bool negative = false;
   bool anything = false;  // a digit, a point or an exponent letter has been read
   bool point = false;
-  bool exponent = false;
+  bool exponentLetter = false;
   bool exponentDigits = false;
-  bool exponentSignAllowed = false;
-  std::string exponentText;
-  size_t i = 0;
   char ending = '\0';  // the character that ended the number; NUL for the end of the window
-  bool sawSign = false;
+};
 
-  for (; i < window.size(); ++i) {
-    const char c = window[i];
+// Reads the number's characters, blanks anywhere among them ignored, up to the first one that
+// cannot go on the number.
+DecimalLiteral ScanDecimal(std::string_view window) {
+  DecimalLiteral literal;
+  bool sawSign = false;
+  bool exponentSignAllowed = false;
+  for (const char c : window) {
     if (IsBlank(c)) continue;
-    if (!exponent) {
+    if (!literal.exponentLetter) {
       if (IsDigit(c)) {
-        literal.push_back(c);
-        anything = true;
+        literal.mantissa.push_back(c);
+        literal.anything = true;
         continue;
       }
-      if (c == '.' && !point) {
-        literal.push_back('.');
-        point = true;
-        anything = true;
+      if (c == '.' && !literal.point) {
+        literal.mantissa.push_back('.');
+        literal.point = true;
+        literal.anything = true;
         continue;
       }
-      if ((c == '+' || c == '-') && !anything && !sawSign) {
-        negative = c == '-';
+      if ((c == '+' || c == '-') && !literal.anything && !sawSign) {
+        literal.negative = c == '-';
         sawSign = true;
         continue;
       }
       if (IsExponentLetter(c)) {
-        exponent = true;
-        anything = true;
+        literal.exponentLetter = true;
+        literal.anything = true;
         exponentSignAllowed = true;
         continue;
       }
     } else {
       if ((c == '+' || c == '-') && exponentSignAllowed) {
-        exponentText.push_back(c);
+        literal.exponent.push_back(c);
         exponentSignAllowed = false;
         continue;
       }
       if (IsDigit(c)) {
-        exponentText.push_back(c);
-        exponentDigits = true;
+        literal.exponent.push_back(c);
+        literal.exponentDigits = true;
         exponentSignAllowed = false;
         continue;
       }
     }
-    ending = c;
+    literal.ending = c;
     break;
   }
+  return literal;
+}
 
-  // A suffix is checked once anything of the number was read, and only after the value is:
-  // a value beyond a double overflows whatever its suffix.
-  const bool suffixChecked = anything && (ending == '%' || ending == '&');
-
+// The value of the scanned number; 6 when it is beyond a double, 0 when it is too small for one.
+double DecimalValue(const DecimalLiteral& literal) {
   double value = 0.0;
-  const bool hasMantissaDigit = literal.find_first_of("0123456789") != std::string::npos;
-  if (hasMantissaDigit) {
-    std::string number = literal;
-    if (exponentDigits) number += "e" + exponentText;
+  if (literal.mantissa.find_first_of("0123456789") != std::string::npos) {
+    std::string number = literal.mantissa;
+    if (literal.exponentDigits) number += "e" + literal.exponent;
     errno = 0;
     value = std::strtod(number.c_str(), nullptr);
     if (errno == ERANGE) {
       if (std::isinf(value)) RaiseError(kOverflow);
-      value = 0.0;  // too small for a double
+      value = 0.0;
     }
   }
-  if (negative) value = -value;
+  return literal.negative ? -value : value;
+}
 
-  if (suffixChecked) {
-    if (point || exponent) RaiseError(kTypeMismatch);
-    const double low = ending == '%' ? -32768.0 : -2147483648.0;
-    const double high = ending == '%' ? 32767.0 : 2147483647.0;
+double ReadDecimalNumber(std::string_view window) {
+  const DecimalLiteral literal = ScanDecimal(window);
+  // A suffix is checked once anything of the number was read, and only after the value is:
+  // a value beyond a double overflows whatever its suffix.
+  const double value = DecimalValue(literal);
+  if (literal.anything && (literal.ending == '%' || literal.ending == '&')) {
+    if (literal.point || literal.exponentLetter) RaiseError(kTypeMismatch);
+    const double low = literal.ending == '%' ? -32768.0 : -2147483648.0;
+    const double high = literal.ending == '%' ? 32767.0 : 2147483647.0;
     if (value < low || value > high) RaiseError(kTypeMismatch);
   }
   return value;
