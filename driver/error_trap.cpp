@@ -21,19 +21,30 @@ constexpr std::chrono::milliseconds kKeyPromptPause{250};
 
 }  // namespace
 
+template <typename Work>
+std::optional<ErrorTrap::Caught> ErrorTrap::Catch(RaiseSite here, Work work) {
+  try {
+    work();
+    return std::nullopt;
+  } catch (const RaisedError& error) {
+    errorNumber_ = error.Number();
+    return Caught{error.Number(), ErrorMessage(error.Number()), error.Where(), true};
+  } catch (const UntrappableFailure& failure) {
+    return Caught{0, failure.Message(), failure.Where(), false};
+  } catch (const std::bad_alloc&) {
+    return Caught{kOutOfMemory, ErrorMessage(kOutOfMemory), here, false};
+  }
+}
+
 int ErrorTrap::Run(const std::function<void()>& body) {
   try {
-    try {
+    const std::optional<Caught> caught = Catch(RaiseSite::Here(), [&] {
       body();
       // The body always ends the run itself; should it return, the run still ends in order.
       ProgramEnd();
-    } catch (const RaisedError& error) {
-      TakeError(error);
-    } catch (const UntrappableFailure& failure) {
-      UnhandledPath(0, failure.Message(), failure.Where());
-    } catch (const std::bad_alloc&) {
-      UnhandledPath(kOutOfMemory, ErrorMessage(kOutOfMemory), RaiseSite::Here());
-    }
+    });
+    // The work never returns: it ends by ProgramEnd, or what it threw is taken here.
+    TakeError(*caught);
   } catch (const RunEnded& end) {
     return end.status;
   }
@@ -44,18 +55,17 @@ void ErrorTrap::ArmErrorTrap() {
   errorNumber_ = 0;
 }
 
-void ErrorTrap::TakeError(const RaisedError& error) {
-  errorNumber_ = error.Number();
+void ErrorTrap::TakeError(const Caught& error) {
   const bool trappable =
-      armed_ && !handling_ && !ending_ && error.Number() >= 1 && error.Number() <= 255;
-  if (!trappable) UnhandledPath(error.Number(), ErrorMessage(error.Number()), error.Where());
+      error.raised && armed_ && !handling_ && !ending_ && error.number >= 1 && error.number <= 255;
+  if (!trappable) UnhandledPath(error);
   if (listener_) listener_->ErrorTaken(errorNumber_, ErrorMessage(errorNumber_), false);
   Report();
 }
 
 void ErrorTrap::Report() {
   handling_ = true;
-  try {
+  const std::optional<Caught> caught = Catch(RaiseSite::Here(), [this] {
     console_.ConsoleTone(300, 1);
     console_.ConsolePrintLine(Text());
     console_.ConsoleSetColor(12, 0);
@@ -64,14 +74,8 @@ void ErrorTrap::Report() {
                               " Has Occured!");
     console_.ConsolePrintLine("Probable Cause is Invalid List Format");
     console_.ConsoleWait(4);
-  } catch (const RaisedError& error) {
-    errorNumber_ = error.Number();
-    UnhandledPath(error.Number(), ErrorMessage(error.Number()), error.Where());
-  } catch (const UntrappableFailure& failure) {
-    UnhandledPath(0, failure.Message(), failure.Where());
-  } catch (const std::bad_alloc&) {
-    UnhandledPath(kOutOfMemory, ErrorMessage(kOutOfMemory), RaiseSite::Here());
-  }
+  });
+  if (caught) UnhandledPath(*caught);
   // A caller that is told only "0" cannot tell a half-written output from a finished one: the
   // status is the number of the error reported.
   ProgramEnd(static_cast<uint8_t>(errorNumber_));
@@ -83,25 +87,24 @@ void ErrorTrap::ProgramEnd(uint8_t status) {
   EndRun();
 }
 
-void ErrorTrap::UnhandledPath(uint16_t number, std::string_view message, const RaiseSite& where) {
-  WriteUnhandledReport(number, message, where);
+void ErrorTrap::UnhandledPath(const Caught& error) {
+  WriteUnhandledReport(error);
   EndRun();
 }
 
-void ErrorTrap::WriteUnhandledReport(uint16_t number, std::string_view message,
-                                     const RaiseSite& where) {
-  if (listener_) listener_->ErrorTaken(number, message, true);
+void ErrorTrap::WriteUnhandledReport(const Caught& error) {
+  if (listener_) listener_->ErrorTaken(error.number, error.message, true);
   unhandled_ = true;
   exitStatus_ = 255;
   std::string report = "\r\n";
-  report += message;
+  report += error.message;
   report += " in ";
   report += "line ";
   report += "No line number in ";
   report += "module ";
   report += kModuleName;
   report += " at address ";
-  report += ErrorLocationValue(where);
+  report += ErrorLocationValue(error.where);
   report += "\r\n";
   console_.ConsoleWriteRaw(report);
 }
@@ -110,18 +113,9 @@ void ErrorTrap::EndRun() {
   ending_ = true;
   // A close that fails gets its own report; its file is closed by then, so the loop goes on
   // with the files after it.
-  for (;;) {
-    try {
-      files_.LineFileCloseAll();
-      break;
-    } catch (const RaisedError& error) {
-      errorNumber_ = error.Number();
-      WriteUnhandledReport(error.Number(), ErrorMessage(error.Number()), error.Where());
-    } catch (const UntrappableFailure& failure) {
-      WriteUnhandledReport(0, failure.Message(), failure.Where());
-    } catch (const std::bad_alloc&) {
-      WriteUnhandledReport(kOutOfMemory, ErrorMessage(kOutOfMemory), RaiseSite::Here());
-    }
+  while (const std::optional<Caught> caught =
+             Catch(RaiseSite::Here(), [this] { files_.LineFileCloseAll(); })) {
+    WriteUnhandledReport(*caught);
   }
   if (unhandled_ && console_.StandardStreamsAreTerminals()) KeyPrompt();
   console_.ConsoleFinish();

@@ -10,11 +10,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
-#include "services/text/errors.h"
-#include "services/files/line_files.h"
 #include "services/console/text_console.h"
+#include "services/files/line_files.h"
+#include "services/text/errors.h"
 
 namespace varnox {
 
@@ -47,11 +48,24 @@ class ErrorTrap {
   [[noreturn]] void ProgramEnd(uint8_t status = 0);
 
  private:
-  [[noreturn]] void TakeError(const RaisedError& error);
+  // What the trap caught: a raised error, a failure of the program's own machinery, or memory
+  // running out.
+  struct Caught {
+    uint16_t number;  // 0 for a failure without one
+    std::string_view message;
+    RaiseSite where;
+    bool raised;  // only a raised error can be taken by the trap
+  };
+
+  // The one catch ladder: runs `work` and returns what it threw, if anything. A raised error's
+  // number becomes the trap's error number. `here` stands for where memory ran out, which a
+  // std::bad_alloc does not tell.
+  template <typename Work>
+  std::optional<Caught> Catch(RaiseSite here, Work work);
+  [[noreturn]] void TakeError(const Caught& error);
   [[noreturn]] void Report();
-  [[noreturn]] void UnhandledPath(uint16_t number, std::string_view message,
-                                  const RaiseSite& where);
-  void WriteUnhandledReport(uint16_t number, std::string_view message, const RaiseSite& where);
+  [[noreturn]] void UnhandledPath(const Caught& error);
+  void WriteUnhandledReport(const Caught& error);
   [[noreturn]] void EndRun();
   void KeyPrompt();
 

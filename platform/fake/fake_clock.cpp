@@ -9,20 +9,12 @@ std::chrono::nanoseconds FakeClock::Now() {
 
 void FakeClock::SleepFor(std::chrono::nanoseconds duration) {
   std::lock_guard lock(mutex_);
-  if (duration > std::chrono::nanoseconds::zero()) {
-    now_ += duration;
-    slept_ += duration;
-  }
+  if (duration > std::chrono::nanoseconds::zero()) now_ += duration;
 }
 
 void FakeClock::Advance(std::chrono::nanoseconds duration) {
   std::lock_guard lock(mutex_);
   now_ += duration;
-}
-
-std::chrono::nanoseconds FakeClock::Slept() {
-  std::lock_guard lock(mutex_);
-  return slept_;
 }
 
 }  // namespace varnox::platform

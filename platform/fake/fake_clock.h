@@ -12,13 +12,10 @@ class FakeClock : public Clock {
   std::chrono::nanoseconds Now() override;
   void SleepFor(std::chrono::nanoseconds duration) override;
   void Advance(std::chrono::nanoseconds duration);
-  // The total of all sleeps so far.
-  std::chrono::nanoseconds Slept();
 
  private:
   std::mutex mutex_;
   std::chrono::nanoseconds now_{std::chrono::seconds(1000)};
-  std::chrono::nanoseconds slept_{};
 };
 
 }  // namespace varnox::platform

@@ -11,7 +11,6 @@ void FakeKeyboard::StartWatch(bool whole_run) {
 
 bool FakeKeyboard::BeginWait() {
   inWait_ = true;
-  ++waits_;
   waitBegan_ = clock_.Now();
   return keysVisible_;
 }

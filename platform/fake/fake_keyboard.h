@@ -32,7 +32,6 @@ class FakeKeyboard : public Keyboard {
   bool Watching() const { return watching_; }
   bool WholeRun() const { return wholeRun_; }
   bool InWait() const { return inWait_; }
-  int Waits() const { return waits_; }
   // Key presses made and not yet read or thrown away.
   int KeysWaiting();
   int KeysRead() const { return keysRead_; }
@@ -48,7 +47,6 @@ class FakeKeyboard : public Keyboard {
   bool watching_ = false;
   bool wholeRun_ = false;
   bool inWait_ = false;
-  int waits_ = 0;
   int keysRead_ = 0;
   int discards_ = 0;
   std::atomic<int> resumes_{0};

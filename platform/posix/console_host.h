@@ -8,16 +8,18 @@
 
 #include "platform/posix/linux_sound.h"
 #include "platform/posix/posix_clock.h"
+#include "platform/posix/posix_console.h"
 #include "platform/posix/posix_keyboard.h"
 #include "platform/posix/posix_terminal.h"
 
 namespace varnox::platform {
 
 struct LinuxConsoleHost {
-  PosixTerminal terminal;
-  PosixKeyboard keyboard;
+  PosixConsole owner;  // first: the terminal, keyboard and speaker use it to the end
+  PosixTerminal terminal{owner};
+  PosixKeyboard keyboard{owner};
   PosixClock clock;
-  LinuxSound sound;
+  LinuxSound sound{owner};
 };
 
 }  // namespace varnox::platform

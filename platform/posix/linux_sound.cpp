@@ -8,7 +8,6 @@
 #include <algorithm>
 
 #include "platform/posix/posix_io.h"
-#include "platform/posix/posix_signals.h"
 
 namespace varnox::platform {
 
@@ -36,12 +35,12 @@ void LinuxSound::FindSpeaker() {
     return;
   }
   fd_ = fd;
-  posix::SetEmergencyToneDevice(fd_);
+  console_.SetToneDevice(fd_);
 }
 
 void LinuxSound::Drop() {
   if (fd_ < 0) return;
-  posix::SetEmergencyToneDevice(-1);
+  console_.SetToneDevice(-1);
   ::close(fd_);
   fd_ = -1;
 }

@@ -3,13 +3,15 @@
 // (a terminal emulator, ssh, no permission) tones are silent.
 #pragma once
 
+#include "platform/posix/posix_console.h"
 #include "platform/sound.h"
 
 namespace varnox::platform {
 
 class LinuxSound : public Sound {
  public:
-  LinuxSound() = default;
+  // `console` must outlive the speaker: its termination handler silences it.
+  explicit LinuxSound(PosixConsole& console) : console_(console) {}
   ~LinuxSound() override;
   LinuxSound(const LinuxSound&) = delete;
   LinuxSound& operator=(const LinuxSound&) = delete;
@@ -21,6 +23,7 @@ class LinuxSound : public Sound {
   void FindSpeaker();
   void Drop();
 
+  PosixConsole& console_;
   bool searched_ = false;
   int fd_ = -1;
 };

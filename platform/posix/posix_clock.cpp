@@ -6,27 +6,32 @@
 
 namespace varnox::platform {
 
-namespace {
+namespace posix {
 
-timespec ToTimespec(std::chrono::nanoseconds t) {
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(t);
-  return timespec{static_cast<time_t>(seconds.count()), static_cast<long>((t - seconds).count())};
-}
-
-}  // namespace
-
-std::chrono::nanoseconds PosixClock::Now() {
+std::chrono::nanoseconds MonotonicNow() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
-void PosixClock::SleepFor(std::chrono::nanoseconds duration) {
-  if (duration <= std::chrono::nanoseconds::zero()) return;
-  const timespec until = ToTimespec(Now() + duration);
+void SleepUntil(std::chrono::nanoseconds deadline) {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(deadline);
+  const timespec until{static_cast<time_t>(seconds.count()),
+                       static_cast<long>((deadline - seconds).count())};
   // clock_nanosleep returns the error number itself; an absolute end time survives EINTR.
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
   }
+}
+
+}  // namespace posix
+
+std::chrono::nanoseconds PosixClock::Now() {
+  return posix::MonotonicNow();
+}
+
+void PosixClock::SleepFor(std::chrono::nanoseconds duration) {
+  if (duration <= std::chrono::nanoseconds::zero()) return;
+  posix::SleepUntil(Now() + duration);
 }
 
 }  // namespace varnox::platform

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/posix/posix_io.h"
+
 namespace varnox::platform {
 
 HostCondition HostConditionFromErrno(int error) {
@@ -120,10 +122,7 @@ HostCondition PosixFileSystem::Stat(const std::string& path, FileInfo& info) {
 
 HostCondition PosixFileSystem::Open(const std::string& path, Access access, FileHandle& handle) {
   const int flags = (access == Access::kRead ? O_RDONLY : O_WRONLY) | kOpenFlags;
-  int fd;
-  do {
-    fd = open(path.c_str(), flags);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = posix::RetryOnInterrupt([&] { return open(path.c_str(), flags); });
   if (fd < 0) return LastError();
   handle = fd;
   return HostCondition::kNone;
@@ -132,10 +131,7 @@ HostCondition PosixFileSystem::Open(const std::string& path, Access access, File
 HostCondition PosixFileSystem::Create(const std::string& path, FileHandle& handle) {
   // O_EXCL: never follow a link lying where the new file goes, never reuse an existing file.
   const int flags = O_WRONLY | O_CREAT | O_EXCL | kOpenFlags;
-  int fd;
-  do {
-    fd = open(path.c_str(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = posix::RetryOnInterrupt([&] { return open(path.c_str(), flags, 0666); });
   if (fd < 0) return LastError();
   handle = fd;
   return HostCondition::kNone;
@@ -149,10 +145,7 @@ HostCondition PosixFileSystem::Describe(FileHandle handle, FileInfo& info) {
 }
 
 HostCondition PosixFileSystem::Read(FileHandle handle, char* buffer, size_t size, size_t& count) {
-  ssize_t n;
-  do {
-    n = read(handle, buffer, size);
-  } while (n < 0 && errno == EINTR);
+  const ssize_t n = posix::RetryOnInterrupt([&] { return read(handle, buffer, size); });
   if (n < 0) return LastError();
   count = static_cast<size_t>(n);
   return HostCondition::kNone;
@@ -160,10 +153,7 @@ HostCondition PosixFileSystem::Read(FileHandle handle, char* buffer, size_t size
 
 HostCondition PosixFileSystem::Write(FileHandle handle, const char* data, size_t size,
                                      size_t& count) {
-  ssize_t n;
-  do {
-    n = write(handle, data, size);
-  } while (n < 0 && errno == EINTR);
+  const ssize_t n = posix::RetryOnInterrupt([&] { return write(handle, data, size); });
   if (n < 0) return LastError();
   count = static_cast<size_t>(n);
   return HostCondition::kNone;
@@ -171,10 +161,8 @@ HostCondition PosixFileSystem::Write(FileHandle handle, const char* data, size_t
 
 HostCondition PosixFileSystem::ReadAt(FileHandle handle, char* buffer, size_t size, uint64_t offset,
                                       size_t& count) {
-  ssize_t n;
-  do {
-    n = pread(handle, buffer, size, static_cast<off_t>(offset));
-  } while (n < 0 && errno == EINTR);
+  const ssize_t n = posix::RetryOnInterrupt(
+      [&] { return pread(handle, buffer, size, static_cast<off_t>(offset)); });
   if (n < 0) return LastError();
   count = static_cast<size_t>(n);
   return HostCondition::kNone;
@@ -182,10 +170,8 @@ HostCondition PosixFileSystem::ReadAt(FileHandle handle, char* buffer, size_t si
 
 HostCondition PosixFileSystem::WriteAt(FileHandle handle, const char* data, size_t size,
                                        uint64_t offset, size_t& count) {
-  ssize_t n;
-  do {
-    n = pwrite(handle, data, size, static_cast<off_t>(offset));
-  } while (n < 0 && errno == EINTR);
+  const ssize_t n = posix::RetryOnInterrupt(
+      [&] { return pwrite(handle, data, size, static_cast<off_t>(offset)); });
   if (n < 0) return LastError();
   count = static_cast<size_t>(n);
   return HostCondition::kNone;

@@ -44,8 +44,7 @@ void WriteWithoutBrokenPipe(int fd, std::string_view bytes) {
   (void)posix::WriteAll(fd, bytes);
   if (!alreadyPending) {
     const timespec now{0, 0};
-    while (::sigtimedwait(&pipe, nullptr, &now) < 0 && errno == EINTR) {
-    }
+    posix::RetryOnInterrupt([&] { return ::sigtimedwait(&pipe, nullptr, &now); });
   }
   ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }

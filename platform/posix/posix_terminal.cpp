@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include "platform/posix/posix_io.h"
-#include "platform/posix/posix_signals.h"
 
 namespace varnox::platform {
 
@@ -16,7 +15,7 @@ bool PosixTerminal::StandardInputIsTerminal() {
 }
 
 void PosixTerminal::Write(std::string_view bytes) {
-  if (posix::Terminating()) return;
+  if (console_.Terminating()) return;
   // A failure has nobody to be told to; the console goes on without its screen.
   (void)posix::WriteAll(STDOUT_FILENO, bytes);
 }
@@ -31,24 +30,23 @@ TerminalSize PosixTerminal::Size() {
 }
 
 bool PosixTerminal::TakeResize() {
-  return posix::TakeWindowChange();
+  return console_.TakeWindowChange();
 }
 
 bool PosixTerminal::TakeResumed() {
-  // Continued in the background ("bg"), the terminal is still another job's.
-  return posix::TakeContinued() && ::tcgetpgrp(STDOUT_FILENO) == ::getpgrp();
+  return console_.TakeResumed();
 }
 
 void PosixTerminal::BeginSession(bool watch_screen) {
-  posix::BeginSignalSession(watch_screen);
+  console_.BeginSession(watch_screen);
 }
 
 void PosixTerminal::EndSession() {
-  posix::EndSignalSession();
+  console_.EndSession();
 }
 
 void PosixTerminal::SetEmergencyRestore(std::string_view bytes) {
-  posix::SetEmergencyScreenRestore(STDOUT_FILENO, bytes.substr(0, kMaxEmergencyBytes));
+  console_.SetScreenRestore(bytes);
 }
 
 }  // namespace varnox::platform

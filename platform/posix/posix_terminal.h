@@ -1,12 +1,17 @@
-// The terminal on standard output of a Linux process.
+// The terminal on standard output of a Linux process. Its session and restore bytes belong to
+// the console owner, which holds the whole way out of a run.
 #pragma once
 
+#include "platform/posix/posix_console.h"
 #include "platform/terminal.h"
 
 namespace varnox::platform {
 
 class PosixTerminal : public Terminal {
  public:
+  // `console` must outlive the terminal.
+  explicit PosixTerminal(PosixConsole& console) : console_(console) {}
+
   bool StandardOutputIsTerminal() override;
   bool StandardInputIsTerminal() override;
   void Write(std::string_view bytes) override;
@@ -16,6 +21,9 @@ class PosixTerminal : public Terminal {
   void BeginSession(bool watch_screen) override;
   void EndSession() override;
   void SetEmergencyRestore(std::string_view bytes) override;
+
+ private:
+  PosixConsole& console_;
 };
 
 }  // namespace varnox::platform

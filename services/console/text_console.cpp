@@ -51,6 +51,8 @@ void TextConsole::ConsoleStart() {
   }
 }
 
+// The console's half of the way out; the host keeps its half (terminal settings, signals, the
+// restore bytes) in one place, on Linux platform::PosixConsole.
 void TextConsole::ConsoleFinish() {
   if (!started_ || finished_) return;
   finished_ = true;

@@ -67,7 +67,6 @@ class UntrappableFailure : public std::exception {
  public:
   enum class Kind { kStringSpaceCorrupt, kOutOfStackSpace };
   UntrappableFailure(Kind kind, RaiseSite where) : kind_(kind), where_(where) {}
-  Kind WhichFailure() const { return kind_; }
   const RaiseSite& Where() const { return where_; }
   // "String space corrupt" or "Out of stack space".
   std::string_view Message() const;

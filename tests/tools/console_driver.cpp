@@ -28,8 +28,8 @@
 #include <thread>
 
 #include "platform/posix/console_host.h"
-#include "services/text/errors.h"
 #include "services/console/text_console.h"
+#include "services/text/errors.h"
 
 namespace {
 
@@ -40,6 +40,7 @@ using varnox::TextConsole;
 // window-title sequences: they neither move the cursor nor change a colour on the screen.
 class MarkingKeyboard : public varnox::platform::PosixKeyboard {
  public:
+  using PosixKeyboard::PosixKeyboard;
   bool BeginWait() override {
     const bool keys_seen = PosixKeyboard::BeginWait();
     Mark("\x1B]2;varnox-wait\x1B\\");
@@ -60,6 +61,7 @@ class MarkingKeyboard : public varnox::platform::PosixKeyboard {
 // Counts what goes to standard output, to measure the renderer.
 class CountingTerminal : public varnox::platform::PosixTerminal {
  public:
+  using PosixTerminal::PosixTerminal;
   void Write(std::string_view bytes) override {
     ++writes;
     this->bytes += bytes.size();
@@ -174,8 +176,8 @@ void Run(TextConsole& console, MarkingKeyboard& keyboard, const std::string& com
 
 int main(int argc, char** argv) {
   varnox::platform::LinuxConsoleHost host;
-  CountingTerminal terminal;
-  MarkingKeyboard keyboard;
+  CountingTerminal terminal(host.owner);
+  MarkingKeyboard keyboard(host.owner);
   std::string stats_path;
   int status = 0;
   {

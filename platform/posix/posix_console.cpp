@@ -1,0 +1,362 @@
+#include "platform/posix/posix_console.h"
+
+#include <fcntl.h>
+#include <linux/kd.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "platform/posix/posix_clock.h"
+#include "platform/posix/posix_io.h"
+#include "platform/terminal.h"
+
+namespace varnox::platform {
+
+using posix::IgnoreSignal;
+using posix::RetryOnInterrupt;
+
+namespace {
+
+// ---- The signals the run restores the terminal for
+
+// Signals whose default action ends the process, and that a user, a limit or another program
+// may send: the terminal is restored before the process goes.
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                                  SIGPROF, SIGIO,  SIGPWR,  SIGSYS,  SIGXCPU, SIGSTKFLT};
+// Faults of the program itself. Raised again with the default action, they still leave a core
+// dump. A sanitizer build has a handler of its own for them, which reports where they happened.
+#if defined(VARNOX_SANITIZE)
+constexpr std::array<int, 0> kFaultSignals{};
+#else
+constexpr std::array kFaultSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP};
+#endif
+
+// How long the handler waits for the terminal to take the restore bytes. A terminal that nobody
+// reads (a stopped terminal emulator, a full output queue) must not keep the process alive.
+constexpr long kRestoreWaitMs = 1000;
+constexpr long kBusyTerminalPauseMs = 10;
+
+// ---- What the termination handler reads
+
+// The one place with static state: a signal handler can reach nothing else. Each is published
+// (an atomic store last) before the handler may need it.
+struct RestoreBytes {
+  char bytes[Terminal::kMaxEmergencyBytes];
+  std::atomic<size_t> length{0};
+};
+// Two buffers: the handler reads the one published while the other is being filled.
+RestoreBytes g_screen_restore[2];
+std::atomic<int> g_screen_restore_active{0};
+std::atomic<int> g_screen_fd{-1};
+// A description of the terminal of its own, opened non-blocking, for the handler's writes: the
+// shared one must stay blocking for the shell and the program's other writes. -1 when it could
+// not be opened; the handler then writes a byte at a time, each when the terminal has room.
+std::atomic<int> g_screen_private_fd{-1};
+
+termios g_terminal_settings;
+std::atomic<int> g_terminal_settings_fd{-1};
+std::atomic<int> g_tone_fd{-1};
+std::atomic<bool> g_window_changed{false};
+std::atomic<bool> g_continued{false};
+std::atomic<bool> g_terminating{false};
+
+static_assert(std::atomic<size_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "the signal handler needs lock-free atomics");
+
+// ---- The handlers
+
+long MonotonicMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(posix::MonotonicNow()).count();
+}
+
+// The handler does not use WriteAll but this write loop of its own, for three reasons: it gives
+// up at a deadline, as a terminal nobody reads would otherwise keep a dying process alive; a
+// blocking write of more than the terminal has room for waits for room for all, so without a
+// non-blocking description it writes one byte at a time, each when poll finds room; and it may
+// make only async-signal-safe calls, so it retries and pauses by hand.
+void WriteBefore(int fd, bool nonblocking, const char* bytes, size_t length, long deadline_ms) {
+  while (length > 0) {
+    const long left_ms = deadline_ms - MonotonicMs();
+    if (left_ms <= 0) return;
+    pollfd ready{fd, POLLOUT, 0};
+    const int result = poll(&ready, 1, static_cast<int>(left_ms));
+    if (result < 0 && errno == EINTR) continue;
+    if (result <= 0 || (ready.revents & POLLOUT) == 0) return;
+    const ssize_t written = write(fd, bytes, nonblocking ? length : 1);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EAGAIN) {
+      // Another thread is in the middle of a write to the terminal.
+      const timespec pause{0, kBusyTerminalPauseMs * 1'000'000};
+      nanosleep(&pause, nullptr);
+      continue;
+    }
+    if (written <= 0) return;
+    bytes += written;
+    length -= static_cast<size_t>(written);
+  }
+}
+
+void OnTermination(int signal_number) {
+  const int saved_errno = errno;
+  g_terminating.store(true);
+  const long deadline_ms = MonotonicMs() + kRestoreWaitMs;
+  const int screen_fd = g_screen_fd.load();
+  if (screen_fd >= 0) {
+    const RestoreBytes& restore = g_screen_restore[g_screen_restore_active.load()];
+    const int private_fd = g_screen_private_fd.load();
+    WriteBefore(private_fd >= 0 ? private_fd : screen_fd, private_fd >= 0, restore.bytes,
+                restore.length.load(), deadline_ms);
+  }
+  const int settings_fd = g_terminal_settings_fd.load();
+  if (settings_fd >= 0) {
+    // Even from outside the foreground: a terminal left without echo is worse.
+    IgnoreSignal(SIGTTOU);
+    // TCSANOW: waiting for the output to drain could wait for ever.
+    RetryOnInterrupt([&] { return tcsetattr(settings_fd, TCSANOW, &g_terminal_settings); });
+  }
+  const int tone_fd = g_tone_fd.load();
+  if (tone_fd >= 0) ioctl(tone_fd, KDMKTONE, 0);
+
+  // End by the same signal, so that the parent sees how the process ended (and a fault still
+  // leaves its core dump).
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigaction(signal_number, &default_action, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal_number);
+  // A fault raised by the processor comes again when the handler returns, now with its
+  // default action.
+  errno = saved_errno;
+}
+
+void OnWindowChange(int) {
+  g_window_changed.store(true);
+}
+
+void OnContinue(int) {
+  g_continued.store(true);
+}
+
+// ---- The keyboard's terminal settings
+
+// No line editing, so every key is in the queue at once; no echo, so nothing appears on the
+// screen; Ctrl-C, Ctrl-\, Ctrl-Z (ISIG), Ctrl-V (IEXTEN) and Ctrl-S, Ctrl-Q (IXON) are plain
+// keys. Input translation and output processing stay as the user had them, so that a key left
+// in the queue reads the same to the shell.
+termios KeyModeOf(const termios& settings) {
+  termios keys = settings;
+  keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  keys.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  keys.c_cc[VMIN] = 1;
+  keys.c_cc[VTIME] = 0;
+  return keys;
+}
+
+// TCSANOW, not TCSAFLUSH: keys typed so far must stay.
+int SetSettings(int fd, const termios& settings) {
+  return posix::WithoutStopOnTerminalOutput(
+      [&] { return RetryOnInterrupt([&] { return tcsetattr(fd, TCSANOW, &settings); }); });
+}
+
+}  // namespace
+
+// ---- The session
+
+void PosixConsole::BeginSession(bool watch_screen) {
+  if (inSession_) return;
+  inSession_ = true;
+  IgnoreSignal(SIGPIPE);
+  // A write at a file size limit ("ulimit -f") must fail like a full disk, so that the line file
+  // reports it, instead of killing the process with the files half written.
+  IgnoreSignal(SIGXFSZ);
+  for (int ending : kEndingSignals) InstallUnlessIgnored(ending, &OnTermination);
+  for (int fault : kFaultSignals) InstallUnlessIgnored(fault, &OnTermination);
+  if (watch_screen) {
+    Install(SIGWINCH, &OnWindowChange);
+    Install(SIGCONT, &OnContinue);
+  }
+}
+
+// SIGPIPE and SIGXFSZ stay ignored: a write to a closed pipe or past the file size limit must
+// still fail harmlessly until the process ends.
+void PosixConsole::EndSession() {
+  if (!inSession_) return;
+  inSession_ = false;
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (!installed_[signal_number]) continue;
+    sigaction(signal_number, &previous_[signal_number], nullptr);
+    installed_[signal_number] = false;
+  }
+  g_screen_fd.store(-1);
+  ClosePrivateScreen();
+}
+
+void PosixConsole::Install(int signal_number, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  // One termination at a time.
+  for (int ending : kEndingSignals) sigaddset(&action.sa_mask, ending);
+  for (int fault : kFaultSignals) sigaddset(&action.sa_mask, fault);
+  if (sigaction(signal_number, &action, &previous_[signal_number]) == 0) {
+    installed_[signal_number] = true;
+  }
+}
+
+// A signal that the run was started with ignored, as "nohup" leaves SIGHUP, is the user's
+// choice: it stays ignored.
+void PosixConsole::InstallUnlessIgnored(int signal_number, void (*handler)(int)) {
+  struct sigaction previous {};
+  sigaction(signal_number, nullptr, &previous);
+  if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN) return;
+  Install(signal_number, handler);
+}
+
+bool PosixConsole::TakeWindowChange() {
+  return g_window_changed.exchange(false);
+}
+
+bool PosixConsole::TakeResumed() {
+  return g_continued.exchange(false) && ::tcgetpgrp(STDOUT_FILENO) == ::getpgrp();
+}
+
+bool PosixConsole::Terminating() const {
+  return g_terminating.load();
+}
+
+// ---- The restore bytes
+
+void PosixConsole::SetScreenRestore(std::string_view bytes) {
+  const int next = 1 - g_screen_restore_active.load();
+  RestoreBytes& buffer = g_screen_restore[next];
+  const size_t length = std::min(bytes.size(), Terminal::kMaxEmergencyBytes);
+  buffer.length.store(0);
+  std::memcpy(buffer.bytes, bytes.data(), length);
+  buffer.length.store(length);
+  g_screen_restore_active.store(next);
+  if (length > 0 && !privateScreenTried_) OpenPrivateScreen();
+  g_screen_fd.store(length > 0 ? STDOUT_FILENO : -1);
+}
+
+// Opens the terminal on standard output once more, as a description of its own.
+void PosixConsole::OpenPrivateScreen() {
+  privateScreenTried_ = true;
+  int own = RetryOnInterrupt(
+      [] { return open("/proc/self/fd/1", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); });
+  if (own >= 0 && isatty(own) != 1) {
+    close(own);
+    own = -1;
+  }
+  g_screen_private_fd.store(own);
+}
+
+void PosixConsole::ClosePrivateScreen() {
+  const int fd = g_screen_private_fd.exchange(-1);
+  if (fd >= 0) close(fd);
+  privateScreenTried_ = false;
+}
+
+// ---- The key watch and key mode
+
+void PosixConsole::BeginKeyWatch(bool whole_run) {
+  IgnoreSignal(SIGINT, &previousInt_);
+  IgnoreSignal(SIGQUIT, &previousQuit_);
+  IgnoreSignal(SIGTSTP, &previousTstp_);
+  if (::isatty(STDIN_FILENO) == 1) {
+    keyboardFd_ = STDIN_FILENO;
+  } else {
+    keyboardFd_ =
+        RetryOnInterrupt([] { return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC); });
+    ownsKeyboardFd_ = keyboardFd_ >= 0;
+  }
+  if (whole_run) {
+    std::lock_guard lock(keyMutex_);
+    keepKeyMode_ = true;
+    EnterKeyModeLocked();
+  }
+}
+
+void PosixConsole::EndKeyWatch() {
+  {
+    std::lock_guard lock(keyMutex_);
+    keepKeyMode_ = false;
+  }
+  LeaveKeyMode();
+  if (ownsKeyboardFd_) ::close(keyboardFd_);
+  keyboardFd_ = -1;
+  ownsKeyboardFd_ = false;
+  sigaction(SIGINT, &previousInt_, nullptr);
+  sigaction(SIGQUIT, &previousQuit_, nullptr);
+  sigaction(SIGTSTP, &previousTstp_, nullptr);
+}
+
+bool PosixConsole::KeyboardInForeground() const {
+  return keyboardFd_ >= 0 && ::tcgetpgrp(keyboardFd_) == ::getpgrp();
+}
+
+bool PosixConsole::EnterKeyModeForNow(bool& entered) {
+  std::lock_guard lock(keyMutex_);
+  entered = !savedSettings_ && !keepKeyMode_;
+  return EnterKeyModeLocked();
+}
+
+bool PosixConsole::EnterKeyModeLocked() {
+  if (savedSettings_) return true;
+  // Changing the settings from outside the foreground would upset the job that owns the
+  // terminal (and stop this one).
+  if (!KeyboardInForeground()) return false;
+  termios settings{};
+  if (RetryOnInterrupt([&] { return ::tcgetattr(keyboardFd_, &settings); }) < 0) return false;
+  // Published for the handler before they change.
+  g_terminal_settings_fd.store(-1);
+  g_terminal_settings = settings;
+  g_terminal_settings_fd.store(keyboardFd_);
+  if (SetSettings(keyboardFd_, KeyModeOf(settings)) < 0) {
+    g_terminal_settings_fd.store(-1);
+    return false;
+  }
+  savedSettings_ = settings;
+  return true;
+}
+
+void PosixConsole::LeaveKeyMode() {
+  std::lock_guard lock(keyMutex_);
+  if (!savedSettings_) return;
+  const termios settings = *savedSettings_;
+  savedSettings_.reset();
+  SetSettings(keyboardFd_, settings);
+  g_terminal_settings_fd.store(-1);
+}
+
+void PosixConsole::ResumeKeyMode() {
+  std::lock_guard lock(keyMutex_);
+  if (!keepKeyMode_) return;
+  // A run started outside the foreground takes key mode once it is brought in.
+  if (!savedSettings_) {
+    EnterKeyModeLocked();
+    return;
+  }
+  if (!KeyboardInForeground()) return;
+  SetSettings(keyboardFd_, KeyModeOf(*savedSettings_));
+}
+
+// ---- The speaker
+
+void PosixConsole::SetToneDevice(int fd) {
+  g_tone_fd.store(fd);
+}
+
+}  // namespace varnox::platform
