@@ -1,4 +1,4 @@
-// The first inputs of each fuzz target, made from the shipped example and the tests' fixtures.
+// The first inputs of each fuzz target, made from the shipped example and the tests' small list.
 #pragma once
 
 #include <string>
