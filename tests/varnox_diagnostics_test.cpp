@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -372,12 +370,7 @@ TEST_F(DiagnosticRun, AFramedBannerInThePreambleGivesNoWarning) {
 }
 
 TEST_F(DiagnosticRun, TheShippedExampleGivesNoWarning) {
-  for (const char* name : {"DEMO.CFG", "FILES.TXT", "HEADER.TXT"}) {
-    std::ifstream in(std::string(VARNOX_SOURCE_DIR) + "/examples/" + name, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    dir_.WriteFile(name, bytes.str());
-  }
+  CopyShippedExample(dir_);
   const VarnoxResult result = Run({"DEMO.CFG"});
   EXPECT_EQ(result.status, ExitStatus::Code(0));
   EXPECT_EQ(result.err, "");

@@ -7,7 +7,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 
 #include "tests/support/pty_session.h"
@@ -236,16 +235,9 @@ TEST_F(ScreenRun, On24RowsTheBannerStaysAndTheProgressAreaShowsItsBottomRows) {
   EXPECT_EQ(screen_->RowsScrolledOff(), 0);
 }
 
-std::string ReadSource(const std::string& relative) {
-  std::ifstream in(std::string(VARNOX_SOURCE_DIR) + "/" + relative, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The demo of examples/, too short to scroll, shows on 24 rows as on 25.
 TEST_F(ScreenRun, TheDemoShowsWholeOn24RowsAsOn25) {
-  for (const char* name : {"DEMO.CFG", "FILES.TXT", "HEADER.TXT"}) {
-    dir_.WriteFile(name, ReadSource(std::string("examples/") + name));
-  }
+  CopyShippedExample(dir_);
   RunOnScreen({"DEMO.CFG"}, 25);
   const VTermScreen& tall = *screen_;
   VTermScreen short_screen(24, 80);

@@ -67,52 +67,57 @@ inline std::string SmallConfig(const std::string& header, const std::string& lis
          "10 labels" + kCrLf + "15 values" + kCrLf;
 }
 
+// The slots of SmallConfig in the terminal's colours. A bright one (8 to 15) turns bold on
+// where bold was off, a dim one turns it off (kReset) where it was on; with bold on, 30 to 37
+// show in their bright forms.
+namespace slot {
+inline constexpr int kFrame = Fg(kBlue);    // 9
+inline constexpr int kTag = Fg(kYellow);    // 14
+inline constexpr int kName = Fg(kWhite);    // 15
+inline constexpr int kLead = Fg(kCyan);     // 11
+inline constexpr int kText = Fg(kWhite);    // 7
+inline constexpr int kRules = Fg(kBlue);    // 1
+inline constexpr int kLabels = Fg(kGreen);  // 10
+inline constexpr int kValues = Fg(kWhite);  // 15
+}  // namespace slot
+
 inline const std::string kSmallOutput = [] {
-  // The slots of SmallConfig in the terminal's colours. A bright one (8 to 15) turns bold on
-  // where bold was off, a dim one turns it off (kReset) where it was on; with bold on, 30 to 37
-  // show in their bright forms.
-  const int frame = Fg(kBlue);    // 9
-  const int tag = Fg(kYellow);    // 14
-  const int name = Fg(kWhite);    // 15
-  const int lead = Fg(kCyan);     // 11
-  const int text = Fg(kWhite);    // 7
-  const int rules = Fg(kBlue);    // 1
-  const int labels = Fg(kGreen);  // 10
-  const int values = Fg(kWhite);  // 15
+  using namespace slot;
   return Cp437Lines({
       "HEADER LINE",
       "second header line",
       "",
       // Area 1: the box top in the frame colour turns bold on.
-      Sgr(kBold, frame) + " ┌───┬──┐",
-      " │" + Sgr(tag) + " Area 1   " + Sgr(frame) + "│" + Sgr(name) + " First area " + Sgr(frame) +
-          "│",
+      Sgr(kBold, kFrame) + " ┌───┬──┐",
+      " │" + Sgr(kTag) + " Area 1   " + Sgr(kFrame) + "│" + Sgr(kName) + " First area " +
+          Sgr(kFrame) + "│",
       " └───┴──┘",
       "",
-      Sgr(lead) + "FILE1.ZIP    " + Sgr(kReset, text) + "  1234 desc one",
+      Sgr(kLead) + "FILE1.ZIP    " + Sgr(kReset, kText) + "  1234 desc one",
       "             │ more about it",
-      Sgr(rules) + "             " + std::string(50, '-'),
-      Sgr(kBold, labels) + "   Downloads . . :" + Sgr(values) + "      27 " + Sgr(labels) +
-          " Rated: " + Sgr(values) + "    ***  " + Sgr(labels) + " Uploader : " + Sgr(values) +
+      Sgr(kRules) + "             " + std::string(50, '-'),
+      Sgr(kBold, kLabels) + "   Downloads . . :" + Sgr(kValues) + "      27 " + Sgr(kLabels) +
+          " Rated: " + Sgr(kValues) + "    ***  " + Sgr(kLabels) + " Uploader : " + Sgr(kValues) +
           "Sysop",
       "",
       // Area 2: trailing blanks after the third bar are dropped.
-      Sgr(frame) + " ┌──┐",
-      " │" + Sgr(tag) + " Area 2   " + Sgr(frame) + "│" + Sgr(name) + " Second " + Sgr(frame) + "│",
+      Sgr(kFrame) + " ┌──┐",
+      " │" + Sgr(kTag) + " Area 2   " + Sgr(kFrame) + "│" + Sgr(kName) + " Second " + Sgr(kFrame) +
+          "│",
       " └──┘",
-      Sgr(lead) + "SHORT" + Sgr(kReset, text),
+      Sgr(kLead) + "SHORT" + Sgr(kReset, kText),
       "             " + std::string(20, '-'),
       "             " + std::string(21, '-'),
-      Sgr(rules) + "             " + std::string(22, '-'),
-      Sgr(kBold, labels) + "short totals" + Sgr(values) + Sgr(labels) + Sgr(values) + Sgr(labels) +
-          Sgr(values),
+      Sgr(kRules) + "             " + std::string(22, '-'),
+      Sgr(kBold, kLabels) + "short totals" + Sgr(kValues) + Sgr(kLabels) + Sgr(kValues) +
+          Sgr(kLabels) + Sgr(kValues),
       // The summary.
-      Sgr(kReset, rules) + "  " + Repeated(30, "─") + " end",
-      Sgr(kBold, values) + "Totals line",
-      Sgr(frame) + "╔══╗",
-      Sgr(frame) + "║ " + Sgr(name) + "Thanks " + Sgr(frame) + "║",
+      Sgr(kReset, kRules) + "  " + Repeated(30, "─") + " end",
+      Sgr(kBold, kValues) + "Totals line",
+      Sgr(kFrame) + "╔══╗",
+      Sgr(kFrame) + "║ " + Sgr(kName) + "Thanks " + Sgr(kFrame) + "║",
       "╚══╝",
-      Sgr(tag) + "made today",
+      Sgr(kTag) + "made today",
       // The trailer, in colours of its own with bold still on: 9, 11, 13 and 10, and the reset
       // line.
       Sgr(Fg(kBlue)) + "                ░▒▓" + Sgr(Fg(kCyan)) + "▌" + Sgr(Fg(kMagenta)) +
