@@ -3,6 +3,7 @@
 // is the tests' own, kept apart from the program's, so that a wrong entry there shows here.
 #pragma once
 
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -46,6 +47,13 @@ inline std::string Cp437(std::string_view text) {
     if (!found) throw std::invalid_argument("no code page 437 byte in the tests' table");
   }
   return bytes;
+}
+
+// `lines` in code page 437, each ended by CR LF as a list file's lines are.
+inline std::string Cp437Lines(std::initializer_list<std::string> lines) {
+  std::string text;
+  for (const std::string& line : lines) text += Cp437(line) + "\r\n";
+  return text;
 }
 
 // `count` times `text`.

@@ -3,7 +3,6 @@
 // glyphs a reader sees, and its coloured output a line per line of the list.
 #pragma once
 
-#include <initializer_list>
 #include <string>
 
 #include "tests/support/ansi.h"
@@ -11,13 +10,6 @@
 #include "tests/support/varnox_texts.h"
 
 namespace varnox::testing {
-
-// `lines` in code page 437, each ended by CR LF.
-inline std::string Cp437Lines(std::initializer_list<std::string> lines) {
-  std::string text;
-  for (const std::string& line : lines) text += Cp437(line) + kCrLf;
-  return text;
-}
 
 inline const std::string kSmallHeader = "HEADER LINE" + kCrLf + "second header line";  // no end
 
