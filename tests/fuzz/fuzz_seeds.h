@@ -15,7 +15,4 @@ struct Seed {
 // `sourceDirectory` is the project's root, where examples/ is.
 std::vector<Seed> FuzzSeeds(const std::string& target, const std::string& sourceDirectory);
 
-// Every byte of the file at `path`; nothing for a file that cannot be read.
-std::string ReadFileBytes(const std::string& path);
-
 }  // namespace varnox::fuzzing
