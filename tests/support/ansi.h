@@ -10,6 +10,8 @@ namespace varnox::testing {
 inline const std::string kEsc = "\x1b";
 inline const std::string kCrLf = "\r\n";
 inline const std::string kBell = "\x07";
+// CAN: the terminal drops an escape sequence it is in the middle of.
+inline const std::string kCancel = "\x18";
 
 // The eight colours in the terminal's (ANSI) order: Fg(kRed) is 31.
 enum AnsiColour { kBlack, kRed, kGreen, kYellow, kBlue, kMagenta, kCyan, kWhite };
