@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/ansi.h"
+
 namespace varnox {
 namespace {
 
@@ -32,11 +34,13 @@ TEST(AnsiColor, FirstCallsFromAClearFlag) {
 }
 
 TEST(AnsiColor, EveryIndexFromAClearFlag) {
-  const char* codes[] = {"30", "34", "32", "36", "31", "35", "33", "37"};
+  using testing::Fg;
+  using testing::kAnsiOfPc;
+  using testing::Sgr;
   for (int16_t index = 0; index < 16; ++index) {
     AnsiColorBuilder builder;
-    const std::string expected =
-        std::string(ESC "[") + (index > 7 ? "1;" : "") + codes[index % 8] + "m";
+    const int colour = Fg(kAnsiOfPc[index % 8]);
+    const std::string expected = index > 7 ? Sgr(testing::kBold, colour) : Sgr(colour);
     EXPECT_EQ(std::string(builder.AnsiColor(index).Bytes()), expected) << index;
   }
 }

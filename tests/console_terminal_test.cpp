@@ -5,21 +5,32 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
-#include "services/console/cp437.h"
+#include "tests/support/ansi.h"
+#include "tests/support/cp437_text.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/scratch_files.h"
+#include "tests/support/varnox_texts.h"
 #include "tests/support/vterm_screen.h"
+#include "tests/support/whole_file.h"
 
 namespace varnox {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::AnsiIndexOf;
+using testing::Cp437;
 using testing::ExitStatus;
+using testing::kBell;
+using testing::kCrLf;
+using testing::kRuleRow;
+using testing::kShowCursor;
+using testing::kTitleRow;
 using testing::PtyOptions;
 using testing::PtySession;
+using testing::ReadWholeFile;
+using testing::ScratchDirectory;
 using testing::VTermScreen;
 
 constexpr auto kPatience = 20s;  // for things that happen at once; only a hang waits this long
@@ -28,38 +39,14 @@ constexpr auto kPatience = 20s;  // for things that happen at once; only a hang 
 constexpr char kWaitMark[] = "\x1B]2;varnox-wait\x1B\\";
 constexpr char kReadKeyMark[] = "\x1B]2;varnox-readkey\x1B\\";
 
-constexpr char kTitle[] = "The Pralund Colorizer v1.00";
-constexpr char kCredit[] = "Colours for box-drawn file lists!!";
+// The driver's banner has the program's title and rule, and a credit of its own.
+constexpr char kDriverCredit[] = "Colours for box-drawn file lists!!";
 
 PtyOptions Driver(std::vector<std::string> commands) {
   PtyOptions options;
   options.argv = {VARNOX_TOOL_console_driver, "marks"};
   options.argv.insert(options.argv.end(), commands.begin(), commands.end());
   return options;
-}
-
-std::string Rule() {
-  std::string rule;
-  for (int i = 0; i < 80; ++i) AppendUtf8(rule, U'═');
-  return rule;
-}
-
-class TemporaryDirectory {
- public:
-  TemporaryDirectory() {
-    char pattern[] = "/tmp/varnox-console-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TemporaryDirectory() { std::filesystem::remove_all(path_); }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 bool KeyMode(const termios& settings) {
@@ -85,15 +72,15 @@ TEST_F(ConsoleTerminalTest, TheBannerStandsWhereTheRunDriverPutsIt) {
   ASSERT_TRUE(session.ReadUntil(kWaitMark, kPatience));
   VTermScreen screen(25, 80);
   screen.Feed(session.Output());
-  EXPECT_EQ(screen.RowText(1), std::string(27, ' ') + kTitle);
-  EXPECT_EQ(screen.Cell(1, 28).foreground, 13);
-  EXPECT_EQ(screen.Cell(1, 28).background, 0);
-  EXPECT_EQ(screen.RowText(2), std::string(23, ' ') + kCredit);
-  EXPECT_EQ(screen.Cell(2, 24).foreground, 10);
-  EXPECT_EQ(screen.RowText(3), Rule());
-  EXPECT_EQ(screen.Cell(3, 1).foreground, 8);
+  EXPECT_EQ(screen.RowText(1), kTitleRow);
+  EXPECT_EQ(screen.Cell(1, 28).foreground, AnsiIndexOf(13));
+  EXPECT_EQ(screen.Cell(1, 28).background, AnsiIndexOf(0));
+  EXPECT_EQ(screen.RowText(2), std::string(23, ' ') + kDriverCredit);
+  EXPECT_EQ(screen.Cell(2, 24).foreground, AnsiIndexOf(10));
+  EXPECT_EQ(screen.RowText(3), kRuleRow);
+  EXPECT_EQ(screen.Cell(3, 1).foreground, AnsiIndexOf(8));
   EXPECT_EQ(screen.RowText(4), "Reading Config File...");
-  EXPECT_EQ(screen.Cell(4, 1).foreground, 15);
+  EXPECT_EQ(screen.Cell(4, 1).foreground, AnsiIndexOf(15));
   EXPECT_EQ(screen.RowText(5), "");
   EXPECT_EQ(screen.RowText(7), "Current Area: First");
   EXPECT_FALSE(screen.CursorVisible());
@@ -213,7 +200,7 @@ TEST_F(ConsoleTerminalTest, AfterAStopTheRunTakesTheTerminalBack) {
   ASSERT_TRUE(session.WaitForStop(kPatience));
   // What a shell does when its job stops: its own settings, its own lines on the screen.
   session.SetTerminalSettings(original);
-  session.WriteToScreen("\x1B[?25h\r\n[1]+  Stopped   console_driver\r\n$ fg\r\n");
+  session.WriteToScreen(kShowCursor + "\r\n[1]+  Stopped   console_driver\r\n$ fg\r\n");
   session.ReadFor(50ms);
   const size_t continued_at = session.Output().size();
   session.Signal(SIGCONT);
@@ -226,7 +213,7 @@ TEST_F(ConsoleTerminalTest, AfterAStopTheRunTakesTheTerminalBack) {
   session.ReadFor(50ms);
   VTermScreen screen(25, 80);
   screen.Feed(session.Output());
-  EXPECT_EQ(screen.RowText(1), std::string(27, ' ') + kTitle);
+  EXPECT_EQ(screen.RowText(1), kTitleRow);
   EXPECT_EQ(screen.RowText(4), "WAITING");
   for (int row = 5; row <= 25; ++row) EXPECT_EQ(screen.RowText(row), "") << row;
   EXPECT_FALSE(screen.CursorVisible());
@@ -240,10 +227,10 @@ TEST_F(ConsoleTerminalTest, AfterAStopTheRunTakesTheTerminalBack) {
 
 // Redirected, the screen is not the program's: after a stop it writes nothing to it.
 TEST_F(ConsoleTerminalTest, AfterAStopARedirectedRunWritesNothingMore) {
-  TemporaryDirectory directory;
+  ScratchDirectory directory;
   PtyOptions options = Driver({"banner", "line=WAITING", "wait=4", "line=DONE"});
   options.output = PtyOptions::Output::kFile;
-  options.outputPath = directory.File("out.txt");
+  options.outputPath = directory.Path("out.txt");
   PtySession session(options);
   ASSERT_TRUE(session.ReadUntil(kWaitMark, kPatience));
   session.Signal(SIGSTOP);
@@ -252,7 +239,7 @@ TEST_F(ConsoleTerminalTest, AfterAStopARedirectedRunWritesNothingMore) {
   session.Write("k");
   EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Code(0));
   EXPECT_EQ(session.Output(), kWaitMark);
-  const std::string text = Slurp(options.outputPath);
+  const std::string text = ReadWholeFile(options.outputPath);
   EXPECT_EQ(text.substr(text.size() - std::string("WAITING\r\nDONE\r\n").size()),
             "WAITING\r\nDONE\r\n");
 }
@@ -306,7 +293,7 @@ TEST_F(ConsoleTerminalTest, AResizedTerminalIsRedrawn) {
   ASSERT_TRUE(session.ReadUntil("WAITING", kPatience, resized_at));
   VTermScreen screen(30, 100);
   screen.Feed(session.Output().substr(resized_at));
-  EXPECT_EQ(screen.RowText(1), std::string(27, ' ') + kTitle);
+  EXPECT_EQ(screen.RowText(1), kTitleRow);
   EXPECT_EQ(screen.RowText(4), "WAITING");
   session.Write("x");
   EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Code(0));
@@ -328,18 +315,18 @@ TEST_F(ConsoleTerminalTest, TheUnhandledReportAndItsKeyPrompt) {
   EXPECT_EQ(screen.RowText(9),
             "Disk full in line No line number in module VARNOX   at address "
             "1A2B:0003");
-  EXPECT_EQ(screen.Cell(9, 1).foreground, 7);
+  EXPECT_EQ(screen.Cell(9, 1).foreground, AnsiIndexOf(7));
   EXPECT_EQ(screen.RowText(11), "Hit any key to return to system");
   EXPECT_EQ(screen.RowText(12), "");  // the key is not echoed
   EXPECT_EQ(screen.CursorRow(), 12);
 }
 
 TEST_F(ConsoleTerminalTest, RedirectedToAFile) {
-  TemporaryDirectory directory;
+  ScratchDirectory directory;
   PtyOptions options = Driver({"banner", "view=7,25", "color=10,0", "beep",
                                "line=", "line=Usage: VARNOX <Config File>", "wait=4"});
   options.output = PtyOptions::Output::kFile;
-  options.outputPath = directory.File("out.txt");
+  options.outputPath = directory.Path("out.txt");
   PtySession session(options);
   const termios original = session.TerminalSettings();
   // The wait puts the terminal in key mode for its length only.
@@ -350,9 +337,9 @@ TEST_F(ConsoleTerminalTest, RedirectedToAFile) {
   EXPECT_TRUE(SameSettings(session.TerminalSettings(), original));
   EXPECT_EQ(session.TakePendingInput(), "z");
   EXPECT_EQ(session.Output(), kWaitMark);  // nothing on the terminal but the test's mark
-  EXPECT_EQ(Slurp(options.outputPath),
-            std::string(27, ' ') + kTitle + "\r\n" + std::string(23, ' ') + kCredit + "\r\n" +
-                std::string(80, '\xCD') + "\r\n\x07\r\nUsage: VARNOX <Config File>\r\n");
+  EXPECT_EQ(ReadWholeFile(options.outputPath),
+            kTitleRow + kCrLf + std::string(23, ' ') + kDriverCredit + kCrLf + Cp437(kRuleRow) +
+                kCrLf + kBell + kCrLf + "Usage: VARNOX <Config File>" + kCrLf);
 }
 
 TEST_F(ConsoleTerminalTest, AClosedPipeEndsTheRunInOrder) {
@@ -364,13 +351,13 @@ TEST_F(ConsoleTerminalTest, AClosedPipeEndsTheRunInOrder) {
 }
 
 TEST_F(ConsoleTerminalTest, AHundredThousandLinesSendNoMoreThanTheFramesShown) {
-  TemporaryDirectory directory;
-  const std::string stats = directory.File("stats");
+  ScratchDirectory directory;
+  const std::string stats = directory.Path("stats");
   PtySession session(Driver({"banner", "view=7,25", "lines=100000", "stats=" + stats}));
   EXPECT_EQ(session.WaitForExit(std::chrono::minutes(2)), ExitStatus::Code(0));
   long writes = 0;
   long bytes = 0;
-  std::istringstream(Slurp(stats)) >> writes >> bytes;
+  std::istringstream(ReadWholeFile(stats)) >> writes >> bytes;
   EXPECT_EQ(static_cast<size_t>(bytes), session.Output().size());
   // Each write is one frame (or the hand-back); a full frame of the 25 by 80 grid is at most
   // 2000 glyphs of 3 bytes with colour and cursor changes.

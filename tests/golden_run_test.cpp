@@ -9,25 +9,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/support/scratch_files.h"
 #include "tests/support/small_list.h"
 #include "tests/support/varnox_run.h"
 #include "tests/support/vterm_screen.h"
+#include "tests/support/whole_file.h"
 
 namespace varnox::testing {
 namespace {
 
 const std::string kGoldenDirectory = std::string(VARNOX_SOURCE_DIR) + "/tests/golden/";
-
-std::string ReadSourceFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // Compares `actual` with the golden file `name`, or records it there when asked to.
 void ExpectGolden(const std::string& name, const std::string& actual) {
@@ -36,7 +29,7 @@ void ExpectGolden(const std::string& name, const std::string& actual) {
     std::ofstream(path, std::ios::binary) << actual;
     return;
   }
-  const std::string expected = ReadSourceFile(path);
+  const std::string expected = ReadWholeFile(path);
   ASSERT_FALSE(expected.empty()) << "no golden file " << path;
   EXPECT_TRUE(actual == expected) << name << " differs from its golden file (" << actual.size()
                                   << " bytes against " << expected.size() << ")";
@@ -102,9 +95,7 @@ void RunAndCompare(const ScratchDirectory& dir, const Example& example) {
 
 TEST(GoldenRun, TheShippedExample) {
   ScratchDirectory dir;
-  for (const char* name : {"DEMO.CFG", "FILES.TXT", "HEADER.TXT"}) {
-    dir.WriteFile(name, ReadSourceFile(std::string(VARNOX_SOURCE_DIR) + "/examples/" + name));
-  }
+  CopyShippedExample(dir);
   RunAndCompare(dir, {"demo", "DEMO.CFG", "FILES.ANS"});
 }
 

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include "tests/support/scratch_files.h"
+
 namespace varnox::testing {
 namespace {
 
@@ -38,16 +40,15 @@ TEST(PtySession, ExitStatusAndSignals) {
 }
 
 TEST(PtySession, OutputToAFileWithASizeLimit) {
-  const std::string directory = ::testing::TempDir();
+  ScratchDirectory directory;
   PtyOptions options = Shell("trap '' XFSZ; head -c 5000 /dev/zero; echo status $? >&2");
   options.output = PtyOptions::Output::kFile;
-  options.outputPath = directory + "/pty_session_out";
+  options.outputPath = directory.Path("out");
   options.fileSizeLimit = 1000;
   PtySession session(options);
   EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Code(0));
   EXPECT_EQ(std::filesystem::file_size(options.outputPath), 1000u);
   EXPECT_NE(session.Output().find("status 1"), std::string::npos);  // failed, not killed
-  std::filesystem::remove(options.outputPath);
 }
 
 TEST(PtySession, OutputToAPipe) {

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -17,15 +16,6 @@
 
 namespace varnox::testing {
 namespace {
-
-constexpr const char* kDemoFiles[] = {"DEMO.CFG", "FILES.TXT", "HEADER.TXT"};
-
-void CopyDemo(ScratchDirectory& directory) {
-  for (const char* name : kDemoFiles) {
-    std::ifstream in(std::string(VARNOX_SOURCE_DIR) + "/examples/" + name, std::ios::binary);
-    directory.WriteFile(name, std::string(std::istreambuf_iterator<char>(in), {}));
-  }
-}
 
 // Runs "setsid sh -c 'exec varnox DEMO.CFG REDIRECTIONS'" in `directory` and gives its wait
 // status; -1 when it did not end in time.
@@ -58,7 +48,7 @@ int RunDetached(const ScratchDirectory& directory, const std::string& redirectio
 
 TEST(ClosedStandardStreams, TheOutputIsAsANormalRunLeavesIt) {
   ScratchDirectory normal;
-  CopyDemo(normal);
+  CopyShippedExample(normal);
   VarnoxRun run;
   run.arguments = {"DEMO.CFG"};
   ASSERT_EQ(RunVarnox(normal, run).status, ExitStatus::Code(0));
@@ -68,12 +58,12 @@ TEST(ClosedStandardStreams, TheOutputIsAsANormalRunLeavesIt) {
   for (const char* redirections : {"<&- >&-", "<&- >&- 2>&-", ">&-", "<&-", "2>&-"}) {
     SCOPED_TRACE(redirections);
     ScratchDirectory dir;
-    CopyDemo(dir);
+    CopyShippedExample(dir);
     const int status = RunDetached(dir, redirections);
     ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(dir.ReadFile("FILES.ANS"), expected);
-    for (const char* name : kDemoFiles) EXPECT_EQ(dir.ReadFile(name), normal.ReadFile(name));
+    for (const char* name : kExampleFiles) EXPECT_EQ(dir.ReadFile(name), normal.ReadFile(name));
   }
 }
 

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/ansi.h"
+#include "tests/support/cp437_text.h"
 #include "tests/support/scratch_files.h"
 #include "tests/support/small_list.h"
 #include "tests/support/varnox_run.h"
@@ -174,7 +174,7 @@ TEST_F(DiagnosticRun, EveryEndWithItsStatusAndItsText) {
       {"a title line without its second bar",
        {"run.cfg"},
        "",
-       "pre" CRLF " \xDA\xC4\xC4\xBF" CRLF " \xB3 Area 1   \xB3 Name" CRLF,
+       Cp437Lines({"pre", " ┌──┐", " │ Area 1   │ Name"}),
        5,
        "varnox: error 5: Illegal function call\n"
        "varnox: list file \"LIST.TXT\" (host file {DIR}/LIST.TXT), line 3\n"
@@ -342,7 +342,7 @@ TEST_F(DiagnosticRun, AFinishedRunWritesNothingToStandardErrorButItsWarnings) {
   config.replace(config.find("1  rules"), 8, "16 rules");
   dir_.WriteFile("RUN.CFG", config);
   std::string list = kSmallList;
-  list.replace(list.find(" \xDA\xC4\xC4\xC4"), 1, "");
+  list.replace(list.find(Cp437(" ┌───")), 1, "");
   dir_.WriteFile("LIST.TXT", list);
   const VarnoxResult warned = Run();
   EXPECT_EQ(warned.status, ExitStatus::Code(0));
@@ -361,10 +361,14 @@ TEST_F(DiagnosticRun, AFinishedRunWritesNothingToStandardErrorButItsWarnings) {
 // A preamble framed in double lines, with a title and blank lines, is decoration, not a lost
 // area.
 TEST_F(DiagnosticRun, AFramedBannerInThePreambleGivesNoWarning) {
-  const std::string banner = "\xC9" + std::string(40, '\xCD') +
-                             "\xBB" CRLF "\xBA   The Pralund BBS - File Listing     " +
-                             "  \xBA" CRLF "\xC8" + std::string(40, '\xCD') +
-                             "\xBC" CRLF CRLF "  Updated nightly" CRLF CRLF;
+  const std::string banner = Cp437Lines({
+      "╔" + Repeated(40, "═") + "╗",
+      "║   The Pralund BBS - File Listing       ║",
+      "╚" + Repeated(40, "═") + "╝",
+      "",
+      "  Updated nightly",
+      "",
+  });
   dir_.WriteFile("LIST.TXT", banner + kSmallList);
   const VarnoxResult result = Run();
   EXPECT_EQ(result.status, ExitStatus::Code(0));
@@ -372,12 +376,7 @@ TEST_F(DiagnosticRun, AFramedBannerInThePreambleGivesNoWarning) {
 }
 
 TEST_F(DiagnosticRun, TheShippedExampleGivesNoWarning) {
-  for (const char* name : {"DEMO.CFG", "FILES.TXT", "HEADER.TXT"}) {
-    std::ifstream in(std::string(VARNOX_SOURCE_DIR) + "/examples/" + name, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    dir_.WriteFile(name, bytes.str());
-  }
+  CopyShippedExample(dir_);
   const VarnoxResult result = Run({"DEMO.CFG"});
   EXPECT_EQ(result.status, ExitStatus::Code(0));
   EXPECT_EQ(result.err, "");
@@ -394,7 +393,7 @@ TEST_F(DiagnosticRun, HelpAndVersion) {
   EXPECT_EQ(help.out.rfind("usage: varnox CONFIG-FILE\n", 0), 0u) << help.out;
   EXPECT_NE(help.out.find("  11  slot 8, totals value colour\n"), std::string::npos);
   EXPECT_NE(help.out.find("man varnox"), std::string::npos);
-  EXPECT_EQ(help.out.find('\x07'), std::string::npos);  // no bell, no banner
+  EXPECT_EQ(help.out.find(kBell), std::string::npos);  // no bell, no banner
 
   // Typed otherwise, with more, or with a file of that name, it is a path as before.
   EXPECT_EQ(Run({"--Help"}).status, ExitStatus::Code(53));
@@ -428,8 +427,7 @@ TEST_F(DiagnosticRun, InATerminalTheDiagnosticComesAfterTheScreenAndItsRestore) 
   const size_t start = together.out.size() - diagnostic.size();
   EXPECT_EQ(together.out.substr(start), diagnostic);
   const std::string screenBytes = together.out.substr(0, start);
-  const std::string restore = "\x1b[?25h";
-  EXPECT_EQ(screenBytes.substr(screenBytes.size() - restore.size()), restore);
+  EXPECT_EQ(screenBytes.substr(screenBytes.size() - kShowCursor.size()), kShowCursor);
 
   VTermScreen alone(25, 80);
   alone.Feed(apart.out);

@@ -12,25 +12,10 @@
 #include "tests/support/scratch_files.h"
 #include "tests/support/small_list.h"
 #include "tests/support/varnox_run.h"
+#include "tests/support/varnox_texts.h"
 
 namespace varnox::testing {
 namespace {
-
-#define CRLF "\r\n"
-
-const std::string kBanner = std::string(27, ' ') + "The Pralund Colorizer v1.00" CRLF +
-                            std::string(23, ' ') + "Freeware for bulletin board sysops" CRLF +
-                            std::string(80, '\xCD') + CRLF;
-const std::string kReading = "Reading Config File..." CRLF;
-
-std::string NotFound(const std::string& before, const std::string& path) {
-  return kBanner + before + "\x07" CRLF + path + " Not Found!" CRLF;
-}
-
-std::string Report(const std::string& before, int number) {
-  return kBanner + before + CRLF "Error #" + std::to_string(number) +
-         " Has Occured!" CRLF "Probable Cause is Invalid List Format" CRLF;
-}
 
 std::set<std::string> Entries(const ScratchDirectory& directory) {
   std::set<std::string> names;
@@ -51,7 +36,8 @@ struct NameCase {
   std::vector<std::string> arguments = {"run.cfg"};
 };
 
-const std::string kDone = "";  // the screen of a complete run is worked out from the list path
+// The screen of a complete run, worked out from the list path.
+const std::string kCompleteRun = "";
 
 // Runs each case in a fresh directory. Every file there keeps its bytes, but the one the output
 // goes to; no file appears but that one.
@@ -100,7 +86,7 @@ TEST(NamesAsWritten, InputsAreFoundAsWrittenOrByTheirDosShortNames) {
        "HEAD.TXT",
        "ABCDEFGHIJ.TXT",
        "OUT.ANS",
-       kDone,
+       kCompleteRun,
        "OUT.ANS"},
       {"a long base with an extension, not there",
        {kList, kHeader},
@@ -119,49 +105,49 @@ TEST(NamesAsWritten, InputsAreFoundAsWrittenOrByTheirDosShortNames) {
        "HEAD.TXT",
        "LIST.TXT OTHER.TXT",
        "OUT.ANS",
-       kDone,
+       kCompleteRun,
        "OUT.ANS"},
       {"a DOS tail after an 8.3 name",
        {kList, kHeader},
        "HEAD.TXT",
        "LIST.TXT EXTRA",
        "OUT.ANS",
-       kDone,
+       kCompleteRun,
        "OUT.ANS"},
       {"a long name in another case",
        {{"longfilename", kSmallList}, kHeader},
        "HEAD.TXT",
        "LONGFILENAME",
        "OUT.ANS",
-       kDone,
+       kCompleteRun,
        "OUT.ANS"},
       {"a long name whose 8.3 form is there",
        {{"LONGFILE.NAM", kSmallList}, kHeader},
        "HEAD.TXT",
        "LONGFILENAME",
        "OUT.ANS",
-       kDone,
+       kCompleteRun,
        "OUT.ANS"},
       {"an 8.3 name whose long name is there",
        {{"longfilename", kSmallList}, kHeader},
        "HEAD.TXT",
        "LONGFILE.NAM",
        "OUT.ANS",
-       kDone,
+       kCompleteRun,
        "OUT.ANS"},
       {"Linux names",
        {{"files.2026.txt", kSmallList}, {"My Header File.text", kSmallHeader}},
        "My Header File.text",
        "files.2026.txt",
        "OUT.ANS",
-       kDone,
+       kCompleteRun,
        "OUT.ANS"},
       {"an underscore and a trailing blank",
        {{"my_file_list.txt", kSmallList}, kHeader},
        "HEAD.TXT",
        "my_file_list.txt ",
        "OUT.ANS",
-       kDone,
+       kCompleteRun,
        "OUT.ANS"},
       {"a long name never finds another",
        {{"reportfile_a", kSmallList}, kList, kHeader},
@@ -185,63 +171,63 @@ TEST(NamesAsWritten, TheOutputIsTheFileNamedOrANewOne) {
        "HEAD.TXT",
        "LIST.TXT",
        "nightowl_list.ans",
-       kDone,
+       kCompleteRun,
        "nightowl_list.ans"},
       {"a long output name with a trailing blank",
        {kList, kHeader},
        "HEAD.TXT",
        "LIST.TXT",
        "nightowl_list.ans ",
-       kDone,
+       kCompleteRun,
        "nightowl_list.ans"},
       {"a long output name where nothing is",
        {kList, kHeader},
        "HEAD.TXT",
        "LIST.TXT",
        "LONGFILENAME",
-       kDone,
+       kCompleteRun,
        "LONGFILENAME"},
       {"never the 8.3 form of a long output name",
        {kList, kHeader, {"LONGFILE.NAM", "keep"}},
        "HEAD.TXT",
        "LIST.TXT",
        "LONGFILENAME",
-       kDone,
+       kCompleteRun,
        "LONGFILENAME"},
       {"beside a name that folds alike",
        {kList, kHeader, {"reportfile_a", "keep"}},
        "HEAD.TXT",
        "LIST.TXT",
        "reportfile_b",
-       kDone,
+       kCompleteRun,
        "reportfile_b"},
       {"beside a long name of that 8.3 form",
        {kList, kHeader, {"files.ansi_backup", "keep"}},
        "HEAD.TXT",
        "LIST.TXT",
        "FILES.ANS",
-       kDone,
+       kCompleteRun,
        "FILES.ANS"},
       {"the one name in another case",
        {kList, kHeader, {"OUT.ANS", "old"}},
        "HEAD.TXT",
        "LIST.TXT",
        "out.ans",
-       kDone,
+       kCompleteRun,
        "OUT.ANS"},
       {"the exact name among others in other cases",
        {kList, kHeader, {"OUT.ANS", "keep"}, {"out.ans", "old"}},
        "HEAD.TXT",
        "LIST.TXT",
        "out.ans",
-       kDone,
+       kCompleteRun,
        "out.ans"},
       {"two in other cases: a new file",
        {kList, kHeader, {"OUT.ANS", "keep"}, {"Out.ans", "keep"}},
        "HEAD.TXT",
        "LIST.TXT",
        "out.ans",
-       kDone,
+       kCompleteRun,
        "out.ans"},
       {"two folders that fold alike",
        {kList,
@@ -252,20 +238,20 @@ TEST(NamesAsWritten, TheOutputIsTheFileNamedOrANewOne) {
        "HEAD.TXT",
        "LIST.TXT",
        "reportdir_b/OUT.ANS",
-       kDone,
+       kCompleteRun,
        "reportdir_b/OUT.ANS"},
       {"a folder that only folds like one there",
        {kList, kHeader, {"reportdir_a/", ""}, {"reportdir_a/OUT.ANS", "keep"}},
        "HEAD.TXT",
        "LIST.TXT",
        "reportdir_b/OUT.ANS",
-       Report(kReading + "Colorizing LIST.TXT" CRLF, 76)},
+       Report(kReading + Colorizing("LIST.TXT"), 76)},
       {"a folder by another case",
        {kList, kHeader, {"Ansi/", ""}},
        "HEAD.TXT",
        "LIST.TXT",
        "ansi/Files.ans",
-       kDone,
+       kCompleteRun,
        "Ansi/Files.ans"},
   });
 }
@@ -279,7 +265,7 @@ TEST(NamesAsWritten, TheConfigurationOnTheCommandLine) {
        "",
        "LIST.TXT",
        "",
-       kDone,
+       kCompleteRun,
        "OUT.ANS",
        {"abcdefghi.cfg"}},
       {"the exact spelling first",
@@ -287,7 +273,7 @@ TEST(NamesAsWritten, TheConfigurationOnTheCommandLine) {
        "",
        "LIST.TXT",
        "",
-       kDone,
+       kCompleteRun,
        "OUT.ANS",
        {"my.cfg"}},
       {"not there, shown in capitals",
@@ -324,7 +310,7 @@ TEST(NamesAsWritten, WhatIsStillRefused) {
        "HEAD.TXT",
        longest,
        "OUT.ANS",
-       kDone,
+       kCompleteRun,
        "OUT.ANS"},
       {"130 bytes",
        {{longest + "n", kSmallList}, kHeader},

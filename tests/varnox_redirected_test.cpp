@@ -4,29 +4,17 @@
 
 #include <string>
 
+#include "tests/support/ansi.h"
+#include "tests/support/cp437_text.h"
 #include "tests/support/scratch_files.h"
 #include "tests/support/small_list.h"
 #include "tests/support/varnox_run.h"
+#include "tests/support/varnox_texts.h"
 
 namespace varnox::testing {
 namespace {
 
 #define CRLF "\r\n"
-
-const std::string kBanner = std::string(27, ' ') + "The Pralund Colorizer v1.00" CRLF +
-                            std::string(23, ' ') + "Freeware for bulletin board sysops" CRLF +
-                            std::string(80, '\xCD') + CRLF;
-
-std::string Refusal(const std::string& before, const std::string& message) {
-  return kBanner + before + "\x07" CRLF + message + CRLF;
-}
-
-std::string Report(const std::string& before, int number) {
-  return kBanner + before + CRLF "Error #" + std::to_string(number) +
-         " Has Occured!" CRLF "Probable Cause is Invalid List Format" CRLF;
-}
-
-const std::string kReading = "Reading Config File..." CRLF;
 
 class RedirectedRun : public ::testing::Test {
  protected:
@@ -126,11 +114,12 @@ TEST_F(RedirectedRun, ATailThatIsNoNameEndsInTheReport) {
   EXPECT_EQ(Run({"LPT1:"}).out, Report("", 64));
 }
 
-const std::string kColorizing = kReading + "Colorizing LIST.TXT" CRLF;
+const std::string kColorizing = kReading + Colorizing("LIST.TXT");
+const std::string kTwoAreas = AreaNotice("First area ") + AreaNotice("Second ");
 
 TEST_F(RedirectedRun, ListErrorsKeepWhatWasWritten) {
   const std::string header = kSmallHeader + CRLF CRLF;
-  const std::string boxTop = "\x1b[1;34m \xDA\xC4\xC4\xC4\xC2\xC4\xC4\xBF" CRLF;
+  const std::string boxTop = Sgr(kBold, slot::kFrame) + Cp437(" ┌───┬──┐") + kCrLf;
   const struct {
     std::string name;
     std::string list;
@@ -141,15 +130,15 @@ TEST_F(RedirectedRun, ListErrorsKeepWhatWasWritten) {
       {"no box top at all", "preamble" CRLF "more" CRLF, "", 62, ""},
       {"ends inside an area",
        kSmallList.substr(0, kSmallList.find("FILE1.ZIP")) + "FILE1.ZIP  x" CRLF,
-       "Current Area:  First area " CRLF, 62,
+       AreaNotice("First area "), 62,
        header + boxTop +
-           " \xB3\x1b[33m Area 1   \x1b[34m\xB3\x1b[37m First area \x1b[34m\xB3" CRLF
-           " \xC0\xC4\xC4\xC4\xC1\xC4\xC4\xD9" CRLF CRLF "\x1b[36mFILE1.ZIP  x\x1b[0;37m" CRLF},
-      {"title without its second bar",
-       " \xDA\xC4\xC4\xC4\xC2\xC4\xC4\xBF" CRLF " \xB3 Area 1   no bars" CRLF, "", 5,
+           Cp437Lines({" │" + Sgr(slot::kTag) + " Area 1   " + Sgr(slot::kFrame) + "│" +
+                           Sgr(slot::kName) + " First area " + Sgr(slot::kFrame) + "│",
+                       " └───┴──┘", "",
+                       Sgr(slot::kLead) + "FILE1.ZIP  x" + Sgr(kReset, slot::kText)})},
+      {"title without its second bar", Cp437Lines({" ┌───┬──┐", " │ Area 1   no bars"}), "", 5,
        header + boxTop},
-      {"title without its third bar",
-       " \xDA\xC4\xC4\xC4\xC2\xC4\xC4\xBF" CRLF " \xB3 Area 1   \xB3 Name" CRLF, "", 5,
+      {"title without its third bar", Cp437Lines({" ┌───┬──┐", " │ Area 1   │ Name"}), "", 5,
        header + boxTop},
   };
   for (const auto& c : cases) {
@@ -164,14 +153,12 @@ TEST_F(RedirectedRun, ListErrorsKeepWhatWasWritten) {
 
 TEST_F(RedirectedRun, ASummaryLineFourShorterThanThreeCharacters) {
   std::string list = kSmallList;
-  list.replace(list.find("\xBA Thanks \xBA   "), 12, "\xBA ");
+  list.replace(list.find(Cp437("║ Thanks ║   ")), 12, Cp437("║ "));
   dir_.WriteFile("LIST.TXT", list);
   const VarnoxResult result = Run();
-  EXPECT_EQ(
-      result.out,
-      Report(kColorizing + "Current Area:  First area " CRLF "Current Area:  Second " CRLF, 5));
+  EXPECT_EQ(result.out, Report(kColorizing + kTwoAreas, 5));
   const std::string output = dir_.ReadFile("OUT.ANS");
-  EXPECT_EQ(output, kSmallOutput.substr(0, kSmallOutput.find("\x1b[34m\xBA ")));
+  EXPECT_EQ(output, kSmallOutput.substr(0, kSmallOutput.find(Sgr(slot::kFrame) + Cp437("║ "))));
 }
 
 // A list line may hold 32766 bytes. Written unchanged it comes out whole; with a colour
@@ -182,9 +169,8 @@ TEST_F(RedirectedRun, LinesOfTheLongestLength) {
     return start + std::string(32766 - start.size(), 'x');
   };
   const std::string lead = "FILE1.ZIP      1234 desc one";
-  const std::string verbatim = "             \xB3 more about it";
-  const std::string areaTop = " \xDA\xC4\xC4\xBF";
-  const std::string twoAreas = "Current Area:  First area " CRLF "Current Area:  Second " CRLF;
+  const std::string verbatim = Cp437("             │ more about it");
+  const std::string areaTop = Cp437(" ┌──┐");
   const struct {
     std::string name;
     std::string line;         // of the small list
@@ -193,11 +179,11 @@ TEST_F(RedirectedRun, LinesOfTheLongestLength) {
     int error;                // 0 for a complete run
     std::string output;
   } cases[] = {
-      {"an entry lead line", lead, longest(lead), "Current Area:  First area " CRLF, 5,
-       kSmallOutput.substr(0, kSmallOutput.find("\x1b[36mFILE1.ZIP"))},
-      {"a box top", areaTop, longest(areaTop), "Current Area:  First area " CRLF, 5,
-       kSmallOutput.substr(0, kSmallOutput.find("\x1b[34m \xDA\xC4\xC4\xBF"))},
-      {"a line after the lead line", verbatim, longest(verbatim), twoAreas, 0,
+      {"an entry lead line", lead, longest(lead), AreaNotice("First area "), 5,
+       kSmallOutput.substr(0, kSmallOutput.find(Sgr(slot::kLead) + "FILE1.ZIP"))},
+      {"a box top", areaTop, longest(areaTop), AreaNotice("First area "), 5,
+       kSmallOutput.substr(0, kSmallOutput.find(Sgr(slot::kFrame) + areaTop))},
+      {"a line after the lead line", verbatim, longest(verbatim), kTwoAreas, 0,
        [&] {
          std::string output = kSmallOutput;
          return output.replace(output.find(verbatim), verbatim.size(), longest(verbatim));
@@ -263,7 +249,7 @@ TEST_F(RedirectedRun, APatternForAnInputIsRefusedBeforeTheOutputIsOpened) {
     SCOPED_TRACE(std::string(c.header) + " " + c.list + " " + c.output);
     WriteConfig(c.header, c.list, c.output);
     const VarnoxResult result = Run();
-    EXPECT_EQ(result.out, Report(kReading + "Colorizing " + c.list + CRLF, 64));
+    EXPECT_EQ(result.out, Report(kReading + Colorizing(c.list), 64));
     EXPECT_EQ(dir_.ReadFile("HEADER.TXT"), kSmallHeader);
     ExpectInputsUntouched();
   }
@@ -285,9 +271,7 @@ TEST_F(RedirectedRun, ADiskFullAtTheFinalClose) {
     run.fileSizeLimit = limit;
     const VarnoxResult result = RunVarnox(dir_, run);
     EXPECT_EQ(result.status, ExitStatus::Code(61));
-    const std::string screen =
-        kColorizing + "Current Area:  First area " CRLF "Current Area:  Second " CRLF;
-    EXPECT_EQ(result.out, Report(screen, 61));
+    EXPECT_EQ(result.out, Report(kColorizing + kTwoAreas, 61));
     EXPECT_EQ(dir_.ReadFile("OUT.ANS"), kSmallOutput.substr(0, limit));
   }
 }
@@ -301,12 +285,10 @@ TEST_F(RedirectedRun, AListEndingEarlyAndTheDiskFillingAtTheEnd) {
   run.fileSizeLimit = 100;
   const VarnoxResult result = RunVarnox(dir_, run);
   EXPECT_EQ(result.status, ExitStatus::Code(255));
-  const std::string screen =
-      kColorizing + "Current Area:  First area " CRLF "Current Area:  Second " CRLF;
-  const std::string report = Report(screen, 62);
+  const std::string report = Report(kColorizing + kTwoAreas, 62);
   ASSERT_EQ(result.out.substr(0, report.size()), report);
   const std::string unhandled = result.out.substr(report.size());
-  const std::string prefix = CRLF "Disk full in line No line number in module VARNOX   at address ";
+  const std::string prefix = kCrLf + kUnhandledReportStart;
   ASSERT_EQ(unhandled.substr(0, prefix.size()), prefix);
   const std::string location = unhandled.substr(prefix.size());
   ASSERT_EQ(location.size(), 11u) << location;

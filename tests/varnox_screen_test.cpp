@@ -7,44 +7,34 @@
 
 #include <csignal>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 
+#include "tests/support/ansi.h"
+#include "tests/support/cp437_text.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_files.h"
 #include "tests/support/small_list.h"
 #include "tests/support/varnox_run.h"
+#include "tests/support/varnox_texts.h"
 #include "tests/support/vterm_screen.h"
 
 namespace varnox::testing {
 namespace {
 
-#define CRLF "\r\n"
-
-const std::string kRule = [] {
-  std::string rule;
-  for (int i = 0; i < 80; ++i) rule += "\u2550";
-  return rule;
-}();
-
 // A list of `areas` areas, each with one entry block.
 std::string ListOfAreas(int areas) {
-  std::string list = "preamble" CRLF;
+  std::string list = Cp437Lines({"preamble"});
   for (int i = 1; i <= areas; ++i) {
-    list += " \xDA\xC4\xC4\xBF" CRLF " \xB3 Area     \xB3 Name " + std::to_string(i) +
-            " \xB3" CRLF " \xC0\xC4\xC4\xD9" CRLF "FILE.ZIP     1 x" CRLF
-            "             -----------------------" CRLF "totals" CRLF CRLF;
+    list += Cp437Lines({" ┌──┐", " │ Area     │ Name " + std::to_string(i) + " │", " └──┘",
+                        "FILE.ZIP     1 x", "             " + std::string(23, '-'), "totals", ""});
   }
-  list +=
-      "  " + std::string(30, '\xC4') + CRLF "2" CRLF "3" CRLF "\xBA 4 \xBA" CRLF "5" CRLF "6" CRLF;
-  return list;
+  return list + Cp437Lines({"  " + Repeated(30, "─"), "2", "3", "║ 4 ║", "5", "6"});
 }
 
-// The terminal's palette index of a PC text colour: the two orders differ in where blue and
-// red stand.
-int Ansi(int pcColour) {
-  static constexpr int kAnsiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  return kAnsiOrder[pcColour % 8] + (pcColour & 8);
+// The list of one area that ends before its summary rule: a run over it ends in error 62.
+std::string AreaWithoutSummary() {
+  const std::string list = ListOfAreas(1);
+  return list.substr(0, list.find(Cp437("  ─")));
 }
 
 class ScreenRun : public ::testing::Test {
@@ -70,12 +60,12 @@ class ScreenRun : public ::testing::Test {
   }
 
   void ExpectBanner() {
-    EXPECT_EQ(screen_->RowText(1), std::string(27, ' ') + "The Pralund Colorizer v1.00");
-    EXPECT_EQ(screen_->Cell(1, 28).foreground, Ansi(13));
-    EXPECT_EQ(screen_->RowText(2), std::string(23, ' ') + "Freeware for bulletin board sysops");
-    EXPECT_EQ(screen_->Cell(2, 24).foreground, Ansi(10));
-    EXPECT_EQ(screen_->RowText(3), kRule);
-    EXPECT_EQ(screen_->Cell(3, 80).foreground, Ansi(8));
+    EXPECT_EQ(screen_->RowText(1), kTitleRow);
+    EXPECT_EQ(screen_->Cell(1, 28).foreground, AnsiIndexOf(13));
+    EXPECT_EQ(screen_->RowText(2), kCreditRow);
+    EXPECT_EQ(screen_->Cell(2, 24).foreground, AnsiIndexOf(10));
+    EXPECT_EQ(screen_->RowText(3), kRuleRow);
+    EXPECT_EQ(screen_->Cell(3, 80).foreground, AnsiIndexOf(8));
   }
 
   ScratchDirectory dir_;
@@ -89,19 +79,19 @@ TEST_F(ScreenRun, AreaNamesScrollBelowTheBannerAndNotices) {
   EXPECT_EQ(result_.status, ExitStatus::Code(0));
   ExpectBanner();
   EXPECT_EQ(screen_->RowText(4), "Reading Config File...");
-  EXPECT_EQ(screen_->Cell(4, 1).foreground, Ansi(15));
+  EXPECT_EQ(screen_->Cell(4, 1).foreground, AnsiIndexOf(15));
   EXPECT_EQ(screen_->RowText(5), "Colorizing LIST.TXT");
-  EXPECT_EQ(screen_->Cell(5, 1).foreground, Ansi(14));
+  EXPECT_EQ(screen_->Cell(5, 1).foreground, AnsiIndexOf(14));
   EXPECT_EQ(screen_->RowText(6), "");
   // 30 areas, an empty line and "Done!" scrolled through rows 7 to 25.
   for (int row = 7; row <= 22; ++row) {
     EXPECT_EQ(screen_->RowText(row), "Current Area:  Name " + std::to_string(row + 8)) << row;
   }
-  EXPECT_EQ(screen_->Cell(22, 1).foreground, Ansi(9));
-  EXPECT_EQ(screen_->Cell(22, 15).foreground, Ansi(11));
+  EXPECT_EQ(screen_->Cell(22, 1).foreground, AnsiIndexOf(9));
+  EXPECT_EQ(screen_->Cell(22, 15).foreground, AnsiIndexOf(11));
   EXPECT_EQ(screen_->RowText(23), "");
   EXPECT_EQ(screen_->RowText(24), "Done!");
-  EXPECT_EQ(screen_->Cell(24, 1).foreground, Ansi(10));
+  EXPECT_EQ(screen_->Cell(24, 1).foreground, AnsiIndexOf(10));
   EXPECT_EQ(screen_->RowText(25), "");
   EXPECT_TRUE(screen_->CursorVisible());
   EXPECT_EQ(screen_->CursorRow(), 25);
@@ -113,7 +103,7 @@ TEST_F(ScreenRun, RefusalRowsAndColours) {
   ExpectBanner();
   EXPECT_EQ(screen_->RowText(4), "");
   EXPECT_EQ(screen_->RowText(5), "Usage: VARNOX <Config File>");
-  EXPECT_EQ(screen_->Cell(5, 1).foreground, Ansi(10));
+  EXPECT_EQ(screen_->Cell(5, 1).foreground, AnsiIndexOf(10));
   EXPECT_EQ(screen_->Bells(), 1);
   EXPECT_EQ(result_.status, ExitStatus::Code(2));
   // A key typed during the four-second wait ends it at once.
@@ -126,23 +116,23 @@ TEST_F(ScreenRun, AMissingListStandsOnRowSix) {
   EXPECT_EQ(screen_->RowText(4), "Reading Config File...");
   EXPECT_EQ(screen_->RowText(5), "");
   EXPECT_EQ(screen_->RowText(6), "nolist.txt Not Found!");
-  EXPECT_EQ(screen_->Cell(6, 1).foreground, Ansi(12));
+  EXPECT_EQ(screen_->Cell(6, 1).foreground, AnsiIndexOf(12));
   EXPECT_EQ(result_.status, ExitStatus::Code(53));
 }
 
 TEST_F(ScreenRun, AnErrorReportInTheProgressArea) {
-  dir_.WriteFile("LIST.TXT", ListOfAreas(1).substr(0, ListOfAreas(1).find("  \xC4")));
+  dir_.WriteFile("LIST.TXT", AreaWithoutSummary());
   RunOnScreen({"run.cfg"});
   EXPECT_EQ(screen_->RowText(7), "Current Area:  Name 1");
   EXPECT_EQ(screen_->RowText(8), "");
   EXPECT_EQ(screen_->RowText(9), "Error #62 Has Occured!");
-  EXPECT_EQ(screen_->Cell(9, 1).foreground, Ansi(12));
+  EXPECT_EQ(screen_->Cell(9, 1).foreground, AnsiIndexOf(12));
   EXPECT_EQ(screen_->RowText(10), "Probable Cause is Invalid List Format");
   EXPECT_EQ(result_.status, ExitStatus::Code(62));
 }
 
 TEST_F(ScreenRun, TheUnhandledReportAsksForAKey) {
-  dir_.WriteFile("LIST.TXT", ListOfAreas(1).substr(0, ListOfAreas(1).find("  \xC4")));
+  dir_.WriteFile("LIST.TXT", AreaWithoutSummary());
   VarnoxRun run;
   run.arguments = {"run.cfg"};
   run.output = VarnoxRun::Output::kTerminal;
@@ -152,7 +142,7 @@ TEST_F(ScreenRun, TheUnhandledReportAsksForAKey) {
   EXPECT_EQ(result_.status, ExitStatus::Code(255));
   EXPECT_EQ(screen_->RowText(9), "Error #62 Has Occured!");
   EXPECT_EQ(screen_->RowText(11), "");
-  const std::string prefix = "Disk full in line No line number in module VARNOX   at address ";
+  const std::string prefix = kUnhandledReportStart;
   EXPECT_EQ(screen_->RowText(12).substr(0, prefix.size()), prefix);
   EXPECT_EQ(screen_->RowText(12).size(), prefix.size() + 9);
   EXPECT_EQ(screen_->RowText(13), "");
@@ -164,7 +154,7 @@ TEST_F(ScreenRun, TheUnhandledReportAsksForAKey) {
 // found it: its settings, a visible cursor and the default colours. Not only termination and
 // hang-up: a user signal, or the CPU time limit of "ulimit -t".
 TEST_F(ScreenRun, ATerminationSignalGivesTheTerminalBack) {
-  dir_.WriteFile("LIST.TXT", ListOfAreas(1).substr(0, ListOfAreas(1).find("  \xC4")));
+  dir_.WriteFile("LIST.TXT", AreaWithoutSummary());
   for (const int signal_number : {SIGTERM, SIGHUP, SIGUSR1, SIGXCPU}) {
     SCOPED_TRACE(strsignal(signal_number));
     PtyOptions options;
@@ -189,7 +179,7 @@ TEST_F(ScreenRun, ATerminationSignalGivesTheTerminalBack) {
     EXPECT_EQ(screen.RowText(9), "Error #62 Has Occured!");
     screen.Feed("$ ");
     EXPECT_EQ(screen.Cell(screen.CursorRow(), 1).foreground, VTermCell::kDefaultColor);
-    EXPECT_EQ(dir_.ReadFile("LIST.TXT"), ListOfAreas(1).substr(0, ListOfAreas(1).find("  \xC4")));
+    EXPECT_EQ(dir_.ReadFile("LIST.TXT"), AreaWithoutSummary());
     EXPECT_EQ(dir_.ReadFile("HEAD.TXT"), kSmallHeader);
   }
 }
@@ -197,7 +187,7 @@ TEST_F(ScreenRun, ATerminationSignalGivesTheTerminalBack) {
 // A terminal that nobody reads any more (its output queue full) cannot take the bytes that
 // restore the screen: the run is still ended by the signal, with the settings put back.
 TEST_F(ScreenRun, ATerminationSignalEndsTheRunWhileTheTerminalIsNotRead) {
-  dir_.WriteFile("LIST.TXT", ListOfAreas(1).substr(0, ListOfAreas(1).find("  \xC4")));
+  dir_.WriteFile("LIST.TXT", AreaWithoutSummary());
   PtyOptions options;
   options.argv = {VARNOX_BINARY, "run.cfg"};
   options.workingDirectory = dir_.Path();
@@ -236,16 +226,9 @@ TEST_F(ScreenRun, On24RowsTheBannerStaysAndTheProgressAreaShowsItsBottomRows) {
   EXPECT_EQ(screen_->RowsScrolledOff(), 0);
 }
 
-std::string ReadSource(const std::string& relative) {
-  std::ifstream in(std::string(VARNOX_SOURCE_DIR) + "/" + relative, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The demo of examples/, too short to scroll, shows on 24 rows as on 25.
 TEST_F(ScreenRun, TheDemoShowsWholeOn24RowsAsOn25) {
-  for (const char* name : {"DEMO.CFG", "FILES.TXT", "HEADER.TXT"}) {
-    dir_.WriteFile(name, ReadSource(std::string("examples/") + name));
-  }
+  CopyShippedExample(dir_);
   RunOnScreen({"DEMO.CFG"}, 25);
   const VTermScreen& tall = *screen_;
   VTermScreen short_screen(24, 80);

@@ -6,10 +6,12 @@
 #include <chrono>
 #include <string>
 
+#include "tests/support/cp437_text.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_files.h"
 #include "tests/support/small_list.h"
 #include "tests/support/varnox_run.h"
+#include "tests/support/varnox_texts.h"
 
 namespace varnox::testing {
 namespace {
@@ -24,13 +26,11 @@ constexpr int kPipeCapacity = 4096;
 // Many small areas: what a run shows of them is many times what its standard output's pipe
 // holds.
 std::string LongList() {
-  std::string list = "preamble" CRLF;
+  std::string list = Cp437Lines({"preamble"});
   for (int area = 1; area <= 2000; ++area) {
-    list += " \xDA\xC4\xC4\xBF" CRLF " \xB3 Area     \xB3 Area " + std::to_string(area) +
-            " \xB3" CRLF " \xC0\xC4\xC4\xD9" CRLF CRLF;
+    list += Cp437Lines({" ┌──┐", " │ Area     │ Area " + std::to_string(area) + " │", " └──┘", ""});
   }
-  return list + "  " + std::string(30, '\xC4') +
-         CRLF "2" CRLF "3" CRLF "\xBA 4 \xBA" CRLF "5" CRLF "6" CRLF;
+  return list + Cp437Lines({"  " + Repeated(30, "─"), "2", "3", "║ 4 ║", "5", "6"});
 }
 
 // The first run, held in the middle of its list with its files open: nobody reads the pipe of
@@ -113,9 +113,7 @@ TEST_F(TwoProgramRuns, WhatTheFirstRunHoldsIsRefusedToTheSecond) {
 
     const VarnoxResult second = Second(c.header, c.list, c.output);
     EXPECT_EQ(second.out.substr(second.out.find("Reading")),
-              "Reading Config File..." CRLF "Colorizing " + c.list +
-                  CRLF CRLF "Error #70 Has Occured!" CRLF
-                            "Probable Cause is Invalid List Format" CRLF);
+              kReading + Colorizing(c.list) + ErrorReport(70));
     EXPECT_EQ(dir_.ReadFile("MINE.ANS"), kKeep);
 
     // Had the second run emptied or written the first's output, it would not be this.

@@ -6,19 +6,24 @@
 #include <string>
 
 #include "services/console/cp437.h"
+#include "tests/support/ansi.h"
+#include "tests/support/cp437_text.h"
+#include "tests/support/varnox_texts.h"
 #include "tests/support/vterm_screen.h"
 
 namespace varnox {
 namespace {
 
+using testing::AnsiIndexOf;
+using testing::BrightFg;
+using testing::CursorTo;
+using testing::Fg;
+using testing::kRuleRow;
+using testing::kTitleRow;
+using testing::kWhite;
+using testing::Sgr;
 using testing::VTermCell;
 using testing::VTermScreen;
-
-// The palette index a PC colour must show as: the ANSI palette puts red before blue.
-int PaletteIndexOf(int pc_color) {
-  constexpr int kPalette[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  return pc_color < 8 ? kPalette[pc_color] : 8 + kPalette[pc_color - 8];
-}
 
 class ScreenRendererTest : public ::testing::Test {
  protected:
@@ -45,8 +50,8 @@ class ScreenRendererTest : public ::testing::Test {
         const ScreenCell& cell = screen.At(model_row, column);
         const VTermCell shown = terminal.Cell(row, column);
         const bool same = shown.glyph == Cp437Glyph(cell.byte) &&
-                          shown.foreground == PaletteIndexOf(cell.Foreground()) &&
-                          shown.background == PaletteIndexOf(cell.Background()) &&
+                          shown.foreground == AnsiIndexOf(cell.Foreground()) &&
+                          shown.background == AnsiIndexOf(cell.Background()) &&
                           shown.blink == cell.Blink() && !shown.bold && !shown.reverse;
         if (!same && ++mismatches <= 5) {
           ADD_FAILURE() << "cell " << row << "," << column << " (model row " << model_row
@@ -63,13 +68,13 @@ class ScreenRendererTest : public ::testing::Test {
   void Banner() {
     screen.Clear();
     screen.SetColor(13, 0);
-    screen.Print(std::string(27, ' ') + "The Pralund Colorizer v1.00");
+    screen.Print(kTitleRow);
     screen.LineEnd();
     screen.SetColor(10, 0);
     screen.Print(std::string(23, ' ') + std::string(34, 'c'));
     screen.LineEnd();
     screen.SetColor(8, 0);
-    screen.Print(std::string(80, '\xCD'));
+    screen.Print(testing::Cp437(kRuleRow));
     screen.Print("");
     screen.LineEnd();
   }
@@ -92,12 +97,8 @@ TEST_F(ScreenRendererTest, BannerScrollingAndColoursShowAsTheModel) {
   Banner();
   RenderAndCompare(terminal);
   EXPECT_FALSE(terminal.CursorVisible());
-  EXPECT_EQ(terminal.RowText(1), std::string(27, ' ') + "The Pralund Colorizer v1.00");
-  EXPECT_EQ(terminal.RowText(3), std::string(80 * 3, ' ').replace(0, 240, [] {
-    std::string rule;
-    for (int i = 0; i < 80; ++i) AppendUtf8(rule, U'═');
-    return rule;
-  }()));
+  EXPECT_EQ(terminal.RowText(1), kTitleRow);
+  EXPECT_EQ(terminal.RowText(3), kRuleRow);
 
   screen.SetView(7, 25);
   for (int line = 1; line <= 40; ++line) {
@@ -133,22 +134,22 @@ TEST_F(ScreenRendererTest, ASecondFrameSendsOnlyTheChangedCells) {
   screen.SetColor(15, 0);
   screen.Print("Reading Config File...");
   RenderAndCompare(terminal);
-  EXPECT_EQ(last_frame, "\x1B[4H\x1B[97mReading Config File...");
+  EXPECT_EQ(last_frame, CursorTo(4) + Sgr(BrightFg(kWhite)) + "Reading Config File...");
 
   screen.Print(std::string(5, '\x1D') + "r");  // back over "e..." to the "l"
   RenderAndCompare(terminal);
-  EXPECT_EQ(last_frame, "\x1B[4;18Hr");
+  EXPECT_EQ(last_frame, CursorTo(4, 18) + "r");
 
   screen.Print(std::string(7, '\x1D') +
                "C"
                "\x1C\x1C"
                "n");
   RenderAndCompare(terminal);  // a short gap is sent again rather than jumped over
-  EXPECT_EQ(last_frame, "\x1B[4;12HCign");
+  EXPECT_EQ(last_frame, CursorTo(4, 12) + "Cign");
   screen.SetColor(7, 0);
   screen.Print("\x1Dr");
   RenderAndCompare(terminal);  // other colours between: a jump is shorter
-  EXPECT_EQ(last_frame, "\x1B[4;15H\x1B[37mr");
+  EXPECT_EQ(last_frame, CursorTo(4, 15) + Sgr(Fg(kWhite)) + "r");
 }
 
 TEST_F(ScreenRendererTest, BlackIsSentAsAColourNotAsTheTerminalDefault) {
@@ -236,7 +237,7 @@ TEST_F(ScreenRendererTest, AShortTerminalKeepsTheRowsAboveTheRegionInView) {
     VTermScreen terminal(c.terminal_rows, 80);
     std::swap(renderer, fresh);
     RenderAndCompare(terminal, c.window_top, 6);
-    EXPECT_EQ(terminal.RowText(1), std::string(27, ' ') + "The Pralund Colorizer v1.00");
+    EXPECT_EQ(terminal.RowText(1), kTitleRow);
     EXPECT_EQ(terminal.RowText(5), "Colorizing LIST.TXT");
     terminal.Feed(renderer.Handback());
     EXPECT_EQ(terminal.CursorRow(), c.cursor_row);
@@ -262,7 +263,7 @@ TEST_F(ScreenRendererTest, AnInvalidatedTerminalIsClearedAndRedrawn) {
   VTermScreen terminal(25, 80);
   Banner();
   RenderAndCompare(terminal);
-  terminal.Feed("\x1B[5;5Hgarbage from a resize");
+  terminal.Feed(CursorTo(5, 5) + "garbage from a resize");
   renderer.Invalidate();
   RenderAndCompare(terminal);
   EXPECT_EQ(terminal.RowText(5), "");

@@ -10,6 +10,7 @@
 #include "platform/fake/fake_sound.h"
 #include "platform/fake/fake_terminal.h"
 #include "services/console/console_sound.h"
+#include "tests/support/ansi.h"
 #include "tests/support/raises.h"
 #include "tests/support/vterm_screen.h"
 
@@ -18,6 +19,12 @@ namespace {
 
 using namespace std::chrono_literals;
 using platform::FakeSound;
+using testing::CursorTo;
+using testing::kCancel;
+using testing::kClearScreen;
+using testing::kReset;
+using testing::kShowCursor;
+using testing::Sgr;
 
 constexpr char kTitle[] = "The Pralund Colorizer v1.00";
 constexpr char kCredit[] = "Colours for box-drawn file lists!!";
@@ -315,7 +322,7 @@ TEST_F(TextConsoleTest, AResizedTerminalIsRedrawnWhole) {
   console.FlushScreen();
   const std::vector<std::string> writes = terminal.Writes();
   ASSERT_EQ(writes.size(), before + 1);
-  EXPECT_NE(writes.back().find("\x1B[2J"), std::string::npos);
+  EXPECT_NE(writes.back().find(kClearScreen), std::string::npos);
   EXPECT_NE(writes.back().find("The Pralund"), std::string::npos);
 }
 
@@ -328,7 +335,7 @@ TEST_F(TextConsoleTest, AResumedRunTakesTheTerminalBack) {
   console.FlushScreen();
   testing::VTermScreen screen(25, 80);
   screen.Feed(terminal.Output());
-  screen.Feed("\x1B[?25h\r\n[1]+  Stopped\r\n$ fg\r\n");
+  screen.Feed(kShowCursor + "\r\n[1]+  Stopped\r\n$ fg\r\n");
   const size_t before = terminal.Writes().size();
   terminal.Resume();
   console.FlushScreen();
@@ -359,10 +366,10 @@ TEST_F(TextConsoleTest, TheEmergencyRestoreFollowsTheCursor) {
   Start();
   Banner();
   console.FlushScreen();
-  EXPECT_EQ(terminal.EmergencyRestore(), "\x18\x1B[0m\x1B[4H\x1B[?25h");
+  EXPECT_EQ(terminal.EmergencyRestore(), kCancel + Sgr(kReset) + CursorTo(4) + kShowCursor);
   console.ConsolePrint("Reading");
   console.FlushScreen();
-  EXPECT_EQ(terminal.EmergencyRestore(), "\x18\x1B[0m\x1B[5H\x1B[?25h");
+  EXPECT_EQ(terminal.EmergencyRestore(), kCancel + Sgr(kReset) + CursorTo(5) + kShowCursor);
   console.ConsoleFinish();
   EXPECT_EQ(terminal.EmergencyRestore(), "");
 }

@@ -1,14 +1,6 @@
 // The whole run on arbitrary configuration, list and header bytes, with one host call made to
-// fail on purpose, a medium that may fill up and reads that may come in small pieces.
-//
-// The four setting bytes at the start of the input:
-//   0  which host operation fails (0: none; 1 to 12 in the order of FakeFileSystem::Operation)
-//   1  bits 0-6: the condition it fails with (1 to 14 in the order of HostCondition, taken
-//      modulo 14); bit 7: standard input is a terminal, where a key is pressed now and then
-//   2  how many calls of that operation succeed before it
-//   3  bits 0-3: free space (0: no limit, n: (n - 1) * 211 bytes); bits 4-5: reads deliver at
-//      most 1, 7 or 100 bytes (0: all asked for); bit 6: the screen is a terminal, not
-//      redirected; bit 7: the output file exists before the run
+// fail on purpose, a medium that may fill up and reads that may come in small pieces; the
+// input's layout is in whole_run_input.h.
 #include <map>
 #include <regex>
 #include <set>
@@ -22,11 +14,12 @@
 #include "platform/fake/fake_sound.h"
 #include "platform/fake/fake_standard_streams.h"
 #include "platform/fake/fake_terminal.h"
-#include "services/text/errors.h"
-#include "services/files/line_files.h"
 #include "services/console/text_console.h"
+#include "services/files/line_files.h"
+#include "services/text/errors.h"
 #include "tests/fuzz/fuzz_checks.h"
 #include "tests/fuzz/recording_file_system.h"
+#include "tests/fuzz/whole_run_input.h"
 
 namespace varnox::fuzzing {
 
@@ -34,55 +27,14 @@ namespace {
 
 using platform::Access;
 using platform::FakeFileSystem;
-using platform::HostCondition;
 
 constexpr const char* kDirectory = "/BBS";
 constexpr const char* kConfigPath = "/BBS/RUN.CFG";
 constexpr const char* kOutputPath = "/BBS/FILES.ANS";  // the demo configuration's
 constexpr const char* kOldOutput = "OLD OUTPUT\r\n";
 
-struct Settings {
-  int failingOperation = 0;
-  int condition = 0;
-  int skip = 0;
-  int freeSpace = 0;
-  int readPieces = 0;
-  bool onTerminal = false;
-  bool keysTyped = false;
-  bool outputExists = false;
-
-  static Settings From(std::string_view bytes) {
-    auto byte = [&](size_t i) {
-      return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0;
-    };
-    Settings s;
-    s.failingOperation = byte(0) % 13;
-    s.condition = 1 + (byte(1) & 0x7F) % 14;
-    s.keysTyped = (byte(1) & 0x80) != 0;
-    s.skip = byte(2);
-    s.freeSpace = byte(3) & 0x0F;
-    s.readPieces = (byte(3) >> 4) & 3;
-    s.onTerminal = (byte(3) & 0x40) != 0;
-    s.outputExists = (byte(3) & 0x80) != 0;
-    return s;
-  }
-  bool InjectsFaults() const { return failingOperation != 0 || freeSpace != 0; }
-};
-
-struct Parts {
-  std::string config, list, header;
-
-  static Parts From(std::string_view bytes) {
-    std::string pieces[3];
-    for (std::string& piece : pieces) {
-      const size_t end = bytes.find(kPartSeparator);
-      piece = std::string(bytes.substr(0, end));
-      bytes = end == std::string_view::npos ? std::string_view()
-                                            : bytes.substr(end + kPartSeparator.size());
-    }
-    return {pieces[0], pieces[1], pieces[2]};
-  }
-};
+using Settings = WholeRunSettings;
+using Parts = WholeRunParts;
 
 struct RunResult {
   int status = 0;
@@ -112,13 +64,11 @@ RunResult RunOnce(const Settings& settings, const Parts& parts) {
   terminal.SetStandardOutputIsTerminal(settings.onTerminal);
   terminal.SetStandardInputIsTerminal(settings.keysTyped);
   RecordingFileSystem files_seen(fake, [&terminal] { return terminal.Output().size(); });
-  static constexpr size_t kPieces[] = {0, 1, 7, 100};
-  files_seen.SetReadPieces(kPieces[settings.readPieces]);
-  if (settings.failingOperation != 0) {
-    fake.FailCall(static_cast<FakeFileSystem::Operation>(settings.failingOperation - 1),
-                  static_cast<HostCondition>(settings.condition), settings.skip);
+  files_seen.SetReadPieces(settings.readPiece);
+  if (settings.failingOperation) {
+    fake.FailCall(*settings.failingOperation, settings.condition, settings.callsBefore);
   }
-  if (settings.freeSpace != 0) fake.SetFreeSpace(static_cast<size_t>(settings.freeSpace - 1) * 211);
+  if (settings.freeSpace) fake.SetFreeSpace(*settings.freeSpace);
 
   platform::FakeClock clock;
   platform::FakeKeyboard keyboard(clock);
@@ -280,8 +230,9 @@ std::string CheckScreen(const RunResult& run) {
 }  // namespace
 
 std::string CheckWholeRun(std::string_view input) {
-  const Settings settings = Settings::From(input.substr(0, 4));
-  const Parts parts = Parts::From(input.size() > 4 ? input.substr(4) : std::string_view());
+  const Settings settings = Settings::From(input.substr(0, Settings::kSize));
+  const Parts parts = Parts::From(input.size() > Settings::kSize ? input.substr(Settings::kSize)
+                                                                 : std::string_view());
   const RunResult run = RunOnce(settings, parts);
   if (std::string failure = CheckFiles(run); !failure.empty()) return failure;
   if (!settings.onTerminal) {
@@ -292,8 +243,8 @@ std::string CheckWholeRun(std::string_view input) {
   // A fault can only cut the output short: what was written is the start of what the same run
   // writes without it.
   Settings clean = settings;
-  clean.failingOperation = 0;
-  clean.freeSpace = 0;
+  clean.failingOperation.reset();
+  clean.freeSpace.reset();
   const RunResult whole = RunOnce(clean, parts);
   for (const auto& [handle, record] : run.handles) {
     if (record.access != Access::kWrite || !(record.created || record.truncated)) continue;

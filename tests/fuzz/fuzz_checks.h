@@ -19,10 +19,8 @@ std::string CheckResolvePath(std::string_view input);
 // The line reader on arbitrary file bytes. The first byte picks how reads are delivered.
 std::string CheckLineReader(std::string_view input);
 
-// A whole run against the in-memory host. Layout of the input: four setting bytes (see
-// check_whole_run.cpp), then the configuration, the list and the header, each ended by the
-// separator below (a missing part is empty).
+// A whole run against the in-memory host. Layout of the input: four setting bytes, then the
+// configuration, the list and the header (see whole_run_input.h).
 std::string CheckWholeRun(std::string_view input);
-inline constexpr std::string_view kPartSeparator = "\n--\n";
 
 }  // namespace varnox::fuzzing

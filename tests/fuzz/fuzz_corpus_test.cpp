@@ -8,6 +8,7 @@
 
 #include "tests/fuzz/fuzz_checks.h"
 #include "tests/fuzz/fuzz_seeds.h"
+#include "tests/support/whole_file.h"
 
 namespace varnox::fuzzing {
 namespace {
@@ -41,7 +42,7 @@ TEST_P(FuzzInputs, InputsThatOnceFailedKeepTheirChecks) {
       std::filesystem::path(VARNOX_SOURCE_DIR) / "tests/fuzz/regressions" / GetParam().name;
   if (!std::filesystem::is_directory(directory)) return;
   for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    EXPECT_EQ(GetParam().check(ReadFileBytes(entry.path())), "") << entry.path();
+    EXPECT_EQ(GetParam().check(testing::ReadWholeFile(entry.path())), "") << entry.path();
   }
 }
 

@@ -1,11 +1,11 @@
 #include "tests/fuzz/fuzz_seeds.h"
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
+#include <utility>
 
-#include "tests/fuzz/fuzz_checks.h"
+#include "tests/fuzz/whole_run_input.h"
 #include "tests/support/small_list.h"
+#include "tests/support/whole_file.h"
 
 namespace varnox::fuzzing {
 
@@ -26,8 +26,9 @@ struct Example {
 };
 
 Example Demo(const std::string& root) {
-  return {ReadFileBytes(root + "/examples/DEMO.CFG"), ReadFileBytes(root + "/examples/FILES.TXT"),
-          ReadFileBytes(root + "/examples/HEADER.TXT")};
+  return {testing::ReadWholeFile(root + "/examples/DEMO.CFG"),
+          testing::ReadWholeFile(root + "/examples/FILES.TXT"),
+          testing::ReadWholeFile(root + "/examples/HEADER.TXT")};
 }
 
 Example Small() {
@@ -105,40 +106,54 @@ std::vector<Seed> ReaderSeeds(const Example& demo, const Example& small) {
 }
 
 std::vector<Seed> RunSeeds(const Example& demo, const Example& small) {
-  const std::string sep(kPartSeparator);
-  // Settings: no fault; a write that finds the disk full; the output's close failing; a
-  // medium that fills up; reads of one byte; the screen as a terminal; an old output file;
-  // a close failing on a terminal where keys are typed, for the key prompt; the output's lock
-  // in another run's way; a host without locks for the list.
-  const std::pair<const char*, std::string> settings[] = {
-      {"plain", std::string(4, '\0')},
-      {"write_full", std::string("\x08\x07\x02\x00", 4)},
-      {"close_fails", std::string("\x0A\x0B\x03\x00", 4)},
-      {"read_fails", std::string("\x07\x0B\x05\x00", 4)},
-      {"little_room", std::string("\x00\x00\x00\x05", 4)},
-      {"byte_reads", std::string("\x00\x00\x00\x10", 4)},
-      {"terminal", std::string("\x00\x00\x00\x40", 4)},
-      {"old_output", std::string("\x00\x00\x00\x80", 4)},
-      {"keys_close_fails", std::string("\x0A\x8B\x03\x40", 4)},
-      {"output_locked", std::string("\x0C\x08\x03\x00", 4)},
-      {"no_locks", std::string("\x0C\x0D\x01\x00", 4)},
+  using Operation = WholeRunSettings::Operation;
+  using Condition = WholeRunSettings::HostCondition;
+  auto failing = [](Operation operation, Condition condition, int callsBefore) {
+    WholeRunSettings s;
+    s.failingOperation = operation;
+    s.condition = condition;
+    s.callsBefore = callsBefore;
+    return s;
+  };
+  WholeRunSettings littleRoom;
+  littleRoom.freeSpace = 4 * WholeRunSettings::kFreeSpaceStep;
+  WholeRunSettings byteReads;
+  byteReads.readPiece = 1;
+  WholeRunSettings terminal;
+  terminal.onTerminal = true;
+  WholeRunSettings oldOutput;
+  oldOutput.outputExists = true;
+  // A close failing on a terminal where keys are typed, for the key prompt.
+  WholeRunSettings keysCloseFails = failing(Operation::kClose, Condition::kNoDevice, 3);
+  keysCloseFails.keysTyped = true;
+  keysCloseFails.onTerminal = true;
+
+  const std::pair<const char*, WholeRunSettings> settings[] = {
+      {"plain", WholeRunSettings()},
+      {"write_full", failing(Operation::kWrite, Condition::kTooBig, 2)},
+      {"close_fails", failing(Operation::kClose, Condition::kNoDevice, 3)},
+      {"read_fails", failing(Operation::kRead, Condition::kNoDevice, 5)},
+      {"little_room", littleRoom},
+      {"byte_reads", byteReads},
+      {"terminal", terminal},
+      {"old_output", oldOutput},
+      {"keys_close_fails", keysCloseFails},
+      // The output's lock in another run's way, and a host without locks for the list
+      // (ENOLCK and the like: any condition but kLocked).
+      {"output_locked", failing(Operation::kLock, Condition::kLocked, 3)},
+      {"no_locks", failing(Operation::kLock, Condition::kOther, 1)},
   };
   std::vector<Seed> seeds;
-  for (const auto& [name, bytes] : settings) {
-    seeds.push_back(
-        {std::string("demo_") + name, bytes + demo.config + sep + demo.list + sep + demo.header});
+  for (const auto& [name, setting] : settings) {
+    seeds.push_back({std::string("demo_") + name,
+                     WholeRunInput(setting, {demo.config, demo.list, demo.header})});
     seeds.push_back({std::string("small_") + name,
-                     bytes + small.config + sep + small.list + sep + small.header});
+                     WholeRunInput(setting, {small.config, small.list, small.header})});
   }
   return seeds;
 }
 
 }  // namespace
-
-std::string ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::vector<Seed> FuzzSeeds(const std::string& target, const std::string& sourceDirectory) {
   const Example demo = Demo(sourceDirectory);

@@ -1,4 +1,4 @@
-// The first inputs of each fuzz target, made from the shipped example and the tests' fixtures.
+// The first inputs of each fuzz target, made from the shipped example and the tests' small list.
 #pragma once
 
 #include <string>
@@ -14,8 +14,5 @@ struct Seed {
 // `target` is one of "text_to_number", "resolve_path", "line_reader", "whole_run";
 // `sourceDirectory` is the project's root, where examples/ is.
 std::vector<Seed> FuzzSeeds(const std::string& target, const std::string& sourceDirectory);
-
-// Every byte of the file at `path`; nothing for a file that cannot be read.
-std::string ReadFileBytes(const std::string& path);
 
 }  // namespace varnox::fuzzing

@@ -12,8 +12,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
+
+#include "tests/support/whole_file.h"
 
 namespace varnox::testing {
 
@@ -51,10 +52,7 @@ void ScratchDirectory::WriteFile(const std::string& relative, const std::string&
 }
 
 std::string ScratchDirectory::ReadFile(const std::string& relative) const {
-  std::ifstream in(Path(relative), std::ios::binary);
-  std::ostringstream contents;
-  contents << in.rdbuf();
-  return contents.str();
+  return ReadWholeFile(Path(relative));
 }
 
 bool ScratchDirectory::Exists(const std::string& relative) const {

@@ -4,11 +4,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "tests/support/whole_file.h"
 
 namespace varnox::testing {
 
@@ -18,13 +18,6 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kRunTimeout{20000};
 constexpr milliseconds kKeyInterval{100};
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // The files the tests use as lists and headers, by whatever case they are written in; a run
 // must leave every one of them as it found it, whatever it was told and whatever failed.
@@ -39,6 +32,16 @@ std::vector<std::pair<std::string, std::string>> InputFiles(const ScratchDirecto
 }
 
 }  // namespace
+
+std::string SourceFile(const std::string& relative) {
+  return ReadWholeFile(std::string(VARNOX_SOURCE_DIR) + "/" + relative);
+}
+
+void CopyShippedExample(ScratchDirectory& directory) {
+  for (const char* name : kExampleFiles) {
+    directory.WriteFile(name, SourceFile(std::string("examples/") + name));
+  }
+}
 
 VarnoxResult RunVarnox(const ScratchDirectory& directory, const VarnoxRun& run) {
   ScratchDirectory outside;  // standard output is kept out of the program's directory

@@ -38,4 +38,12 @@ struct VarnoxResult {
 // Runs varnox with `directory` as its working directory.
 VarnoxResult RunVarnox(const ScratchDirectory& directory, const VarnoxRun& run);
 
+// Every byte of the file at `relative` in the source tree, such as "examples/DEMO.CFG".
+std::string SourceFile(const std::string& relative);
+
+// The shipped example's files, in examples/; DEMO.CFG names the other two and FILES.ANS.
+inline constexpr const char* kExampleFiles[] = {"DEMO.CFG", "FILES.TXT", "HEADER.TXT"};
+// Copies them into `directory`.
+void CopyShippedExample(ScratchDirectory& directory);
+
 }  // namespace varnox::testing
