@@ -44,13 +44,15 @@ class OutputLine {
   size_t length_ = 0;
 };
 
-// One walk over the list. One list line is held at a time, in `line_`, whose storage is kept
-// from line to line; the fields of a line are views into it, and an output line is written as
-// the pieces it is joined from, so that a list line costs no allocation and no copy of its
-// own. An output line is built piece by piece from left to right, asking for each colour
-// sequence at the point where it stands, so that the bold state follows the bytes as they are
-// written; every piece is checked (and the length of the whole) before the line goes to the
-// file, so a line that cannot be built hands nothing of itself to the file.
+// One walk over the list. One list line is held at a time, in `line_`: a view of the list's
+// own buffer (or of the storage that the list keeps for a line that does not lie whole in its
+// buffer), valid until the next read. The fields of a line are views into it, and an output
+// line is written as the pieces it is joined from, so that a list line costs no allocation and
+// no copy of its own until its bytes are stored in the output's buffer. An output line is built
+// piece by piece from left to right, asking for each colour sequence at the point where it stands,
+// so that the bold state follows the bytes as they are written; every piece is checked (and the
+// length of the whole) before the line goes to the file, so a line that cannot be built hands
+// nothing of itself to the file.
 class ListWalk {
  public:
   ListWalk(const ConfigFile& configuration, LineFileTable& files, TextConsole& console,
@@ -85,9 +87,11 @@ class ListWalk {
   using Step = ColorizerProgress::Step;
 
   Text Color(int16_t index) { return colors_.AnsiColor(index); }
-  int32_t ListLine() const { return files_.FactsOf(kList).lines; }
-  void Read() { files_.LineFileReadLine(kList, line_); }
+  int32_t ListLine() const { return files_.LinesOf(kList); }
+  void Read() { line_ = files_.LineFileReadLineView(kList); }
   void WriteLine(const Text& text) { files_.LineFileWriteLine(kOutput, text); }
+  // The list line in hand, as it was read.
+  void WriteLineAsRead() { files_.LineFileWriteLine(kOutput, std::span(&line_, 1)); }
 
   // Building `out_`.
   void Begin() { out_.Clear(); }
@@ -99,7 +103,7 @@ class ListWalk {
   void WriteSlotAndLine(int slot) {
     Begin();
     AddSlot(slot);
-    Add(line_.Bytes());
+    Add(line_);
     WriteBuilt();
   }
 
@@ -110,10 +114,10 @@ class ListWalk {
     return bytes.size() >= position - 1 + wanted.size() && bytes[position - 1] == wanted[0] &&
            bytes.substr(position - 1, wanted.size()) == wanted;
   }
-  bool IsSummaryRule(const Text& line) const { return HasAt(line.Bytes(), 3, summaryRule_); }
-  bool IsBoxTop(const Text& line) const { return HasAt(line.Bytes(), 2, boxTop_); }
-  bool IsBlockRule(const Text& line) const {
-    return line.Length() > 34 && HasAt(line.Bytes(), 14, blockRule_);
+  bool IsSummaryRule(std::string_view line) const { return HasAt(line, 3, summaryRule_); }
+  bool IsBoxTop(std::string_view line) const { return HasAt(line, 2, boxTop_); }
+  bool IsBlockRule(std::string_view line) const {
+    return line.size() > 34 && HasAt(line, 14, blockRule_);
   }
 
   // Opening the output empties it at the end of the run at the latest, so every input is open
@@ -141,11 +145,10 @@ class ListWalk {
       Read();
       if (IsBoxTop(line_)) break;
       ++progress_.preambleLines;
-      if (progress_.boxShapedPreambleLine == 0 && IsBoxShaped(line_.Bytes())) {
+      if (progress_.boxShapedPreambleLine == 0 && IsBoxShaped(line_)) {
         progress_.boxShapedPreambleLine = progress_.preambleLines;
       }
-      if (progress_.utf8BoxPreambleLine == 0 &&
-          line_.Bytes().find("\xE2\x94") != std::string_view::npos) {
+      if (progress_.utf8BoxPreambleLine == 0 && line_.find("\xE2\x94") != std::string_view::npos) {
         progress_.utf8BoxPreambleLine = progress_.preambleLines;
       }
     }
@@ -178,7 +181,9 @@ class ListWalk {
     WriteSlotAndLine(1);
 
     Read();
-    const Text& title = line_;
+    title_.Clear();
+    title_.Append(line_);
+    const Text& title = title_;
     const std::string_view lead = TextLeftView(title, 2);
     const int16_t firstBar = TextFind(3, title, bar_);
     progress_.titleFirstBar = firstBar;
@@ -211,7 +216,7 @@ class ListWalk {
     WriteBuilt();
 
     Read();
-    WriteLine(line_);
+    WriteLineAsRead();
   }
 
   // Entry blocks and gap lines, up to the next box top or the summary rule, left in `line_`.
@@ -220,8 +225,8 @@ class ListWalk {
     for (;;) {
       Read();
       if (IsSummaryRule(line_) || IsBoxTop(line_)) return;
-      if (line_.Empty()) {
-        WriteLine(line_);
+      if (line_.empty()) {
+        WriteLineAsRead();
       } else {
         EntryBlock();
       }
@@ -241,7 +246,7 @@ class ListWalk {
     for (;;) {
       Read();
       if (IsBlockRule(line_)) break;
-      WriteLine(line_);
+      WriteLineAsRead();
     }
     WriteSlotAndLine(6);
 
@@ -282,7 +287,7 @@ class ListWalk {
     WriteSlotAndLine(1);
 
     Read();
-    const Text framed = TextTrimRight(line_);
+    const Text framed = TextTrimRight(Text(line_));
     const int16_t length = framed.Length();
     Begin();
     AddSlot(1);
@@ -294,7 +299,7 @@ class ListWalk {
     WriteBuilt();
 
     Read();
-    WriteLine(line_);
+    WriteLineAsRead();
     Read();
     WriteSlotAndLine(2);
   }
@@ -338,8 +343,9 @@ class ListWalk {
   const Text bar_;
   const Text summaryRule_;
   const Text blockRule_;
-  Text line_;       // the list line in hand
-  OutputLine out_;  // the output line being built
+  std::string_view line_;  // the list line in hand
+  Text title_;             // an area's title line, kept while its name is shown
+  OutputLine out_;         // the output line being built
 };
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "services/errors.h"
+
 namespace varnox {
 
 class Text {
@@ -58,6 +60,25 @@ Text TextMid(const Text& s, int16_t start, int16_t n = Text::kMaxLength);
 std::string_view TextLeftView(const Text& s, int16_t n);
 std::string_view TextRightView(const Text& s, int16_t n);
 std::string_view TextMidView(const Text& s, int16_t start, int16_t n = Text::kMaxLength);
+
+// The same slices of bytes that are no Text of their own, such as a line read as a view. They
+// are taken several times for every block of a list, so they are inline.
+inline std::string_view TextLeftView(std::string_view s, int16_t n) {
+  if (n < 0) RaiseError(kIllegalFunctionCall);
+  return s.substr(0, static_cast<size_t>(n));
+}
+inline std::string_view TextRightView(std::string_view s, int16_t n) {
+  if (n < 0) RaiseError(kIllegalFunctionCall);
+  const size_t count = s.size() < static_cast<size_t>(n) ? s.size() : static_cast<size_t>(n);
+  return s.substr(s.size() - count);
+}
+inline std::string_view TextMidView(std::string_view s, int16_t start,
+                                    int16_t n = Text::kMaxLength) {
+  if (n < 0) RaiseError(kIllegalFunctionCall);
+  if (start < 1) RaiseError(kIllegalFunctionCall);
+  if (static_cast<size_t>(start) > s.size()) return {};
+  return s.substr(static_cast<size_t>(start - 1), static_cast<size_t>(n));
+}
 
 // The position of the first `pattern` in `s` that begins at or after `start`; 0 when there is
 // none. An empty `s` gives 0, also for an empty pattern. A start below 1 raises 5.
