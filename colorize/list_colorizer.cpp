@@ -18,10 +18,13 @@ constexpr int16_t kBoxTopCorner = 0xDA;
 constexpr int16_t kSingleLine = 0xC4;
 constexpr int16_t kBar = 0xB3;
 
-// One output line as the pieces it is joined from, in order. Each piece is checked as it is
-// added, as a join of texts is: past 32767 bytes in all, 5 is raised, before any byte of the
-// line has gone to the file. The pieces are views; what they show must stay unchanged until
-// the line is written.
+// One output line as the pieces it is joined from, in order. The pieces are views; what they
+// show must stay unchanged until the line is written. The length of the whole is checked as a
+// join of texts checks it, when the pieces are handed over: past 32767 bytes, 5 is raised
+// before any byte of the line has gone to the file. Checking once per line rather than at
+// every piece changes nothing that can be seen: nothing reaches the file before the check
+// either way, the error is the same 5 as any slice taken while building the line would raise,
+// and after it the run ends, so the bold state of the later sequences no longer matters.
 class OutputLine {
  public:
   void Clear() {
@@ -29,14 +32,14 @@ class OutputLine {
     length_ = 0;
   }
   void Add(std::string_view piece) {
-    if (piece.size() > static_cast<size_t>(Text::kMaxLength) - length_) {
-      RaiseError(kIllegalFunctionCall);
-    }
     pieces_.at(count_) = piece;
     ++count_;
-    length_ += piece.size();
+    length_ += piece.size();  // at most 8 pieces of at most 32767 bytes: no overflow
   }
-  std::span<const std::string_view> Pieces() const { return {pieces_.data(), count_}; }
+  std::span<const std::string_view> Pieces() const {
+    if (length_ > static_cast<size_t>(Text::kMaxLength)) RaiseError(kIllegalFunctionCall);
+    return {pieces_.data(), count_};
+  }
 
  private:
   std::array<std::string_view, 8> pieces_;  // the most that a line of the walk is built from

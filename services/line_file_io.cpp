@@ -47,7 +47,7 @@ bool IsLineByte(char byte) {
 // The first of `bytes` that means something to the reader (CR, LF, NUL, 0x1A), or its end.
 // All four are below 0x20 and nearly every byte of a text is not, so the bytes are looked at
 // sixteen (with SSE2) or eight at a time, and only a byte below 0x20 is looked at on its own.
-size_t PlainRun(std::string_view bytes) {
+[[gnu::always_inline]] inline size_t PlainRun(std::string_view bytes) {
   size_t i = 0;
 #if defined(__SSE2__)
   const __m128i highestLow = _mm_set1_epi8(0x1F);
@@ -163,14 +163,14 @@ std::string_view LineFileTable::LineFileReadLineView(int16_t number) {
   return line;
 }
 
-LineFile& LineFileTable::InputFile(int16_t number) {
+[[gnu::always_inline]] inline LineFile& LineFileTable::InputFile(int16_t number) {
   LineFile* file = Find(number);
   if (!file) RaiseError(kBadFileNameOrNumber);
   if (file->mode == FileMode::kOutput) RaiseError(kInputPastEndOfFile);
   return *file;
 }
 
-std::string_view LineFileTable::ReadLine(LineFile& file) {
+[[gnu::always_inline]] inline std::string_view LineFileTable::ReadLine(LineFile& file) {
   // Nearly every line lies whole in the buffer: plain bytes, then a CR with the byte after it
   // in the buffer too. Such a line is the plain bytes themselves, and what follows is what the
   // byte-by-byte rules below would do with that CR: take an LF after it, and see a 0x1A after
@@ -244,7 +244,7 @@ bool LineFileTable::LineFileAtEnd(int16_t number) {
 
 // --- Output -----------------------------------------------------------------------------------
 
-LineFile& LineFileTable::OutputFile(int16_t number) {
+[[gnu::always_inline]] inline LineFile& LineFileTable::OutputFile(int16_t number) {
   LineFile* file = Find(number);
   if (!file) RaiseError(kBadFileNameOrNumber);
   if (file->mode == FileMode::kInput) RaiseError(kBadFileMode);
