@@ -67,6 +67,10 @@ Text& Text::Append(std::string_view bytes) {
   return *this;
 }
 
+void RaiseBadSlice() {
+  RaiseError(kIllegalFunctionCall);
+}
+
 std::string_view TextLeftView(const Text& s, int16_t n) {
   return TextLeftView(s.Bytes(), n);
 }
