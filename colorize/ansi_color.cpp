@@ -1,34 +1,34 @@
 #include "colorize/ansi_color.h"
 
 #include <array>
+#include <cstddef>
 
 namespace varnox {
 
 namespace {
 
-// Every sequence there is: for each bold switch (none, on, off) and each foreground code (the
-// codes of the indices 0 to 15, then the 0 of a value outside them), built once.
-class SequenceTable {
+// The bytes of every sequence, built once: for each bold switch and each foreground code.
+class SequenceBytes {
  public:
-  enum Switch { kKeep, kOn, kOff };
-  static constexpr int kOutOfRange = 16;
+  static constexpr int kSwitches = 3;
+  static constexpr int kCodes = 17;  // the indices 0 to 15, then a value outside them
 
-  constexpr SequenceTable() {
+  constexpr SequenceBytes() {
     // SGR foreground codes of the colour indices 0 to 7; 8 to 15 reuse them with bold.
     constexpr const char* kForegroundCode[8] = {"30", "34", "32", "36", "31", "35", "33", "37"};
-    constexpr const char* kSwitch[3] = {"", "1;", "0;"};
-    for (int s = 0; s < 3; ++s) {
-      for (int code = 0; code <= kOutOfRange; ++code) {
+    constexpr const char* kSwitch[kSwitches] = {"", "1;", "0;"};
+    for (int s = 0; s < kSwitches; ++s) {
+      for (int code = 0; code < kCodes; ++code) {
         Entry& entry = entries_[s][code];
         entry.Add("\x1b[");
         entry.Add(kSwitch[s]);
-        entry.Add(code == kOutOfRange ? "0" : kForegroundCode[code % 8]);
+        entry.Add(code == kCodes - 1 ? "0" : kForegroundCode[code % 8]);
         entry.Add("m");
       }
     }
   }
 
-  constexpr std::string_view Get(Switch s, int code) const {
+  constexpr std::string_view Get(int s, int code) const {
     const Entry& entry = entries_[s][code];
     return std::string_view(entry.bytes.data(), entry.length);
   }
@@ -41,28 +41,29 @@ class SequenceTable {
       while (*text) bytes[length++] = *text++;
     }
   };
-  Entry entries_[3][kOutOfRange + 1]{};
+  Entry entries_[kSwitches][kCodes]{};
 };
 
-constexpr SequenceTable kSequences;
+constexpr SequenceBytes kBytes;
 
 }  // namespace
 
-Text AnsiColorBuilder::AnsiColor(int16_t index) {
-  return Text(AnsiColorBytes(index));
+namespace {
+
+constexpr AnsiColorBuilder::SequenceViews ViewsOf(const SequenceBytes& bytes) {
+  AnsiColorBuilder::SequenceViews views{};
+  for (int s = 0; s < SequenceBytes::kSwitches; ++s) {
+    for (int code = 0; code < SequenceBytes::kCodes; ++code) views[s][code] = bytes.Get(s, code);
+  }
+  return views;
 }
 
-std::string_view AnsiColorBuilder::AnsiColorBytes(int16_t index) {
-  SequenceTable::Switch bold = SequenceTable::kKeep;
-  if (index > 7 && !boldState_) {
-    bold = SequenceTable::kOn;
-    boldState_ = true;
-  }
-  if (index < 8 && boldState_) {
-    bold = SequenceTable::kOff;
-    boldState_ = false;
-  }
-  return kSequences.Get(bold, index >= 0 && index <= 15 ? index : SequenceTable::kOutOfRange);
+}  // namespace
+
+constinit const AnsiColorBuilder::SequenceViews AnsiColorBuilder::kSequences = ViewsOf(kBytes);
+
+Text AnsiColorBuilder::AnsiColor(int16_t index) {
+  return Text(AnsiColorBytes(index));
 }
 
 }  // namespace varnox

@@ -5,6 +5,8 @@
 // sequences in the order in which they write them.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -19,12 +21,29 @@ class AnsiColorBuilder {
   // outside 0 to 15) and "m".
   Text AnsiColor(int16_t index);
   // The same call, its sequence as a view of constant bytes: for a caller that joins it at
-  // once, with no text of its own made for it.
-  std::string_view AnsiColorBytes(int16_t index);
+  // once, with no text of its own made for it. Asked for several times for every block of a
+  // list, so it is inline, and every sequence there is was built once, in kSequences.
+  std::string_view AnsiColorBytes(int16_t index) {
+    const bool bright = index > 7;
+    size_t bold = kKeep;
+    if (bright != boldState_) {
+      bold = bright ? kOn : kOff;
+      boldState_ = bright;
+    }
+    return kSequences[bold][index >= 0 && index <= 15 ? static_cast<size_t>(index) : kOutOfRange];
+  }
 
   bool BoldState() const { return boldState_; }
 
+  // Every sequence there is, by the bold switch it begins with (none, on, off) and its
+  // foreground code: the code of a colour index 0 to 15, or the 0 of a value outside them.
+  using SequenceViews = std::array<std::array<std::string_view, 17>, 3>;
+
  private:
+  enum Switch { kKeep, kOn, kOff };
+  static constexpr size_t kOutOfRange = 16;
+  static const SequenceViews kSequences;
+
   bool boldState_ = false;
 };
 

@@ -18,10 +18,13 @@ constexpr int16_t kBoxTopCorner = 0xDA;
 constexpr int16_t kSingleLine = 0xC4;
 constexpr int16_t kBar = 0xB3;
 
-// One output line as the pieces it is joined from, in order. Each piece is checked as it is
-// added, as a join of texts is: past 32767 bytes in all, 5 is raised, before any byte of the
-// line has gone to the file. The pieces are views; what they show must stay unchanged until
-// the line is written.
+// One output line as the pieces it is joined from, in order. The pieces are views; what they
+// show must stay unchanged until the line is written. The length of the whole is checked as a
+// join of texts checks it, when the pieces are handed over: past 32767 bytes, 5 is raised
+// before any byte of the line has gone to the file. Checking once per line rather than at
+// every piece changes nothing that can be seen: nothing reaches the file before the check
+// either way, the error is the same 5 as any slice taken while building the line would raise,
+// and after it the run ends, so the bold state of the later sequences no longer matters.
 class OutputLine {
  public:
   void Clear() {
@@ -29,14 +32,14 @@ class OutputLine {
     length_ = 0;
   }
   void Add(std::string_view piece) {
-    if (piece.size() > static_cast<size_t>(Text::kMaxLength) - length_) {
-      RaiseError(kIllegalFunctionCall);
-    }
     pieces_.at(count_) = piece;
     ++count_;
-    length_ += piece.size();
+    length_ += piece.size();  // at most 8 pieces of at most 32767 bytes: no overflow
   }
-  std::span<const std::string_view> Pieces() const { return {pieces_.data(), count_}; }
+  std::span<const std::string_view> Pieces() const {
+    if (length_ > static_cast<size_t>(Text::kMaxLength)) RaiseError(kIllegalFunctionCall);
+    return {pieces_.data(), count_};
+  }
 
  private:
   std::array<std::string_view, 8> pieces_;  // the most that a line of the walk is built from
@@ -44,13 +47,15 @@ class OutputLine {
   size_t length_ = 0;
 };
 
-// One walk over the list. One list line is held at a time, in `line_`, whose storage is kept
-// from line to line; the fields of a line are views into it, and an output line is written as
-// the pieces it is joined from, so that a list line costs no allocation and no copy of its
-// own. An output line is built piece by piece from left to right, asking for each colour
-// sequence at the point where it stands, so that the bold state follows the bytes as they are
-// written; every piece is checked (and the length of the whole) before the line goes to the
-// file, so a line that cannot be built hands nothing of itself to the file.
+// One walk over the list. One list line is held at a time, in `line_`: a view of the list's
+// own buffer (or of the storage that the list keeps for a line that does not lie whole in its
+// buffer), valid until the next read. The fields of a line are views into it, and an output
+// line is written as the pieces it is joined from, so that a list line costs no allocation and
+// no copy of its own until its bytes are stored in the output's buffer. An output line is built
+// piece by piece from left to right, asking for each colour sequence at the point where it stands,
+// so that the bold state follows the bytes as they are written; every piece is checked (and the
+// length of the whole) before the line goes to the file, so a line that cannot be built hands
+// nothing of itself to the file.
 class ListWalk {
  public:
   ListWalk(const ConfigFile& configuration, LineFileTable& files, TextConsole& console,
@@ -85,9 +90,11 @@ class ListWalk {
   using Step = ColorizerProgress::Step;
 
   Text Color(int16_t index) { return colors_.AnsiColor(index); }
-  int32_t ListLine() const { return files_.FactsOf(kList).lines; }
-  void Read() { files_.LineFileReadLine(kList, line_); }
+  int32_t ListLine() const { return files_.LinesOf(kList); }
+  void Read() { line_ = files_.LineFileReadLineView(kList); }
   void WriteLine(const Text& text) { files_.LineFileWriteLine(kOutput, text); }
+  // The list line in hand, as it was read.
+  void WriteLineAsRead() { files_.LineFileWriteLine(kOutput, std::span(&line_, 1)); }
 
   // Building `out_`.
   void Begin() { out_.Clear(); }
@@ -99,7 +106,7 @@ class ListWalk {
   void WriteSlotAndLine(int slot) {
     Begin();
     AddSlot(slot);
-    Add(line_.Bytes());
+    Add(line_);
     WriteBuilt();
   }
 
@@ -110,10 +117,10 @@ class ListWalk {
     return bytes.size() >= position - 1 + wanted.size() && bytes[position - 1] == wanted[0] &&
            bytes.substr(position - 1, wanted.size()) == wanted;
   }
-  bool IsSummaryRule(const Text& line) const { return HasAt(line.Bytes(), 3, summaryRule_); }
-  bool IsBoxTop(const Text& line) const { return HasAt(line.Bytes(), 2, boxTop_); }
-  bool IsBlockRule(const Text& line) const {
-    return line.Length() > 34 && HasAt(line.Bytes(), 14, blockRule_);
+  bool IsSummaryRule(std::string_view line) const { return HasAt(line, 3, summaryRule_); }
+  bool IsBoxTop(std::string_view line) const { return HasAt(line, 2, boxTop_); }
+  bool IsBlockRule(std::string_view line) const {
+    return line.size() > 34 && HasAt(line, 14, blockRule_);
   }
 
   // Opening the output empties it at the end of the run at the latest, so every input is open
@@ -141,11 +148,10 @@ class ListWalk {
       Read();
       if (IsBoxTop(line_)) break;
       ++progress_.preambleLines;
-      if (progress_.boxShapedPreambleLine == 0 && IsBoxShaped(line_.Bytes())) {
+      if (progress_.boxShapedPreambleLine == 0 && IsBoxShaped(line_)) {
         progress_.boxShapedPreambleLine = progress_.preambleLines;
       }
-      if (progress_.utf8BoxPreambleLine == 0 &&
-          line_.Bytes().find("\xE2\x94") != std::string_view::npos) {
+      if (progress_.utf8BoxPreambleLine == 0 && line_.find("\xE2\x94") != std::string_view::npos) {
         progress_.utf8BoxPreambleLine = progress_.preambleLines;
       }
     }
@@ -178,7 +184,9 @@ class ListWalk {
     WriteSlotAndLine(1);
 
     Read();
-    const Text& title = line_;
+    title_.Clear();
+    title_.Append(line_);
+    const Text& title = title_;
     const std::string_view lead = TextLeftView(title, 2);
     const int16_t firstBar = TextFind(3, title, bar_);
     progress_.titleFirstBar = firstBar;
@@ -211,7 +219,7 @@ class ListWalk {
     WriteBuilt();
 
     Read();
-    WriteLine(line_);
+    WriteLineAsRead();
   }
 
   // Entry blocks and gap lines, up to the next box top or the summary rule, left in `line_`.
@@ -220,8 +228,8 @@ class ListWalk {
     for (;;) {
       Read();
       if (IsSummaryRule(line_) || IsBoxTop(line_)) return;
-      if (line_.Empty()) {
-        WriteLine(line_);
+      if (line_.empty()) {
+        WriteLineAsRead();
       } else {
         EntryBlock();
       }
@@ -241,7 +249,7 @@ class ListWalk {
     for (;;) {
       Read();
       if (IsBlockRule(line_)) break;
-      WriteLine(line_);
+      WriteLineAsRead();
     }
     WriteSlotAndLine(6);
 
@@ -282,7 +290,7 @@ class ListWalk {
     WriteSlotAndLine(1);
 
     Read();
-    const Text framed = TextTrimRight(line_);
+    const Text framed = TextTrimRight(Text(line_));
     const int16_t length = framed.Length();
     Begin();
     AddSlot(1);
@@ -294,7 +302,7 @@ class ListWalk {
     WriteBuilt();
 
     Read();
-    WriteLine(line_);
+    WriteLineAsRead();
     Read();
     WriteSlotAndLine(2);
   }
@@ -338,8 +346,9 @@ class ListWalk {
   const Text bar_;
   const Text summaryRule_;
   const Text blockRule_;
-  Text line_;       // the list line in hand
-  OutputLine out_;  // the output line being built
+  std::string_view line_;  // the list line in hand
+  Text title_;             // an area's title line, kept while its name is shown
+  OutputLine out_;         // the output line being built
 };
 
 }  // namespace

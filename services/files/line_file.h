@@ -25,6 +25,9 @@ struct LineFile {
   std::array<char, kBufferSize> buffer{};
   size_t fill = 0;      // bytes in the buffer
   size_t position = 0;  // input: the next byte to hand out
+  // Input: a line that does not lie whole in the buffer is gathered here; its storage is kept
+  // from line to line.
+  Text gathered;
 
   // Regular files, which every open file is, are read and written at `offset`, which the file
   // keeps itself (the next byte to read, or the end of what was written), so that no transfer

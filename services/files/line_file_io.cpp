@@ -47,7 +47,7 @@ bool IsLineByte(char byte) {
 // The first of `bytes` that means something to the reader (CR, LF, NUL, 0x1A), or its end.
 // All four are below 0x20 and nearly every byte of a text is not, so the bytes are looked at
 // sixteen (with SSE2) or eight at a time, and only a byte below 0x20 is looked at on its own.
-size_t PlainRun(std::string_view bytes) {
+[[gnu::always_inline]] inline size_t PlainRun(std::string_view bytes) {
   size_t i = 0;
 #if defined(__SSE2__)
   const __m128i highestLow = _mm_set1_epi8(0x1F);
@@ -88,6 +88,31 @@ size_t PlainRun(std::string_view bytes) {
   return i;
 }
 
+// Copies one piece of a text into the output buffer. Pieces are mostly a few bytes (a colour
+// sequence) to a few dozen (a field, a short line), for which a call to memcpy costs more than
+// the copy itself: such a piece is copied as two fixed-size blocks from its two ends, which
+// overlap in the middle, or as 16-byte blocks and one more that ends at its last byte.
+inline void CopyPiece(char* to, const char* from, size_t n) {
+  if (n >= 16) {
+    if (n > 64) {
+      std::memcpy(to, from, n);
+      return;
+    }
+    for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n > 0) {  // an empty view may hold no address at all
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
 }  // namespace
 
 // --- Input ------------------------------------------------------------------------------------
@@ -125,47 +150,86 @@ Text LineFileTable::LineFileReadLine(int16_t number) {
 
 void LineFileTable::LineFileReadLine(int16_t number, Text& line) {
   Begin(number, Step::kRead);
+  const std::string_view read = ReadLine(InputFile(number));
+  line.Clear();
+  line.Append(read);
+  Done();
+}
+
+std::string_view LineFileTable::LineFileReadLineView(int16_t number) {
+  Begin(number, Step::kRead);
+  const std::string_view line = ReadLine(InputFile(number));
+  Done();
+  return line;
+}
+
+[[gnu::always_inline]] inline LineFile& LineFileTable::InputFile(int16_t number) {
   LineFile* file = Find(number);
   if (!file) RaiseError(kBadFileNameOrNumber);
   if (file->mode == FileMode::kOutput) RaiseError(kInputPastEndOfFile);
-  if (!ByteAvailable(*file)) RaiseError(kInputPastEndOfFile);
+  return *file;
+}
+
+[[gnu::always_inline]] inline std::string_view LineFileTable::ReadLine(LineFile& file) {
+  // Nearly every line lies whole in the buffer: plain bytes, then a CR with the byte after it
+  // in the buffer too. Such a line is the plain bytes themselves, and what follows is what the
+  // byte-by-byte rules below would do with that CR: take an LF after it, and see a 0x1A after
+  // it as the end of the data. No byte past the buffer is needed, so no read is made.
+  if (!file.endOfData && file.position < file.fill) {
+    const char* const start = file.buffer.data() + file.position;
+    const size_t plain = PlainRun(std::string_view(start, file.fill - file.position));
+    if (file.position + plain + 1 < file.fill && start[plain] == kCarriageReturn) {
+      file.position += plain + 1;
+      const char next = file.buffer[file.position];
+      if (next == kLineFeed) ++file.position;
+      if (next == kEndOfFile) file.endOfData = true;
+      ++file.lines;
+      return std::string_view(start, plain);
+    }
+  }
+  return GatherLine(file);
+}
+
+std::string_view LineFileTable::GatherLine(LineFile& file) {
+  if (!ByteAvailable(file)) RaiseError(kInputPastEndOfFile);
 
   // A line ends at CR (with the LF after it), or where the data ends. An LF on its own is part
   // of the line, and so is a CR that comes right after such an LF.
+  Text& line = file.gathered;
   line.Clear();
   bool afterLineFeed = false;
-  while (ByteAvailable(*file)) {
-    const std::string_view rest(file->buffer.data() + file->position, file->fill - file->position);
+  while (ByteAvailable(file)) {
+    const std::string_view rest(file.buffer.data() + file.position, file.fill - file.position);
     if (const size_t plain = PlainRun(rest); plain > 0) {
       // Plain bytes go into the line as they are, and leave the After-LF state. Of a line
       // that is too long, the bytes that fitted and the first that did not are consumed.
       const size_t room = kMaxLineLength - static_cast<size_t>(line.Length());
       if (plain > room) {
-        file->position += room + 1;
+        file.position += room + 1;
         RaiseError(kIllegalFunctionCall);
       }
       line.Append(rest.substr(0, plain));
-      file->position += plain;
+      file.position += plain;
       afterLineFeed = false;
       continue;
     }
     const char byte = rest[0];
-    ++file->position;
+    ++file.position;
     if (byte == kNul) {
       afterLineFeed = false;
       continue;
     }
     if (byte == kCarriageReturn && !afterLineFeed) {
-      if (ByteAvailable(*file) && file->buffer[file->position] == kLineFeed) ++file->position;
+      if (ByteAvailable(file) && file.buffer[file.position] == kLineFeed) ++file.position;
       break;
     }
     if (static_cast<size_t>(line.Length()) == kMaxLineLength) RaiseError(kIllegalFunctionCall);
     line.Append(rest.substr(0, 1));
     afterLineFeed = byte == kLineFeed;
-    if (afterLineFeed) file->lineFeedInLine = true;
+    if (afterLineFeed) file.lineFeedInLine = true;
   }
-  ++file->lines;
-  Done();
+  ++file.lines;
+  return line.Bytes();
 }
 
 bool LineFileTable::LineFileAtEnd(int16_t number) {
@@ -180,11 +244,64 @@ bool LineFileTable::LineFileAtEnd(int16_t number) {
 
 // --- Output -----------------------------------------------------------------------------------
 
-LineFile& LineFileTable::OutputFile(int16_t number) {
+[[gnu::always_inline]] inline LineFile& LineFileTable::OutputFile(int16_t number) {
   LineFile* file = Find(number);
   if (!file) RaiseError(kBadFileNameOrNumber);
   if (file->mode == FileMode::kInput) RaiseError(kBadFileMode);
   return *file;
+}
+
+namespace {
+constexpr std::string_view kLineEnd = "\r\n";
+}  // namespace
+
+// Every write comes here, so it is inline in the calls that write, and the rare ways (a full
+// buffer, an observer) are calls of their own.
+[[gnu::always_inline]] inline void LineFileTable::Put(int16_t number, LineFile& file,
+                                                      std::span<const std::string_view> pieces,
+                                                      bool lineEnd) {
+  if (writeObserver_) [[unlikely]] {
+    Observe(number, pieces, lineEnd);
+  }
+  // Nearly always every piece fits in what is left of the buffer: no block can go out on the
+  // way, so they are simply stored. From the first piece that does not fit, the rest of the
+  // text goes the way of the blocks, which is what it would have done from its first byte,
+  // since the bytes before it only filled the buffer. (Where the bytes go is kept in a local:
+  // they are stored as chars, which could alias the file's own fields.)
+  char* const buffer = file.buffer.data();
+  char* const end = buffer + LineFile::kBufferSize;
+  char* to = buffer + file.fill;
+  const std::string_view* piece = pieces.data();
+  const std::string_view* const last = piece + pieces.size();
+  for (; piece != last; ++piece) {
+    const size_t n = piece->size();
+    if (n > static_cast<size_t>(end - to)) break;
+    CopyPiece(to, piece->data(), n);
+    to += n;
+  }
+  if (piece != last) [[unlikely]] {
+    file.fill = static_cast<size_t>(to - buffer);
+    PutInBlocks(number, file, std::span(piece, last));
+    to = buffer + file.fill;
+  }
+  if (lineEnd) {
+    // The line end is a text of its own.
+    if (static_cast<size_t>(end - to) >= kLineEnd.size()) {
+      std::memcpy(to, kLineEnd.data(), kLineEnd.size());
+      to += kLineEnd.size();
+    } else {
+      file.fill = static_cast<size_t>(to - buffer);
+      PutInBlocks(number, file, std::span(&kLineEnd, 1));
+      to = buffer + file.fill;
+    }
+  }
+  file.fill = static_cast<size_t>(to - buffer);
+}
+
+void LineFileTable::Observe(int16_t number, std::span<const std::string_view> pieces,
+                            bool lineEnd) {
+  for (std::string_view piece : pieces) writeObserver_(number, piece);
+  if (lineEnd) writeObserver_(number, kLineEnd);
 }
 
 void LineFileTable::LineFileWrite(int16_t number, const Text& text) {
@@ -211,37 +328,10 @@ void LineFileTable::LineFileWriteLine(int16_t number, std::span<const std::strin
   Done();
 }
 
-void LineFileTable::Put(int16_t number, LineFile& file, std::span<const std::string_view> pieces,
-                        bool lineEnd) {
-  static constexpr std::string_view kLineEnd = "\r\n";
-  if (writeObserver_) {
-    for (std::string_view piece : pieces) writeObserver_(number, piece);
-    if (lineEnd) writeObserver_(number, kLineEnd);
-  }
-  size_t size = 0;
-  for (std::string_view piece : pieces) size += piece.size();
-  // Nearly always the text and its line end fit in what is left of the buffer: no block can go
-  // out on the way, so they are simply stored.
-  if (size + (lineEnd ? kLineEnd.size() : 0) <= file.buffer.size() - file.fill) {
-    char* to = file.buffer.data() + file.fill;
-    for (std::string_view piece : pieces) {
-      if (piece.empty()) continue;  // an empty view may hold no address at all
-      std::memcpy(to, piece.data(), piece.size());
-      to += piece.size();
-    }
-    if (lineEnd) {
-      std::memcpy(to, kLineEnd.data(), kLineEnd.size());
-      to += kLineEnd.size();
-    }
-    file.fill = static_cast<size_t>(to - file.buffer.data());
-    return;
-  }
-  PutInBlocks(number, file, pieces, size);
-  if (lineEnd) PutInBlocks(number, file, std::span(&kLineEnd, 1), kLineEnd.size());
-}
-
 void LineFileTable::PutInBlocks(int16_t number, LineFile& file,
-                                std::span<const std::string_view> pieces, size_t rest) {
+                                std::span<const std::string_view> pieces) {
+  size_t rest = 0;
+  for (std::string_view piece : pieces) rest += piece.size();
   for (size_t i = 0; i < pieces.size(); ++i) {
     std::string_view bytes = pieces[i];
     while (!bytes.empty()) {

@@ -154,6 +154,12 @@ LineFileFacts LineFileTable::FactsOf(int16_t number) const {
   return facts;
 }
 
+int32_t LineFileTable::LinesOf(int16_t number) const {
+  const LineFile* file = Find(number);
+  if (!file && released_ && releasedNumber_ == number) file = released_.get();
+  return file ? file->lines : 0;
+}
+
 LineFileFailure LineFileTable::LastFailure() const {
   LineFileFailure failure = activeStep_ == Step::kOpen ? openNote_ : LineFileFailure{};
   failure.step = activeStep_;

@@ -61,6 +61,10 @@ class LineFileTable {
   // The same read into `line`, whose storage is kept from line to line. A read that raises
   // leaves `line` with no meaning.
   void LineFileReadLine(int16_t number, Text& line);
+  // The same read, the line handed back as a view: of the file's own buffer when the line lies
+  // whole in it, as nearly every line does, so that none of its bytes is copied; else of
+  // storage the file keeps. The view is valid until the next read of that file or its close.
+  std::string_view LineFileReadLineView(int16_t number);
   bool LineFileAtEnd(int16_t number);
   void LineFileWrite(int16_t number, const Text& text);
   void LineFileWriteLine(int16_t number, const Text& text);
@@ -93,6 +97,9 @@ class LineFileTable {
   LineFileFailure LastFailure() const;
   // The file open under `number`, or the one last closed under it.
   LineFileFacts FactsOf(int16_t number) const;
+  // Its line count alone, as FactsOf tells it (0 for a number it knows nothing of), without
+  // copying the file's names: for a caller that notes it at every block of a list.
+  int32_t LinesOf(int16_t number) const;
 
  private:
   using Step = LineFileFailure::Step;
@@ -112,6 +119,12 @@ class LineFileTable {
   // Raises 55 when an open file is the same as the one to open (by name, or by device and
   // inode when `identity` is given) and either of them is for output.
   void RefuseSameFile(const Text& name, const platform::FileInfo* identity, FileMode mode);
+  // Input: the file that `number` names if it is open for input; raises 52 or 62 if not.
+  LineFile& InputFile(int16_t number);
+  // Input: the next line of `file`, counted; see LineFileReadLineView.
+  std::string_view ReadLine(LineFile& file);
+  // The same for a line that does not lie whole in the buffer, gathered in the file's storage.
+  std::string_view GatherLine(LineFile& file);
   // Input: whether a byte is there to read, reading the next block when the buffer is used up.
   bool ByteAvailable(LineFile& file);
   // Input: the next block into the used-up buffer; false at the end of the data.
@@ -121,9 +134,10 @@ class LineFileTable {
   // Stores the bytes of one text, given in pieces, in the buffer, transferring it whenever it
   // is full; then the line end, if asked for, as a text of its own.
   void Put(int16_t number, LineFile& file, std::span<const std::string_view> pieces, bool lineEnd);
-  // The same for a text that does not fit in the buffer, `rest` bytes long.
-  void PutInBlocks(int16_t number, LineFile& file, std::span<const std::string_view> pieces,
-                   size_t rest);
+  // Tells the write observer the bytes that Put is given.
+  void Observe(int16_t number, std::span<const std::string_view> pieces, bool lineEnd);
+  // The same for the pieces of a text from the first that does not fit in the buffer.
+  void PutInBlocks(int16_t number, LineFile& file, std::span<const std::string_view> pieces);
   // The long rest of a text in one transfer: the rest of its current piece, and the pieces
   // after it.
   void TransferRest(int16_t number, std::string_view bytes,

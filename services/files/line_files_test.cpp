@@ -77,18 +77,64 @@ TEST_F(LineFilesTest, ReadStateMachine) {
        {"1234567\t", "\t\t\t\t\t\t\t\t\t"}},
   };
   for (const ReadCase& c : cases) {
+    for (const bool asView : {false, true}) {
+      SCOPED_TRACE(c.name + (asView ? ", as views" : ""));
+      FakeFileSystem fake;
+      LineFileTable table(fake);
+      fake.AddFile("/IN.TXT", c.bytes);
+      table.LineFileOpen("\\IN.TXT", 1, kIn);
+      for (const std::string& line : c.lines) {
+        EXPECT_FALSE(table.LineFileAtEnd(1));
+        if (asView) {
+          EXPECT_EQ(table.LineFileReadLineView(1), line);
+        } else {
+          EXPECT_EQ(table.LineFileReadLine(1), Text(line));
+        }
+      }
+      EXPECT_TRUE(table.LineFileAtEnd(1));
+      if (asView) {
+        EXPECT_RAISES(62, table.LineFileReadLineView(1));
+      } else {
+        EXPECT_RAISES(62, table.LineFileReadLine(1));
+      }
+      EXPECT_TRUE(table.LineFileAtEnd(1));
+    }
+  }
+}
+
+// What the diagnostic is told of an input: the lines read so far, and whether a line held an
+// LF, whichever way the line was read (whole in the buffer or gathered across blocks).
+TEST_F(LineFilesTest, TheLinesReadAndAnLfInALineAreNoted) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::vector<bool> lfSeenAfter;  // after each read
+  };
+  const Case cases[] = {
+      {"short lines", "A\r\nB\r\nC", {false, false, false}},
+      {"an LF inside the second line", "A\r\nB\nC\r\nD\r\n", {false, true, true}},
+      {"lines across blocks", Xs(300) + "\r\n" + Xs(300) + "\r\n" + Xs(600), {false, false, false}},
+      {"an LF across a block", Xs(511) + "\n\rB\r\nC\r\n", {true, true}},
+      {"CR then 0x1A in the buffer", "A\r\x1A", {false}},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeFileSystem fake;
     LineFileTable table(fake);
     fake.AddFile("/IN.TXT", c.bytes);
     table.LineFileOpen("\\IN.TXT", 1, kIn);
-    for (const std::string& line : c.lines) {
-      EXPECT_FALSE(table.LineFileAtEnd(1));
-      EXPECT_EQ(table.LineFileReadLine(1), Text(line));
+    EXPECT_EQ(table.LinesOf(1), 0);
+    for (size_t i = 0; i < c.lfSeenAfter.size(); ++i) {
+      (void)table.LineFileReadLineView(1);
+      const LineFileFacts facts = table.FactsOf(1);
+      EXPECT_EQ(facts.lines, static_cast<int32_t>(i + 1));
+      EXPECT_EQ(table.LinesOf(1), facts.lines);
+      EXPECT_EQ(facts.lineFeedInLine, c.lfSeenAfter[i]) << "after line " << i + 1;
     }
     EXPECT_TRUE(table.LineFileAtEnd(1));
-    EXPECT_RAISES(62, table.LineFileReadLine(1));
-    EXPECT_TRUE(table.LineFileAtEnd(1));
+    table.LineFileClose(1);
+    EXPECT_EQ(table.LinesOf(1), static_cast<int32_t>(c.lfSeenAfter.size()));  // the last closed
+    EXPECT_EQ(table.LinesOf(9), 0);
   }
 }
 
@@ -158,10 +204,16 @@ TEST_F(LineFilesTest, ReadingAgreesWithTheRulesOverManyTexts) {
     fake.AddFile("/IN.TXT", bytes);
     table.LineFileOpen("\\IN.TXT", 1, kIn);
     Text line(Xs(700));  // a reused line starts empty at every read
+    size_t read = 0;
     for (const std::string& want : expected_lines(bytes)) {
       ASSERT_FALSE(table.LineFileAtEnd(1));
-      table.LineFileReadLine(1, line);
-      ASSERT_EQ(std::string(line.Bytes()), want);
+      // Every other line as a view, so that each way follows the other at every place.
+      if ((read++ + static_cast<size_t>(round)) % 2 == 0) {
+        ASSERT_EQ(table.LineFileReadLineView(1), want);
+      } else {
+        table.LineFileReadLine(1, line);
+        ASSERT_EQ(std::string(line.Bytes()), want);
+      }
     }
     EXPECT_TRUE(table.LineFileAtEnd(1));
   }
@@ -306,6 +358,23 @@ TEST_F(LineFilesTest, PiecesAreWrittenAsTheirJoin) {
       }
     }
   }
+}
+
+// Pieces of every length up to past the longest that is copied without memcpy, at every fill,
+// arrive whole and in order.
+TEST_F(LineFilesTest, EveryPieceLengthArrivesWhole) {
+  std::string source;
+  for (int i = 0; i < 200; ++i) source += static_cast<char>('!' + i % 90);
+  std::string expected;
+  files.LineFileOpen("\\OUT.TXT", 2, kOut);
+  for (size_t length = 0; length <= 80; ++length) {
+    const std::string_view pieces[] = {std::string_view(source).substr(length % 7, length),
+                                       std::string_view(source).substr(3, length % 5)};
+    files.LineFileWriteLine(2, pieces);
+    expected.append(pieces[0]).append(pieces[1]).append("\r\n");
+  }
+  files.LineFileClose(2);
+  EXPECT_EQ(host.Contents("/OUT.TXT"), expected);
 }
 
 TEST_F(LineFilesTest, WriteThenWriteLineMakeOneLine) {

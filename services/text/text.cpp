@@ -67,24 +67,20 @@ Text& Text::Append(std::string_view bytes) {
   return *this;
 }
 
+void RaiseBadSlice() {
+  RaiseError(kIllegalFunctionCall);
+}
+
 std::string_view TextLeftView(const Text& s, int16_t n) {
-  if (n < 0) RaiseError(kIllegalFunctionCall);
-  return s.Bytes().substr(0, static_cast<size_t>(n));
+  return TextLeftView(s.Bytes(), n);
 }
 
 std::string_view TextRightView(const Text& s, int16_t n) {
-  if (n < 0) RaiseError(kIllegalFunctionCall);
-  const std::string_view bytes = s.Bytes();
-  const size_t count = std::min(bytes.size(), static_cast<size_t>(n));
-  return bytes.substr(bytes.size() - count);
+  return TextRightView(s.Bytes(), n);
 }
 
 std::string_view TextMidView(const Text& s, int16_t start, int16_t n) {
-  if (n < 0) RaiseError(kIllegalFunctionCall);
-  if (start < 1) RaiseError(kIllegalFunctionCall);
-  const std::string_view bytes = s.Bytes();
-  if (static_cast<size_t>(start) > bytes.size()) return {};
-  return bytes.substr(static_cast<size_t>(start - 1), static_cast<size_t>(n));
+  return TextMidView(s.Bytes(), start, n);
 }
 
 Text TextLeft(const Text& s, int16_t n) {

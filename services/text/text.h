@@ -59,6 +59,27 @@ std::string_view TextLeftView(const Text& s, int16_t n);
 std::string_view TextRightView(const Text& s, int16_t n);
 std::string_view TextMidView(const Text& s, int16_t start, int16_t n = Text::kMaxLength);
 
+// The same slices of bytes that are no Text of their own, such as a line read as a view. They
+// are taken several times for every block of a list, so they are inline.
+// Raises 5, for a negative count or a start below 1 given to a slice.
+[[noreturn]] void RaiseBadSlice();
+inline std::string_view TextLeftView(std::string_view s, int16_t n) {
+  if (n < 0) RaiseBadSlice();
+  return s.substr(0, static_cast<size_t>(n));
+}
+inline std::string_view TextRightView(std::string_view s, int16_t n) {
+  if (n < 0) RaiseBadSlice();
+  const size_t count = s.size() < static_cast<size_t>(n) ? s.size() : static_cast<size_t>(n);
+  return s.substr(s.size() - count);
+}
+inline std::string_view TextMidView(std::string_view s, int16_t start,
+                                    int16_t n = Text::kMaxLength) {
+  if (n < 0) RaiseBadSlice();
+  if (start < 1) RaiseBadSlice();
+  if (static_cast<size_t>(start) > s.size()) return {};
+  return s.substr(static_cast<size_t>(start - 1), static_cast<size_t>(n));
+}
+
 // The position of the first `pattern` in `s` that begins at or after `start`; 0 when there is
 // none. An empty `s` gives 0, also for an empty pattern. A start below 1 raises 5.
 int16_t TextFind(int16_t start, const Text& s, const Text& pattern);

@@ -83,8 +83,13 @@ std::string CheckLineReader(std::string_view input) {
         if (askAtEnd && atEnd != allRead) {
           return "at end " + std::to_string(atEnd) + " after line " + std::to_string(lines.size());
         }
-        table.LineFileReadLine(1, line);
-        lines.emplace_back(line.Bytes());
+        // Lines in turn into a text and as a view, so that each way follows the other.
+        if (lines.size() % 2 == 0) {
+          table.LineFileReadLine(1, line);
+          lines.emplace_back(line.Bytes());
+        } else {
+          lines.emplace_back(table.LineFileReadLineView(1));
+        }
         if (lines.size() > expected.lines.size()) break;
       }
     } catch (const RaisedError& raised) {
