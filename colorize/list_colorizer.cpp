@@ -18,6 +18,26 @@ constexpr int16_t kBoxTopCorner = 0xDA;
 constexpr int16_t kSingleLine = 0xC4;
 constexpr int16_t kBar = 0xB3;
 
+using Slot = PaletteSlot;
+
+// The six fixed fields of a totals line, labels and values by turns: the column each begins at,
+// its length (0: to the end of the line) and the slot that colours it (beside each, what it holds
+// in the usual layout). The line goes out in two pieces, the first three fields, then the rest.
+struct TotalsField {
+  int16_t first;
+  int16_t length;
+  Slot slot;
+};
+constexpr std::array<TotalsField, 6> kTotalsFields = {{
+    {1, 18, Slot::kTotalsLabel},   // "   Downloads . . :"
+    {19, 9, Slot::kTotalsValue},   // the count
+    {28, 8, Slot::kTotalsLabel},   // " Rated: "
+    {36, 9, Slot::kTotalsValue},   // the stars
+    {45, 12, Slot::kTotalsLabel},  // " Uploader : "
+    {57, 0, Slot::kTotalsValue},   // the name, to the end of the line
+}};
+constexpr size_t kTotalsFirstPiece = 3;
+
 // One output line as the pieces it is joined from, in order. The pieces are views; what they
 // show must stay unchanged until the line is written. The length of the whole is checked as a
 // join of texts checks it, when the pieces are handed over: past 32767 bytes, 5 is raised
@@ -98,12 +118,12 @@ class ListWalk {
 
   // Building `out_`.
   void Begin() { out_.Clear(); }
-  void AddSlot(int number) { out_.Add(colors_.AnsiColorBytes(config_.Slot(number))); }
+  void AddSlot(Slot slot) { out_.Add(colors_.AnsiColorBytes(config_.Slot(slot))); }
   void Add(std::string_view bytes) { out_.Add(bytes); }
   // The first piece of a line written in two, without a line end.
   void WritePiece() { files_.LineFileWrite(kOutput, out_.Pieces()); }
   void WriteBuilt() { files_.LineFileWriteLine(kOutput, out_.Pieces()); }
-  void WriteSlotAndLine(int slot) {
+  void WriteSlotAndLine(Slot slot) {
     Begin();
     AddSlot(slot);
     Add(line_);
@@ -181,7 +201,7 @@ class ListWalk {
     ++progress_.areas;
     progress_.areaTopLine = ListLine();
     progress_.blockLine = 0;
-    WriteSlotAndLine(1);
+    WriteSlotAndLine(Slot::kFrame);
 
     Read();
     title_.Clear();
@@ -206,15 +226,15 @@ class ListWalk {
     const std::string_view tail = trimmed.substr(trimmed.empty() ? 0 : trimmed.size() - 1);
     Begin();
     Add(lead);
-    AddSlot(2);
+    AddSlot(Slot::kAreaTag);
     Add(tag);
-    AddSlot(1);
+    AddSlot(Slot::kFrame);
     Add(mark);
     WritePiece();
     Begin();
-    AddSlot(3);
+    AddSlot(Slot::kAreaName);
     Add(name.Bytes());
-    AddSlot(1);
+    AddSlot(Slot::kFrame);
     Add(tail);
     WriteBuilt();
 
@@ -240,9 +260,9 @@ class ListWalk {
   void EntryBlock() {
     progress_.blockLine = ListLine();
     Begin();
-    AddSlot(4);
+    AddSlot(Slot::kEntryLead);
     Add(TextLeftView(line_, 13));
-    AddSlot(5);
+    AddSlot(Slot::kEntryText);
     Add(TextMidView(line_, 14));
     WriteBuilt();
 
@@ -251,60 +271,56 @@ class ListWalk {
       if (IsBlockRule(line_)) break;
       WriteLineAsRead();
     }
-    WriteSlotAndLine(6);
+    WriteSlotAndLine(Slot::kRules);
 
     Read();
-    const std::string_view field1 = TextLeftView(line_, 18);
-    const std::string_view field2 = TextMidView(line_, 19, 9);
-    const std::string_view field3 = TextMidView(line_, 28, 8);
-    const std::string_view field4 = TextMidView(line_, 36, 9);
-    const std::string_view field5 = TextMidView(line_, 45, 12);
-    const std::string_view field6 = TextMidView(line_, 57);
-    Begin();
-    AddSlot(7);
-    Add(field1);
-    AddSlot(8);
-    Add(field2);
-    AddSlot(7);
-    Add(field3);
-    WritePiece();
-    Begin();
-    AddSlot(8);
-    Add(field4);
-    AddSlot(7);
-    Add(field5);
-    AddSlot(8);
-    Add(field6);
-    WriteBuilt();
+    TotalsLine();
     progress_.blockLine = 0;
+  }
+
+  // The totals line in `line_`: its six fields, each in its slot's colour, written in the two
+  // pieces of kTotalsFields.
+  void TotalsLine() {
+    Begin();
+    for (size_t i = 0; i < kTotalsFields.size(); ++i) {
+      const TotalsField& field = kTotalsFields[i];
+      if (i == kTotalsFirstPiece) {
+        WritePiece();
+        Begin();
+      }
+      AddSlot(field.slot);
+      Add(field.length == 0 ? TextMidView(line_, field.first)
+                            : TextMidView(line_, field.first, field.length));
+    }
+    WriteBuilt();
   }
 
   // The summary rule in `line_`, and the five lines after it.
   void Summary() {
     progress_.step = Step::kSummary;
     progress_.summaryLine = ListLine();
-    WriteSlotAndLine(6);
+    WriteSlotAndLine(Slot::kRules);
     Read();
-    WriteSlotAndLine(8);
+    WriteSlotAndLine(Slot::kTotalsValue);
     Read();
-    WriteSlotAndLine(1);
+    WriteSlotAndLine(Slot::kFrame);
 
     Read();
     const Text framed = TextTrimRight(Text(line_));
     const int16_t length = framed.Length();
     Begin();
-    AddSlot(1);
+    AddSlot(Slot::kFrame);
     Add(TextLeftView(framed, 2));
-    AddSlot(3);
+    AddSlot(Slot::kAreaName);
     Add(TextMidView(framed, 3, static_cast<int16_t>(length - 3)));
-    AddSlot(1);
+    AddSlot(Slot::kFrame);
     Add(TextRightView(framed, 1));
     WriteBuilt();
 
     Read();
     WriteLineAsRead();
     Read();
-    WriteSlotAndLine(2);
+    WriteSlotAndLine(Slot::kAreaTag);
   }
 
   void Trailer() {

@@ -1,14 +1,12 @@
 // The list colourizer: writes the header, then every line of the list with colour sequences in
-// front of its fields, then the trailer.
-//
-// Palette slots: 1 frame, 2 area tag, 3 area name, 4 entry lead, 5 entry text, 6 rules,
-// 7 totals labels, 8 totals values.
+// front of its fields, then the trailer. What each palette slot colours is PaletteSlot's
+// (config_file.h).
 #pragma once
 
 #include "colorize/ansi_color.h"
 #include "colorize/config_file.h"
-#include "services/files/line_files.h"
 #include "services/console/text_console.h"
+#include "services/files/line_files.h"
 
 namespace varnox {
 
