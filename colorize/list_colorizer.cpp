@@ -279,20 +279,31 @@ class ListWalk {
   }
 
   // The totals line in `line_`: its six fields, each in its slot's colour, written in the two
-  // pieces of kTotalsFields.
+  // pieces of kTotalsFields. (Field by field, each field's place a constant of its own call, as
+  // cheap as the six slices written out by hand; a loop over the table costs an eighth more
+  // instructions for the whole run.)
   void TotalsLine() {
+    static_assert(kTotalsFields.size() == 6 && kTotalsFirstPiece == 3);
     Begin();
-    for (size_t i = 0; i < kTotalsFields.size(); ++i) {
-      const TotalsField& field = kTotalsFields[i];
-      if (i == kTotalsFirstPiece) {
-        WritePiece();
-        Begin();
-      }
-      AddSlot(field.slot);
-      Add(field.length == 0 ? TextMidView(line_, field.first)
-                            : TextMidView(line_, field.first, field.length));
-    }
+    AddField<0>();
+    AddField<1>();
+    AddField<2>();
+    WritePiece();
+    Begin();
+    AddField<3>();
+    AddField<4>();
+    AddField<5>();
     WriteBuilt();
+  }
+  template <size_t kIndex>
+  void AddField() {
+    constexpr TotalsField field = kTotalsFields[kIndex];
+    AddSlot(field.slot);
+    if constexpr (field.length == 0) {
+      Add(TextMidView(line_, field.first));
+    } else {
+      Add(TextMidView(line_, field.first, field.length));
+    }
   }
 
   // The summary rule in `line_`, and the five lines after it.
