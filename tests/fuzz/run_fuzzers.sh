@@ -45,9 +45,10 @@ max_len() {
 
 # Compared values feed libFuzzer's mutations, and some of them are addresses (the standard
 # library orders pointers as integers), so a fixed seed alone does not give the same inputs
-# twice: the short run also keeps the stack and the heap where they were, with no address
-# randomization, an empty environment and paths relative to the build directory, and does not
-# pick up files from its corpus directory while it runs.
+# twice. The short run also keeps the stack and the heap where they were: no address
+# randomization, an empty environment, paths relative to the build directory, no function names
+# looked up while it runs, no files picked up from its corpus directory; and it hands libFuzzer
+# the first inputs as a sorted list, not as a directory, whose order is the file system's.
 launch=
 if [ -n "$runs" ]; then
   if setarch "$(uname -m)" -R true 2>/dev/null; then
@@ -58,21 +59,31 @@ if [ -n "$runs" ]; then
   fi
 fi
 
+# Puts the first inputs of a target into a directory: the seeds and the regressions.
+first_inputs() {
+  mkdir -p "$2"
+  "$build/make_fuzz_seeds" "$1" "$root" "$2"
+  if [ -d "$root/tests/fuzz/regressions/$1" ]; then
+    cp "$root/tests/fuzz/regressions/$1"/* "$2"/
+  fi
+}
+
 run_one() {
   target=$1
   if [ -n "$runs" ]; then
-    corpus=fixed/$target
-    rm -rf "${build:?}/$corpus"
-    length="-runs=$runs -seed=1 -reload=0"
+    seeds=fixed/seeds/$target
+    corpus=fixed/corpus/$target
+    rm -rf "${build:?}/$seeds" "${build:?}/$corpus"
+    first_inputs "$target" "$build/$seeds"
+    (cd "$build" && ls "$seeds" | LC_ALL=C sort | sed "s|^|$seeds/|" | paste -sd, - | tr -d "\n") \
+      >"$build/fixed/$target.list"
+    length="-runs=$runs -seed=1 -reload=0 -print_funcs=0 -seed_inputs=@fixed/$target.list"
   else
     corpus=corpus/$target
+    first_inputs "$target" "$build/$corpus"
     length="-max_total_time=$seconds"
   fi
   mkdir -p "$build/$corpus" "$build/artifacts/$target" "$build/logs"
-  "$build/make_fuzz_seeds" "$target" "$root" "$build/$corpus"
-  if [ -d "$root/tests/fuzz/regressions/$target" ]; then
-    cp "$root/tests/fuzz/regressions/$target"/* "$build/$corpus"/
-  fi
   log=$build/logs/$target.log
   if (cd "$build" && $launch "./fuzz_$target" "$corpus" $length -timeout=10 -rss_limit_mb=2048 \
     -max_len="$(max_len "$target")" -print_final_stats=1 \
