@@ -13,10 +13,10 @@
 #endif
 
 #include "platform/file_system.h"
-#include "services/text/errors.h"
 #include "services/files/host_errors.h"
 #include "services/files/line_file.h"
 #include "services/files/line_files.h"
+#include "services/text/errors.h"
 
 namespace varnox {
 
@@ -88,16 +88,14 @@ bool IsLineByte(char byte) {
   return i;
 }
 
-// Copies one piece of a text into the output buffer. Pieces are mostly a few bytes (a colour
-// sequence) to a few dozen (a field, a short line), for which a call to memcpy costs more than
-// the copy itself: such a piece is copied as two fixed-size blocks from its two ends, which
-// overlap in the middle, or as 16-byte blocks and one more that ends at its last byte.
+// Copies one piece of a text into the output buffer, where it fits (so it is at most a buffer
+// long). Pieces are mostly a few bytes (a colour sequence) to a few dozen (a field, a short
+// line), for which a call to memcpy costs more than the copy itself, and a call would also make
+// the write that copies them save and restore registers of its own: such a piece is copied as
+// two fixed-size blocks from its two ends, which overlap in the middle, or as 16-byte blocks
+// and one more that ends at its last byte.
 inline void CopyPiece(char* to, const char* from, size_t n) {
   if (n >= 16) {
-    if (n > 64) {
-      std::memcpy(to, from, n);
-      return;
-    }
     for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
     std::memcpy(to + n - 16, from + n - 16, 16);
   } else if (n >= 8) {
@@ -255,47 +253,59 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 }  // namespace
 
-// Every write comes here, so it is inline in the calls that write, and the rare ways (a full
-// buffer, an observer) are calls of their own.
+// Every write comes here, inline in the calls that write. Nearly always every piece and the
+// line end fit in what is left of the buffer: no block can go out on the way, so they are
+// simply stored, with no call made, so that the write saves no registers. Anything else (an
+// observer, a piece that does not fit, a line end that does not) hands the rest of the write to
+// PutSlowly, as the write's last step. (Where the bytes go is kept in a local: they are stored
+// as chars, which could alias the file's own fields.)
 [[gnu::always_inline]] inline void LineFileTable::Put(int16_t number, LineFile& file,
                                                       std::span<const std::string_view> pieces,
                                                       bool lineEnd) {
+  const std::string_view* piece = pieces.data();
+  const std::string_view* const last = piece + pieces.size();
   if (writeObserver_) [[unlikely]] {
-    Observe(number, pieces, lineEnd);
+    return PutSlowly(number, piece, last, true, lineEnd);
   }
-  // Nearly always every piece fits in what is left of the buffer: no block can go out on the
-  // way, so they are simply stored. From the first piece that does not fit, the rest of the
-  // text goes the way of the blocks, which is what it would have done from its first byte,
-  // since the bytes before it only filled the buffer. (Where the bytes go is kept in a local:
-  // they are stored as chars, which could alias the file's own fields.)
   char* const buffer = file.buffer.data();
   char* const end = buffer + LineFile::kBufferSize;
   char* to = buffer + file.fill;
-  const std::string_view* piece = pieces.data();
-  const std::string_view* const last = piece + pieces.size();
   for (; piece != last; ++piece) {
     const size_t n = piece->size();
-    if (n > static_cast<size_t>(end - to)) break;
+    if (n > static_cast<size_t>(end - to)) [[unlikely]] {
+      file.fill = static_cast<size_t>(to - buffer);
+      return PutSlowly(number, piece, last, false, lineEnd);
+    }
     CopyPiece(to, piece->data(), n);
     to += n;
   }
-  if (piece != last) [[unlikely]] {
-    file.fill = static_cast<size_t>(to - buffer);
-    PutInBlocks(number, file, std::span(piece, last));
-    to = buffer + file.fill;
-  }
   if (lineEnd) {
-    // The line end is a text of its own.
-    if (static_cast<size_t>(end - to) >= kLineEnd.size()) {
-      std::memcpy(to, kLineEnd.data(), kLineEnd.size());
-      to += kLineEnd.size();
-    } else {
+    if (static_cast<size_t>(end - to) < kLineEnd.size()) [[unlikely]] {
       file.fill = static_cast<size_t>(to - buffer);
-      PutInBlocks(number, file, std::span(&kLineEnd, 1));
-      to = buffer + file.fill;
+      return PutSlowly(number, last, last, false, lineEnd);
     }
+    std::memcpy(to, kLineEnd.data(), kLineEnd.size());
+    to += kLineEnd.size();
+    ++file.lines;
   }
   file.fill = static_cast<size_t>(to - buffer);
+  Done();
+}
+
+// The bytes before `piece` only filled the buffer, so from it on the pieces go the way of the
+// blocks, which is what they would have done from the text's first byte; the line end is a
+// text of its own.
+void LineFileTable::PutSlowly(int16_t number, const std::string_view* piece,
+                              const std::string_view* last, bool observe, bool lineEnd) {
+  LineFile& file = *Find(number);
+  const std::span<const std::string_view> rest(piece, last);
+  if (observe) Observe(number, rest, lineEnd);
+  PutInBlocks(number, file, rest);
+  if (lineEnd) {
+    PutInBlocks(number, file, std::span(&kLineEnd, 1));
+    ++file.lines;
+  }
+  Done();
 }
 
 void LineFileTable::Observe(int16_t number, std::span<const std::string_view> pieces,
@@ -314,18 +324,15 @@ void LineFileTable::LineFileWriteLine(int16_t number, const Text& text) {
   LineFileWriteLine(number, std::span(&bytes, 1));
 }
 
+// Put ends the operation (Done) and counts the line end itself, on whichever way it goes.
 void LineFileTable::LineFileWrite(int16_t number, std::span<const std::string_view> pieces) {
   Begin(number, Step::kWrite);
   Put(number, OutputFile(number), pieces, false);
-  Done();
 }
 
 void LineFileTable::LineFileWriteLine(int16_t number, std::span<const std::string_view> pieces) {
   Begin(number, Step::kWrite);
-  LineFile& file = OutputFile(number);
-  Put(number, file, pieces, true);
-  ++file.lines;
-  Done();
+  Put(number, OutputFile(number), pieces, true);
 }
 
 void LineFileTable::PutInBlocks(int16_t number, LineFile& file,

@@ -132,8 +132,12 @@ class LineFileTable {
   // Output: the file that `number` names if it is open for output; raises 52 or 54 if not.
   LineFile& OutputFile(int16_t number);
   // Stores the bytes of one text, given in pieces, in the buffer, transferring it whenever it
-  // is full; then the line end, if asked for, as a text of its own.
+  // is full; then the line end, if asked for, as a text of its own, counted; and ends the
+  // operation.
   void Put(int16_t number, LineFile& file, std::span<const std::string_view> pieces, bool lineEnd);
+  // The same from `piece` on, the observer told first if `observe`: the rare ways of Put.
+  [[gnu::noinline]] void PutSlowly(int16_t number, const std::string_view* piece,
+                                   const std::string_view* last, bool observe, bool lineEnd);
   // Tells the write observer the bytes that Put is given.
   void Observe(int16_t number, std::span<const std::string_view> pieces, bool lineEnd);
   // The same for the pieces of a text from the first that does not fit in the buffer.
