@@ -1,6 +1,7 @@
 // Reading lines from and writing text to open line files.
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -253,37 +254,33 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 }  // namespace
 
-// Every write comes here, inline in the calls that write. Nearly always every piece and the
-// line end fit in what is left of the buffer: no block can go out on the way, so they are
-// simply stored, with no call made, so that the write saves no registers. Anything else (an
-// observer, a piece that does not fit, a line end that does not) hands the rest of the write to
-// PutSlowly, as the write's last step. (Where the bytes go is kept in a local: they are stored
-// as chars, which could alias the file's own fields.)
+// Every write comes here, inline in the calls that write, with the length of its text. Nearly
+// always the text and its line end fit in what is left of the buffer: no block can go out on the
+// way, so the pieces are simply stored, with one look at the room for the whole and no call
+// made, so that the write saves no registers. Anything else (an observer, a text or a line end
+// that does not fit) hands the whole write to PutSlowly, as the write's last step. (Where the
+// bytes go is kept in a local: they are stored as chars, which could alias the file's own
+// fields.)
 [[gnu::always_inline]] inline void LineFileTable::Put(int16_t number, LineFile& file,
                                                       std::span<const std::string_view> pieces,
-                                                      bool lineEnd) {
+                                                      size_t length, bool lineEnd) {
   const std::string_view* piece = pieces.data();
   const std::string_view* const last = piece + pieces.size();
   if (writeObserver_) [[unlikely]] {
     return PutSlowly(number, piece, last, true, lineEnd);
   }
+  const size_t room = LineFile::kBufferSize - file.fill;
+  if (length + (lineEnd ? kLineEnd.size() : 0) > room) [[unlikely]] {
+    return PutSlowly(number, piece, last, false, lineEnd);
+  }
   char* const buffer = file.buffer.data();
-  char* const end = buffer + LineFile::kBufferSize;
   char* to = buffer + file.fill;
   for (; piece != last; ++piece) {
     const size_t n = piece->size();
-    if (n > static_cast<size_t>(end - to)) [[unlikely]] {
-      file.fill = static_cast<size_t>(to - buffer);
-      return PutSlowly(number, piece, last, false, lineEnd);
-    }
     CopyPiece(to, piece->data(), n);
     to += n;
   }
   if (lineEnd) {
-    if (static_cast<size_t>(end - to) < kLineEnd.size()) [[unlikely]] {
-      file.fill = static_cast<size_t>(to - buffer);
-      return PutSlowly(number, last, last, false, lineEnd);
-    }
     std::memcpy(to, kLineEnd.data(), kLineEnd.size());
     to += kLineEnd.size();
     ++file.lines;
@@ -292,17 +289,29 @@ constexpr std::string_view kLineEnd = "\r\n";
   Done();
 }
 
-// The bytes before `piece` only filled the buffer, so from it on the pieces go the way of the
-// blocks, which is what they would have done from the text's first byte; the line end is a
-// text of its own.
+// The pieces that fit are stored as Put stores them. From the first that does not fit, the
+// rest of the text goes the way of the blocks, which is what it would have done from its first
+// byte, since the bytes before it only filled the buffer. The line end is a text of its own.
 void LineFileTable::PutSlowly(int16_t number, const std::string_view* piece,
                               const std::string_view* last, bool observe, bool lineEnd) {
   LineFile& file = *Find(number);
-  const std::span<const std::string_view> rest(piece, last);
-  if (observe) Observe(number, rest, lineEnd);
-  PutInBlocks(number, file, rest);
+  if (observe) Observe(number, std::span(piece, last), lineEnd);
+  char* const buffer = file.buffer.data();
+  char* const end = buffer + LineFile::kBufferSize;
+  char* to = buffer + file.fill;
+  for (; piece != last && piece->size() <= static_cast<size_t>(end - to); ++piece) {
+    CopyPiece(to, piece->data(), piece->size());
+    to += piece->size();
+  }
+  file.fill = static_cast<size_t>(to - buffer);
+  if (piece != last) PutInBlocks(number, file, std::span(piece, last));
   if (lineEnd) {
-    PutInBlocks(number, file, std::span(&kLineEnd, 1));
+    if (file.buffer.size() - file.fill >= kLineEnd.size()) {
+      std::memcpy(file.buffer.data() + file.fill, kLineEnd.data(), kLineEnd.size());
+      file.fill += kLineEnd.size();
+    } else {
+      PutInBlocks(number, file, std::span(&kLineEnd, 1));
+    }
     ++file.lines;
   }
   Done();
@@ -316,23 +325,43 @@ void LineFileTable::Observe(int16_t number, std::span<const std::string_view> pi
 
 void LineFileTable::LineFileWrite(int16_t number, const Text& text) {
   const std::string_view bytes = text.Bytes();
-  LineFileWrite(number, std::span(&bytes, 1));
+  LineFileWrite(number, std::span(&bytes, 1), bytes.size());
 }
 
 void LineFileTable::LineFileWriteLine(int16_t number, const Text& text) {
   const std::string_view bytes = text.Bytes();
-  LineFileWriteLine(number, std::span(&bytes, 1));
+  LineFileWriteLine(number, std::span(&bytes, 1), bytes.size());
 }
 
-// Put ends the operation (Done) and counts the line end itself, on whichever way it goes.
+namespace {
+size_t JoinedLength(std::span<const std::string_view> pieces) {
+  size_t length = 0;
+  for (std::string_view piece : pieces) length += piece.size();
+  return length;
+}
+}  // namespace
+
 void LineFileTable::LineFileWrite(int16_t number, std::span<const std::string_view> pieces) {
-  Begin(number, Step::kWrite);
-  Put(number, OutputFile(number), pieces, false);
+  LineFileWrite(number, pieces, JoinedLength(pieces));
 }
 
 void LineFileTable::LineFileWriteLine(int16_t number, std::span<const std::string_view> pieces) {
+  LineFileWriteLine(number, pieces, JoinedLength(pieces));
+}
+
+// Put ends the operation (Done) and counts the line end itself, on whichever way it goes.
+void LineFileTable::LineFileWrite(int16_t number, std::span<const std::string_view> pieces,
+                                  size_t length) {
+  assert(length == JoinedLength(pieces));
   Begin(number, Step::kWrite);
-  Put(number, OutputFile(number), pieces, true);
+  Put(number, OutputFile(number), pieces, length, false);
+}
+
+void LineFileTable::LineFileWriteLine(int16_t number, std::span<const std::string_view> pieces,
+                                      size_t length) {
+  assert(length == JoinedLength(pieces));
+  Begin(number, Step::kWrite);
+  Put(number, OutputFile(number), pieces, length, true);
 }
 
 void LineFileTable::PutInBlocks(int16_t number, LineFile& file,

@@ -73,6 +73,10 @@ class LineFileTable {
   // join is the caller's part.
   void LineFileWrite(int16_t number, std::span<const std::string_view> pieces);
   void LineFileWriteLine(int16_t number, std::span<const std::string_view> pieces);
+  // The same with `length`, the length of the join, as a caller that built the pieces knows it
+  // already: a write that fits in the buffer then looks at the room once, not at every piece.
+  void LineFileWrite(int16_t number, std::span<const std::string_view> pieces, size_t length);
+  void LineFileWriteLine(int16_t number, std::span<const std::string_view> pieces, size_t length);
   // Closing frees the number even when the final transfer fails and raises.
   void LineFileClose(int16_t number);
   // Closes every open file in ascending number order; stops at the first close that raises
@@ -134,7 +138,8 @@ class LineFileTable {
   // Stores the bytes of one text, given in pieces, in the buffer, transferring it whenever it
   // is full; then the line end, if asked for, as a text of its own, counted; and ends the
   // operation.
-  void Put(int16_t number, LineFile& file, std::span<const std::string_view> pieces, bool lineEnd);
+  void Put(int16_t number, LineFile& file, std::span<const std::string_view> pieces, size_t length,
+           bool lineEnd);
   // The same from `piece` on, the observer told first if `observe`: the rare ways of Put.
   [[gnu::noinline]] void PutSlowly(int16_t number, const std::string_view* piece,
                                    const std::string_view* last, bool observe, bool lineEnd);

@@ -327,7 +327,9 @@ TEST_F(LineFilesTest, PiecesAreWrittenAsTheirJoin) {
                                                    {511, 1, 512},
                                                    {1, 1, 1, 1, 1200, 1},
                                                    {100, 0, 100, 0, 100}};
-  const size_t fills[] = {0, 1, 300, 505, 511, 512};
+  // 502 and 510: a text that fills the buffer to its last byte, with no room for its line end,
+  // and one whose line end just fits.
+  const size_t fills[] = {0, 1, 300, 502, 505, 510, 511, 512};
   for (const auto& split : splits) {
     for (size_t fill : fills) {
       for (bool line : {false, true}) {
@@ -360,14 +362,14 @@ TEST_F(LineFilesTest, PiecesAreWrittenAsTheirJoin) {
   }
 }
 
-// Pieces of every length up to past the longest that is copied without memcpy, at every fill,
-// arrive whole and in order.
+// Pieces of every length up to past a whole buffer (the longest that can be copied into it
+// without memcpy), at every fill, arrive whole and in order.
 TEST_F(LineFilesTest, EveryPieceLengthArrivesWhole) {
   std::string source;
-  for (int i = 0; i < 200; ++i) source += static_cast<char>('!' + i % 90);
+  for (int i = 0; i < 600; ++i) source += static_cast<char>('!' + i % 90);
   std::string expected;
   files.LineFileOpen("\\OUT.TXT", 2, kOut);
-  for (size_t length = 0; length <= 80; ++length) {
+  for (size_t length = 0; length <= 520; ++length) {
     const std::string_view pieces[] = {std::string_view(source).substr(length % 7, length),
                                        std::string_view(source).substr(3, length % 5)};
     files.LineFileWriteLine(2, pieces);
