@@ -46,13 +46,17 @@ bool IsLineByte(char byte) {
 }
 
 // The first of `bytes` that means something to the reader (CR, LF, NUL, 0x1A), or its end.
-// All four are below 0x20 and nearly every byte of a text is not, so the bytes are looked at
-// sixteen (with SSE2) or eight at a time, and only a byte below 0x20 is looked at on its own.
+// `bytes` lie in a file's buffer, which the bytes past its 512 follow: a NUL, and enough to read
+// any 16-byte block that begins in the buffer. All four are below 0x20 and nearly every byte of
+// a text is not, so with SSE2 the bytes are looked at sixteen at a time, from the first on, with
+// no look at where `bytes` end until a byte below 0x20 turns up (at the NUL at the latest): a
+// line byte past the end (an old byte of the buffer, or that NUL) means none was found. Only a
+// byte below 0x20 is looked at on its own. Without SSE2, eight at a time within `bytes`.
 [[gnu::always_inline]] inline size_t PlainRun(std::string_view bytes) {
   size_t i = 0;
 #if defined(__SSE2__)
   const __m128i highestLow = _mm_set1_epi8(0x1F);
-  while (bytes.size() - i >= 16) {
+  for (;;) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
     // A byte is below 0x20 when the smaller of it and 0x1F is itself.
     const unsigned low = static_cast<unsigned>(
@@ -62,10 +66,10 @@ bool IsLineByte(char byte) {
       continue;
     }
     i += static_cast<size_t>(std::countr_zero(low));
-    if (IsLineByte(bytes[i])) return i;
+    if (IsLineByte(bytes.data()[i])) return std::min(i, bytes.size());
     ++i;
   }
-#endif
+#else
   constexpr uint64_t kEachByte = 0x0101010101010101u;
   constexpr uint64_t kHighBits = 0x8080808080808080u;
   while (bytes.size() - i >= 8) {
@@ -87,6 +91,7 @@ bool IsLineByte(char byte) {
     if (IsLineByte(bytes[i])) return i;
   }
   return i;
+#endif
 }
 
 // Copies one piece of a text into the output buffer, where it fits (so it is at most a buffer
@@ -130,9 +135,9 @@ bool LineFileTable::ByteAvailable(LineFile& file) {
 bool LineFileTable::ReadBlock(LineFile& file) {
   size_t count = 0;
   const HostCondition read =
-      file.positional
-          ? files_.ReadAt(file.handle, file.buffer.data(), file.buffer.size(), file.offset, count)
-          : files_.Read(file.handle, file.buffer.data(), file.buffer.size(), count);
+      file.positional ? files_.ReadAt(file.handle, file.buffer.data(), LineFile::kBufferSize,
+                                      file.offset, count)
+                      : files_.Read(file.handle, file.buffer.data(), LineFile::kBufferSize, count);
   if (read != HostCondition::kNone) RaiseError(ErrorForHost(HostStep::kRead, read));
   file.offset += count;
   file.position = 0;
@@ -155,11 +160,17 @@ void LineFileTable::LineFileReadLine(int16_t number, Text& line) {
   Done();
 }
 
+// A line that lies whole in the buffer is handed back with no call made, so that the read saves
+// no registers; any other is gathered as the read's last step.
 std::string_view LineFileTable::LineFileReadLineView(int16_t number) {
   Begin(number, Step::kRead);
-  const std::string_view line = ReadLine(InputFile(number));
-  Done();
-  return line;
+  LineFile& file = InputFile(number);
+  std::string_view line;
+  if (TakeWholeLine(file, line)) [[likely]] {
+    Done();
+    return line;
+  }
+  return GatherLineAndEnd(file);
 }
 
 [[gnu::always_inline]] inline LineFile& LineFileTable::InputFile(int16_t number) {
@@ -170,23 +181,36 @@ std::string_view LineFileTable::LineFileReadLineView(int16_t number) {
 }
 
 [[gnu::always_inline]] inline std::string_view LineFileTable::ReadLine(LineFile& file) {
-  // Nearly every line lies whole in the buffer: plain bytes, then a CR with the byte after it
-  // in the buffer too. Such a line is the plain bytes themselves, and what follows is what the
-  // byte-by-byte rules below would do with that CR: take an LF after it, and see a 0x1A after
-  // it as the end of the data. No byte past the buffer is needed, so no read is made.
-  if (!file.endOfData && file.position < file.fill) {
-    const char* const start = file.buffer.data() + file.position;
-    const size_t plain = PlainRun(std::string_view(start, file.fill - file.position));
-    if (file.position + plain + 1 < file.fill && start[plain] == kCarriageReturn) {
-      file.position += plain + 1;
-      const char next = file.buffer[file.position];
-      if (next == kLineFeed) ++file.position;
-      if (next == kEndOfFile) file.endOfData = true;
-      ++file.lines;
-      return std::string_view(start, plain);
-    }
+  std::string_view line;
+  if (TakeWholeLine(file, line)) [[likely]] {
+    return line;
   }
   return GatherLine(file);
+}
+
+[[gnu::always_inline]] inline bool LineFileTable::TakeWholeLine(LineFile& file,
+                                                                std::string_view& line) {
+  // Nearly every line lies whole in the buffer: plain bytes, then a CR with the byte after it
+  // in the buffer too. Such a line is the plain bytes themselves, and what follows is what the
+  // byte-by-byte rules of GatherLine would do with that CR: take an LF after it, and see a 0x1A
+  // after it as the end of the data. No byte past the buffer is needed, so no read is made.
+  if (file.endOfData || file.position >= file.fill) return false;
+  const char* const start = file.buffer.data() + file.position;
+  const size_t plain = PlainRun(std::string_view(start, file.fill - file.position));
+  if (file.position + plain + 1 >= file.fill || start[plain] != kCarriageReturn) return false;
+  file.position += plain + 1;
+  const char next = file.buffer[file.position];
+  if (next == kLineFeed) ++file.position;
+  if (next == kEndOfFile) file.endOfData = true;
+  ++file.lines;
+  line = std::string_view(start, plain);
+  return true;
+}
+
+std::string_view LineFileTable::GatherLineAndEnd(LineFile& file) {
+  const std::string_view line = GatherLine(file);
+  Done();
+  return line;
 }
 
 std::string_view LineFileTable::GatherLine(LineFile& file) {
@@ -306,7 +330,7 @@ void LineFileTable::PutSlowly(int16_t number, const std::string_view* piece,
   file.fill = static_cast<size_t>(to - buffer);
   if (piece != last) PutInBlocks(number, file, std::span(piece, last));
   if (lineEnd) {
-    if (file.buffer.size() - file.fill >= kLineEnd.size()) {
+    if (LineFile::kBufferSize - file.fill >= kLineEnd.size()) {
       std::memcpy(file.buffer.data() + file.fill, kLineEnd.data(), kLineEnd.size());
       file.fill += kLineEnd.size();
     } else {
@@ -373,14 +397,14 @@ void LineFileTable::PutInBlocks(int16_t number, LineFile& file,
     while (!bytes.empty()) {
       // A full buffer goes out only when another byte comes, and a long rest of the text then
       // goes out in one call without passing through the buffer.
-      if (file.fill == file.buffer.size()) {
+      if (file.fill == LineFile::kBufferSize) {
         TransferBuffer(number);
-        if (rest >= file.buffer.size()) {
+        if (rest >= LineFile::kBufferSize) {
           TransferRest(number, bytes, pieces.subspan(i + 1));
           return;
         }
       }
-      const size_t n = std::min(bytes.size(), file.buffer.size() - file.fill);
+      const size_t n = std::min(bytes.size(), LineFile::kBufferSize - file.fill);
       std::memcpy(file.buffer.data() + file.fill, bytes.data(), n);
       file.fill += n;
       bytes.remove_prefix(n);

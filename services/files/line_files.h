@@ -127,8 +127,13 @@ class LineFileTable {
   LineFile& InputFile(int16_t number);
   // Input: the next line of `file`, counted; see LineFileReadLineView.
   std::string_view ReadLine(LineFile& file);
+  // Takes the next line of `file` into `line`, counted, if it lies whole in the buffer, as nearly
+  // every line does; else takes nothing and tells so.
+  bool TakeWholeLine(LineFile& file, std::string_view& line);
   // The same for a line that does not lie whole in the buffer, gathered in the file's storage.
   std::string_view GatherLine(LineFile& file);
+  // GatherLine, then the read operation ended: the rare way of LineFileReadLineView.
+  [[gnu::noinline]] std::string_view GatherLineAndEnd(LineFile& file);
   // Input: whether a byte is there to read, reading the next block when the buffer is used up.
   bool ByteAvailable(LineFile& file);
   // Input: the next block into the used-up buffer; false at the end of the data.

@@ -219,6 +219,23 @@ TEST_F(LineFilesTest, ReadingAgreesWithTheRulesOverManyTexts) {
   }
 }
 
+// The reader looks at the buffer in blocks of 16 bytes, past the bytes the last read brought:
+// the line ends left there by the read before never end a line.
+TEST_F(LineFilesTest, OldBytesOfTheBufferEndNoLine) {
+  std::string lines;
+  for (int i = 0; i < 171; ++i) lines += "x\r\n";  // 513 bytes: the last LF starts block 2
+  for (size_t tail : {1u, 2u, 14u, 15u, 16u, 17u, 40u, 511u}) {
+    SCOPED_TRACE(tail);
+    FakeFileSystem fake;
+    LineFileTable table(fake);
+    fake.AddFile("/IN.TXT", lines + std::string(tail, 'y'));
+    table.LineFileOpen("\\IN.TXT", 1, kIn);
+    for (int i = 0; i < 171; ++i) ASSERT_EQ(table.LineFileReadLineView(1), "x");
+    EXPECT_EQ(table.LineFileReadLineView(1), std::string(tail, 'y'));
+    EXPECT_TRUE(table.LineFileAtEnd(1));
+  }
+}
+
 TEST_F(LineFilesTest, ReadsInBlocksOf512) {
   host.AddFile("/IN.TXT", Xs(600) + "\r\n" + Xs(698) + "\r\n");  // 1302 bytes
   files.LineFileOpen("\\IN.TXT", 1, kIn);
