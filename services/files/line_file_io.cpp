@@ -177,9 +177,14 @@ std::string_view LineFileTable::LineFileReadLineView(int16_t number) {
 }
 
 [[gnu::always_inline]] inline LineFile& LineFileTable::InputFile(int16_t number) {
+  if (number == readNumber_) [[likely]] {
+    return *readFile_;
+  }
   LineFile* file = Find(number);
   if (!file) RaiseError(kBadFileNameOrNumber);
   if (file->mode == FileMode::kOutput) RaiseError(kInputPastEndOfFile);
+  readNumber_ = number;
+  readFile_ = file;
   return *file;
 }
 
@@ -271,9 +276,14 @@ bool LineFileTable::LineFileAtEnd(int16_t number) {
 // --- Output -----------------------------------------------------------------------------------
 
 [[gnu::always_inline]] inline LineFile& LineFileTable::OutputFile(int16_t number) {
+  if (number == writeNumber_) [[likely]] {
+    return *writeFile_;
+  }
   LineFile* file = Find(number);
   if (!file) RaiseError(kBadFileNameOrNumber);
   if (file->mode == FileMode::kInput) RaiseError(kBadFileMode);
+  writeNumber_ = number;
+  writeFile_ = file;
   return *file;
 }
 

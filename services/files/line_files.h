@@ -164,6 +164,15 @@ class LineFileTable {
 
   platform::FileSystem& files_;
   std::array<std::unique_ptr<LineFile>, kLastNumber + 1> slots_;
+  // The file that the last read found open for input under its number, and the one that the
+  // last write found open for output: a walk over a list reads one file and writes another, so
+  // nearly every call finds its file here without looking at the table. Forgotten when the
+  // number is released. kNoNumber is no int16_t.
+  static constexpr int32_t kNoNumber = -0x10000;
+  int32_t readNumber_ = kNoNumber;
+  LineFile* readFile_ = nullptr;
+  int32_t writeNumber_ = kNoNumber;
+  LineFile* writeFile_ = nullptr;
   WriteObserver writeObserver_;
 
   // For LastFailure and FactsOf.

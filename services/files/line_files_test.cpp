@@ -730,6 +730,36 @@ TEST_F(LineFilesTest, AShortWriteIsAFullDiskThatClosesTheFile) {
   EXPECT_EQ(host.Contents("/OUT.TXT"), Xs(100));  // what the host took stays
   EXPECT_RAISES(52, files.LineFileWrite(2, "x"));
   files.LineFileOpen("\\OTHER.TXT", 2, kOut);  // the number is free again
+  host.SetFreeSpace(1000);
+  files.LineFileWriteLine(2, "y");
+  files.LineFileClose(2);
+  EXPECT_EQ(host.Contents("/OTHER.TXT"), "y\r\n");
+}
+
+// The table remembers the file that the last read and the last write found; a closed number
+// is free all the same, for whatever is opened under it next.
+TEST_F(LineFilesTest, AClosedNumberIsFreeHoweverItWasUsedBefore) {
+  host.AddFile("/IN.TXT", "A\r\nB\r\n");
+  files.LineFileOpen("\\IN.TXT", 1, kIn);
+  files.LineFileOpen("\\OUT.TXT", 2, kOut);
+  EXPECT_EQ(files.LineFileReadLineView(1), "A");
+  files.LineFileWriteLine(2, "x");
+  files.LineFileClose(1);
+  files.LineFileClose(2);
+  EXPECT_RAISES(52, files.LineFileReadLineView(1));
+  EXPECT_RAISES(52, files.LineFileReadLine(1));
+  EXPECT_RAISES(52, files.LineFileWriteLine(2, "x"));
+  EXPECT_RAISES(52, files.LineFileWrite(2, "x"));
+  // Opened again the other way round, each number has the other mode.
+  files.LineFileOpen("\\IN.TXT", 2, kIn);
+  files.LineFileOpen("\\NEW.TXT", 1, kOut);
+  EXPECT_RAISES(62, files.LineFileReadLineView(1));
+  EXPECT_RAISES(54, files.LineFileWriteLine(2, "x"));
+  EXPECT_EQ(files.LineFileReadLineView(2), "A");
+  files.LineFileWriteLine(1, "y");
+  files.LineFileCloseAll();
+  EXPECT_EQ(host.Contents("/NEW.TXT"), "y\r\n");
+  EXPECT_EQ(host.Contents("/OUT.TXT"), "x\r\n");
 }
 
 TEST_F(LineFilesTest, CloseAllGoesUpAndStopsAtTheFirstFailure) {
