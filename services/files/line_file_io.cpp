@@ -206,10 +206,12 @@ std::string_view LineFileTable::LineFileReadLineView(int16_t number) {
   const char* const start = file.buffer.data() + file.position;
   const size_t plain = PlainRun(std::string_view(start, file.fill - file.position));
   if (file.position + plain + 1 >= file.fill || start[plain] != kCarriageReturn) return false;
-  file.position += plain + 1;
-  const char next = file.buffer[file.position];
-  if (next == kLineFeed) ++file.position;
-  if (next == kEndOfFile) file.endOfData = true;
+  const size_t afterEnd = file.position + plain + 1;
+  const char next = file.buffer[afterEnd];
+  file.position = afterEnd + (next == kLineFeed ? 1 : 0);
+  if (next == kEndOfFile) [[unlikely]] {
+    file.endOfData = true;
+  }
   ++file.lines;
   line = std::string_view(start, plain);
   return true;
