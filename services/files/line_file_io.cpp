@@ -420,7 +420,7 @@ void LineFileTable::PutInBlocks(int16_t number, LineFile& file,
         }
       }
       const size_t n = std::min(bytes.size(), LineFile::kBufferSize - file.fill);
-      std::memcpy(file.buffer.data() + file.fill, bytes.data(), n);
+      CopyPiece(file.buffer.data() + file.fill, bytes.data(), n);
       file.fill += n;
       bytes.remove_prefix(n);
       rest -= n;
