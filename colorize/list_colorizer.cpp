@@ -60,6 +60,8 @@ class OutputLine {
     if (length_ > static_cast<size_t>(Text::kMaxLength)) RaiseError(kIllegalFunctionCall);
     return {pieces_.data(), count_};
   }
+  // The length of the join, which Pieces has checked.
+  size_t Length() const { return length_; }
 
  private:
   std::array<std::string_view, 8> pieces_;  // the most that a line of the walk is built from
@@ -114,15 +116,15 @@ class ListWalk {
   void Read() { line_ = files_.LineFileReadLineView(kList); }
   void WriteLine(const Text& text) { files_.LineFileWriteLine(kOutput, text); }
   // The list line in hand, as it was read.
-  void WriteLineAsRead() { files_.LineFileWriteLine(kOutput, std::span(&line_, 1)); }
+  void WriteLineAsRead() { files_.LineFileWriteLine(kOutput, std::span(&line_, 1), line_.size()); }
 
   // Building `out_`.
   void Begin() { out_.Clear(); }
   void AddSlot(Slot slot) { out_.Add(colors_.AnsiColorBytes(config_.Slot(slot))); }
   void Add(std::string_view bytes) { out_.Add(bytes); }
   // The first piece of a line written in two, without a line end.
-  void WritePiece() { files_.LineFileWrite(kOutput, out_.Pieces()); }
-  void WriteBuilt() { files_.LineFileWriteLine(kOutput, out_.Pieces()); }
+  void WritePiece() { files_.LineFileWrite(kOutput, out_.Pieces(), out_.Length()); }
+  void WriteBuilt() { files_.LineFileWriteLine(kOutput, out_.Pieces(), out_.Length()); }
   void WriteSlotAndLine(Slot slot) {
     Begin();
     AddSlot(slot);

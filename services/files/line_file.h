@@ -22,7 +22,11 @@ struct LineFile {
   std::string hostPath;         // the host file it was found or created as
   platform::FileInfo identity;  // the host's device and inode, to know it by any other name
 
-  std::array<char, kBufferSize> buffer{};
+  // The buffer's kBufferSize bytes, then 16 that are never written, the first of them a NUL:
+  // the reader looks at bytes in 16-byte blocks and stops at a byte below 0x20, so any block
+  // that begins in the buffer can be read, and the NUL ends every search.
+  static constexpr size_t kBufferPadding = 16;
+  std::array<char, kBufferSize + kBufferPadding> buffer{};
   size_t fill = 0;      // bytes in the buffer
   size_t position = 0;  // input: the next byte to hand out
   // Input: a line that does not lie whole in the buffer is gathered here; its storage is kept

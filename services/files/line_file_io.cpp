@@ -1,6 +1,7 @@
 // Reading lines from and writing text to open line files.
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -13,10 +14,10 @@
 #endif
 
 #include "platform/file_system.h"
-#include "services/text/errors.h"
 #include "services/files/host_errors.h"
 #include "services/files/line_file.h"
 #include "services/files/line_files.h"
+#include "services/text/errors.h"
 
 namespace varnox {
 
@@ -45,13 +46,17 @@ bool IsLineByte(char byte) {
 }
 
 // The first of `bytes` that means something to the reader (CR, LF, NUL, 0x1A), or its end.
-// All four are below 0x20 and nearly every byte of a text is not, so the bytes are looked at
-// sixteen (with SSE2) or eight at a time, and only a byte below 0x20 is looked at on its own.
+// `bytes` lie in a file's buffer, which the bytes past its 512 follow: a NUL, and enough to read
+// any 16-byte block that begins in the buffer. All four are below 0x20 and nearly every byte of
+// a text is not, so with SSE2 the bytes are looked at sixteen at a time, from the first on, with
+// no look at where `bytes` end until a byte below 0x20 turns up (at the NUL at the latest): a
+// line byte past the end (an old byte of the buffer, or that NUL) means none was found. Only a
+// byte below 0x20 is looked at on its own. Without SSE2, eight at a time within `bytes`.
 [[gnu::always_inline]] inline size_t PlainRun(std::string_view bytes) {
   size_t i = 0;
 #if defined(__SSE2__)
   const __m128i highestLow = _mm_set1_epi8(0x1F);
-  while (bytes.size() - i >= 16) {
+  for (;;) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
     // A byte is below 0x20 when the smaller of it and 0x1F is itself.
     const unsigned low = static_cast<unsigned>(
@@ -61,10 +66,10 @@ bool IsLineByte(char byte) {
       continue;
     }
     i += static_cast<size_t>(std::countr_zero(low));
-    if (IsLineByte(bytes[i])) return i;
+    if (IsLineByte(bytes.data()[i])) return std::min(i, bytes.size());
     ++i;
   }
-#endif
+#else
   constexpr uint64_t kEachByte = 0x0101010101010101u;
   constexpr uint64_t kHighBits = 0x8080808080808080u;
   while (bytes.size() - i >= 8) {
@@ -86,30 +91,32 @@ bool IsLineByte(char byte) {
     if (IsLineByte(bytes[i])) return i;
   }
   return i;
+#endif
 }
 
-// Copies one piece of a text into the output buffer. Pieces are mostly a few bytes (a colour
-// sequence) to a few dozen (a field, a short line), for which a call to memcpy costs more than
-// the copy itself: such a piece is copied as two fixed-size blocks from its two ends, which
-// overlap in the middle, or as 16-byte blocks and one more that ends at its last byte.
+// Copies one piece of a text into the output buffer, where it fits (so it is at most a buffer
+// long). Pieces are mostly a few bytes (a colour sequence) to a few dozen (a field, a short
+// line), for which a call to memcpy costs more than the copy itself, and a call would also make
+// the write that copies them save and restore registers of its own: such a piece is copied as
+// two fixed-size blocks from its two ends, which overlap in the middle, or as 16-byte blocks
+// and one more that ends at its last byte.
 inline void CopyPiece(char* to, const char* from, size_t n) {
-  if (n >= 16) {
-    if (n > 64) {
-      std::memcpy(to, from, n);
-      return;
+  // The shortest first: a colour sequence is 4 to 7 bytes.
+  if (n < 8) {
+    if (n >= 4) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 0) {  // an empty view may hold no address at all
+      to[0] = from[0];
+      to[n / 2] = from[n / 2];
+      to[n - 1] = from[n - 1];
     }
-    for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
-    std::memcpy(to + n - 16, from + n - 16, 16);
-  } else if (n >= 8) {
+  } else if (n < 16) {
     std::memcpy(to, from, 8);
     std::memcpy(to + n - 8, from + n - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + n - 4, from + n - 4, 4);
-  } else if (n > 0) {  // an empty view may hold no address at all
-    to[0] = from[0];
-    to[n / 2] = from[n / 2];
-    to[n - 1] = from[n - 1];
+  } else {
+    for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
   }
 }
 
@@ -131,9 +138,9 @@ bool LineFileTable::ByteAvailable(LineFile& file) {
 bool LineFileTable::ReadBlock(LineFile& file) {
   size_t count = 0;
   const HostCondition read =
-      file.positional
-          ? files_.ReadAt(file.handle, file.buffer.data(), file.buffer.size(), file.offset, count)
-          : files_.Read(file.handle, file.buffer.data(), file.buffer.size(), count);
+      file.positional ? files_.ReadAt(file.handle, file.buffer.data(), LineFile::kBufferSize,
+                                      file.offset, count)
+                      : files_.Read(file.handle, file.buffer.data(), LineFile::kBufferSize, count);
   if (read != HostCondition::kNone) RaiseError(ErrorForHost(HostStep::kRead, read));
   file.offset += count;
   file.position = 0;
@@ -156,38 +163,64 @@ void LineFileTable::LineFileReadLine(int16_t number, Text& line) {
   Done();
 }
 
+// A line that lies whole in the buffer is handed back with no call made, so that the read saves
+// no registers; any other is gathered as the read's last step.
 std::string_view LineFileTable::LineFileReadLineView(int16_t number) {
   Begin(number, Step::kRead);
-  const std::string_view line = ReadLine(InputFile(number));
-  Done();
-  return line;
+  LineFile& file = InputFile(number);
+  std::string_view line;
+  if (TakeWholeLine(file, line)) [[likely]] {
+    Done();
+    return line;
+  }
+  return GatherLineAndEnd(file);
 }
 
 [[gnu::always_inline]] inline LineFile& LineFileTable::InputFile(int16_t number) {
+  if (number == readNumber_) [[likely]] {
+    return *readFile_;
+  }
   LineFile* file = Find(number);
   if (!file) RaiseError(kBadFileNameOrNumber);
   if (file->mode == FileMode::kOutput) RaiseError(kInputPastEndOfFile);
+  readNumber_ = number;
+  readFile_ = file;
   return *file;
 }
 
 [[gnu::always_inline]] inline std::string_view LineFileTable::ReadLine(LineFile& file) {
-  // Nearly every line lies whole in the buffer: plain bytes, then a CR with the byte after it
-  // in the buffer too. Such a line is the plain bytes themselves, and what follows is what the
-  // byte-by-byte rules below would do with that CR: take an LF after it, and see a 0x1A after
-  // it as the end of the data. No byte past the buffer is needed, so no read is made.
-  if (!file.endOfData && file.position < file.fill) {
-    const char* const start = file.buffer.data() + file.position;
-    const size_t plain = PlainRun(std::string_view(start, file.fill - file.position));
-    if (file.position + plain + 1 < file.fill && start[plain] == kCarriageReturn) {
-      file.position += plain + 1;
-      const char next = file.buffer[file.position];
-      if (next == kLineFeed) ++file.position;
-      if (next == kEndOfFile) file.endOfData = true;
-      ++file.lines;
-      return std::string_view(start, plain);
-    }
+  std::string_view line;
+  if (TakeWholeLine(file, line)) [[likely]] {
+    return line;
   }
   return GatherLine(file);
+}
+
+[[gnu::always_inline]] inline bool LineFileTable::TakeWholeLine(LineFile& file,
+                                                                std::string_view& line) {
+  // Nearly every line lies whole in the buffer: plain bytes, then a CR with the byte after it
+  // in the buffer too. Such a line is the plain bytes themselves, and what follows is what the
+  // byte-by-byte rules of GatherLine would do with that CR: take an LF after it, and see a 0x1A
+  // after it as the end of the data. No byte past the buffer is needed, so no read is made.
+  if (file.endOfData || file.position >= file.fill) return false;
+  const char* const start = file.buffer.data() + file.position;
+  const size_t plain = PlainRun(std::string_view(start, file.fill - file.position));
+  if (file.position + plain + 1 >= file.fill || start[plain] != kCarriageReturn) return false;
+  const size_t afterEnd = file.position + plain + 1;
+  const char next = file.buffer[afterEnd];
+  file.position = afterEnd + (next == kLineFeed ? 1 : 0);
+  if (next == kEndOfFile) [[unlikely]] {
+    file.endOfData = true;
+  }
+  ++file.lines;
+  line = std::string_view(start, plain);
+  return true;
+}
+
+std::string_view LineFileTable::GatherLineAndEnd(LineFile& file) {
+  const std::string_view line = GatherLine(file);
+  Done();
+  return line;
 }
 
 std::string_view LineFileTable::GatherLine(LineFile& file) {
@@ -245,9 +278,14 @@ bool LineFileTable::LineFileAtEnd(int16_t number) {
 // --- Output -----------------------------------------------------------------------------------
 
 [[gnu::always_inline]] inline LineFile& LineFileTable::OutputFile(int16_t number) {
+  if (number == writeNumber_) [[likely]] {
+    return *writeFile_;
+  }
   LineFile* file = Find(number);
   if (!file) RaiseError(kBadFileNameOrNumber);
   if (file->mode == FileMode::kInput) RaiseError(kBadFileMode);
+  writeNumber_ = number;
+  writeFile_ = file;
   return *file;
 }
 
@@ -255,47 +293,67 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 }  // namespace
 
-// Every write comes here, so it is inline in the calls that write, and the rare ways (a full
-// buffer, an observer) are calls of their own.
+// Every write comes here, inline in the calls that write, with the length of its text. Nearly
+// always the text and its line end fit in what is left of the buffer: no block can go out on the
+// way, so the pieces are simply stored, with one look at the room for the whole and no call
+// made, so that the write saves no registers. Anything else (an observer, a text or a line end
+// that does not fit) hands the whole write to PutSlowly, as the write's last step. (Where the
+// bytes go is kept in a local: they are stored as chars, which could alias the file's own
+// fields.)
 [[gnu::always_inline]] inline void LineFileTable::Put(int16_t number, LineFile& file,
                                                       std::span<const std::string_view> pieces,
-                                                      bool lineEnd) {
-  if (writeObserver_) [[unlikely]] {
-    Observe(number, pieces, lineEnd);
-  }
-  // Nearly always every piece fits in what is left of the buffer: no block can go out on the
-  // way, so they are simply stored. From the first piece that does not fit, the rest of the
-  // text goes the way of the blocks, which is what it would have done from its first byte,
-  // since the bytes before it only filled the buffer. (Where the bytes go is kept in a local:
-  // they are stored as chars, which could alias the file's own fields.)
-  char* const buffer = file.buffer.data();
-  char* const end = buffer + LineFile::kBufferSize;
-  char* to = buffer + file.fill;
+                                                      size_t length, bool lineEnd) {
   const std::string_view* piece = pieces.data();
   const std::string_view* const last = piece + pieces.size();
+  if (writeObserver_) [[unlikely]] {
+    return PutSlowly(number, piece, last, true, lineEnd);
+  }
+  const size_t room = LineFile::kBufferSize - file.fill;
+  if (length + (lineEnd ? kLineEnd.size() : 0) > room) [[unlikely]] {
+    return PutSlowly(number, piece, last, false, lineEnd);
+  }
+  char* const buffer = file.buffer.data();
+  char* to = buffer + file.fill;
   for (; piece != last; ++piece) {
     const size_t n = piece->size();
-    if (n > static_cast<size_t>(end - to)) break;
     CopyPiece(to, piece->data(), n);
     to += n;
   }
-  if (piece != last) [[unlikely]] {
-    file.fill = static_cast<size_t>(to - buffer);
-    PutInBlocks(number, file, std::span(piece, last));
-    to = buffer + file.fill;
-  }
   if (lineEnd) {
-    // The line end is a text of its own.
-    if (static_cast<size_t>(end - to) >= kLineEnd.size()) {
-      std::memcpy(to, kLineEnd.data(), kLineEnd.size());
-      to += kLineEnd.size();
-    } else {
-      file.fill = static_cast<size_t>(to - buffer);
-      PutInBlocks(number, file, std::span(&kLineEnd, 1));
-      to = buffer + file.fill;
-    }
+    std::memcpy(to, kLineEnd.data(), kLineEnd.size());
+    to += kLineEnd.size();
+    ++file.lines;
   }
   file.fill = static_cast<size_t>(to - buffer);
+  Done();
+}
+
+// The pieces that fit are stored as Put stores them. From the first that does not fit, the
+// rest of the text goes the way of the blocks, which is what it would have done from its first
+// byte, since the bytes before it only filled the buffer. The line end is a text of its own.
+void LineFileTable::PutSlowly(int16_t number, const std::string_view* piece,
+                              const std::string_view* last, bool observe, bool lineEnd) {
+  LineFile& file = *Find(number);
+  if (observe) Observe(number, std::span(piece, last), lineEnd);
+  char* const buffer = file.buffer.data();
+  char* const end = buffer + LineFile::kBufferSize;
+  char* to = buffer + file.fill;
+  for (; piece != last && piece->size() <= static_cast<size_t>(end - to); ++piece) {
+    CopyPiece(to, piece->data(), piece->size());
+    to += piece->size();
+  }
+  file.fill = static_cast<size_t>(to - buffer);
+  if (piece != last) PutInBlocks(number, file, std::span(piece, last));
+  if (lineEnd) {
+    if (LineFile::kBufferSize - file.fill >= kLineEnd.size()) {
+      std::memcpy(file.buffer.data() + file.fill, kLineEnd.data(), kLineEnd.size());
+      file.fill += kLineEnd.size();
+    } else {
+      PutInBlocks(number, file, std::span(&kLineEnd, 1));
+    }
+    ++file.lines;
+  }
+  Done();
 }
 
 void LineFileTable::Observe(int16_t number, std::span<const std::string_view> pieces,
@@ -306,26 +364,43 @@ void LineFileTable::Observe(int16_t number, std::span<const std::string_view> pi
 
 void LineFileTable::LineFileWrite(int16_t number, const Text& text) {
   const std::string_view bytes = text.Bytes();
-  LineFileWrite(number, std::span(&bytes, 1));
+  LineFileWrite(number, std::span(&bytes, 1), bytes.size());
 }
 
 void LineFileTable::LineFileWriteLine(int16_t number, const Text& text) {
   const std::string_view bytes = text.Bytes();
-  LineFileWriteLine(number, std::span(&bytes, 1));
+  LineFileWriteLine(number, std::span(&bytes, 1), bytes.size());
 }
 
+namespace {
+size_t JoinedLength(std::span<const std::string_view> pieces) {
+  size_t length = 0;
+  for (std::string_view piece : pieces) length += piece.size();
+  return length;
+}
+}  // namespace
+
 void LineFileTable::LineFileWrite(int16_t number, std::span<const std::string_view> pieces) {
-  Begin(number, Step::kWrite);
-  Put(number, OutputFile(number), pieces, false);
-  Done();
+  LineFileWrite(number, pieces, JoinedLength(pieces));
 }
 
 void LineFileTable::LineFileWriteLine(int16_t number, std::span<const std::string_view> pieces) {
+  LineFileWriteLine(number, pieces, JoinedLength(pieces));
+}
+
+// Put ends the operation (Done) and counts the line end itself, on whichever way it goes.
+void LineFileTable::LineFileWrite(int16_t number, std::span<const std::string_view> pieces,
+                                  size_t length) {
+  assert(length == JoinedLength(pieces));
   Begin(number, Step::kWrite);
-  LineFile& file = OutputFile(number);
-  Put(number, file, pieces, true);
-  ++file.lines;
-  Done();
+  Put(number, OutputFile(number), pieces, length, false);
+}
+
+void LineFileTable::LineFileWriteLine(int16_t number, std::span<const std::string_view> pieces,
+                                      size_t length) {
+  assert(length == JoinedLength(pieces));
+  Begin(number, Step::kWrite);
+  Put(number, OutputFile(number), pieces, length, true);
 }
 
 void LineFileTable::PutInBlocks(int16_t number, LineFile& file,
@@ -337,15 +412,15 @@ void LineFileTable::PutInBlocks(int16_t number, LineFile& file,
     while (!bytes.empty()) {
       // A full buffer goes out only when another byte comes, and a long rest of the text then
       // goes out in one call without passing through the buffer.
-      if (file.fill == file.buffer.size()) {
+      if (file.fill == LineFile::kBufferSize) {
         TransferBuffer(number);
-        if (rest >= file.buffer.size()) {
+        if (rest >= LineFile::kBufferSize) {
           TransferRest(number, bytes, pieces.subspan(i + 1));
           return;
         }
       }
-      const size_t n = std::min(bytes.size(), file.buffer.size() - file.fill);
-      std::memcpy(file.buffer.data() + file.fill, bytes.data(), n);
+      const size_t n = std::min(bytes.size(), LineFile::kBufferSize - file.fill);
+      CopyPiece(file.buffer.data() + file.fill, bytes.data(), n);
       file.fill += n;
       bytes.remove_prefix(n);
       rest -= n;

@@ -5,13 +5,13 @@
 #include <string_view>
 
 #include "platform/file_system.h"
-#include "services/text/errors.h"
 #include "services/files/host_errors.h"
 #include "services/files/host_lookup.h"
 #include "services/files/line_file.h"
 #include "services/files/line_file_open.h"
 #include "services/files/name_part.h"
 #include "services/files/path_resolution.h"
+#include "services/text/errors.h"
 
 namespace varnox {
 
@@ -117,6 +117,8 @@ void LineFileTable::LineFileOpen(const Text& path, int16_t number, FileMode mode
 }
 
 HostCondition LineFileTable::Release(int16_t number) {
+  if (number == readNumber_) readNumber_ = kNoNumber;
+  if (number == writeNumber_) writeNumber_ = kNoNumber;
   released_ = std::move(slots_[static_cast<size_t>(number)]);
   releasedNumber_ = number;
   return files_.Close(released_->handle);

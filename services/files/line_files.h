@@ -73,6 +73,10 @@ class LineFileTable {
   // join is the caller's part.
   void LineFileWrite(int16_t number, std::span<const std::string_view> pieces);
   void LineFileWriteLine(int16_t number, std::span<const std::string_view> pieces);
+  // The same with `length`, the length of the join, as a caller that built the pieces knows it
+  // already: a write that fits in the buffer then looks at the room once, not at every piece.
+  void LineFileWrite(int16_t number, std::span<const std::string_view> pieces, size_t length);
+  void LineFileWriteLine(int16_t number, std::span<const std::string_view> pieces, size_t length);
   // Closing frees the number even when the final transfer fails and raises.
   void LineFileClose(int16_t number);
   // Closes every open file in ascending number order; stops at the first close that raises
@@ -123,8 +127,13 @@ class LineFileTable {
   LineFile& InputFile(int16_t number);
   // Input: the next line of `file`, counted; see LineFileReadLineView.
   std::string_view ReadLine(LineFile& file);
+  // Takes the next line of `file` into `line`, counted, if it lies whole in the buffer, as nearly
+  // every line does; else takes nothing and tells so.
+  bool TakeWholeLine(LineFile& file, std::string_view& line);
   // The same for a line that does not lie whole in the buffer, gathered in the file's storage.
   std::string_view GatherLine(LineFile& file);
+  // GatherLine, then the read operation ended: the rare way of LineFileReadLineView.
+  [[gnu::noinline]] std::string_view GatherLineAndEnd(LineFile& file);
   // Input: whether a byte is there to read, reading the next block when the buffer is used up.
   bool ByteAvailable(LineFile& file);
   // Input: the next block into the used-up buffer; false at the end of the data.
@@ -132,8 +141,13 @@ class LineFileTable {
   // Output: the file that `number` names if it is open for output; raises 52 or 54 if not.
   LineFile& OutputFile(int16_t number);
   // Stores the bytes of one text, given in pieces, in the buffer, transferring it whenever it
-  // is full; then the line end, if asked for, as a text of its own.
-  void Put(int16_t number, LineFile& file, std::span<const std::string_view> pieces, bool lineEnd);
+  // is full; then the line end, if asked for, as a text of its own, counted; and ends the
+  // operation.
+  void Put(int16_t number, LineFile& file, std::span<const std::string_view> pieces, size_t length,
+           bool lineEnd);
+  // The same from `piece` on, the observer told first if `observe`: the rare ways of Put.
+  [[gnu::noinline]] void PutSlowly(int16_t number, const std::string_view* piece,
+                                   const std::string_view* last, bool observe, bool lineEnd);
   // Tells the write observer the bytes that Put is given.
   void Observe(int16_t number, std::span<const std::string_view> pieces, bool lineEnd);
   // The same for the pieces of a text from the first that does not fit in the buffer.
@@ -150,6 +164,15 @@ class LineFileTable {
 
   platform::FileSystem& files_;
   std::array<std::unique_ptr<LineFile>, kLastNumber + 1> slots_;
+  // The file that the last read found open for input under its number, and the one that the
+  // last write found open for output: a walk over a list reads one file and writes another, so
+  // nearly every call finds its file here without looking at the table. Forgotten when the
+  // number is released. kNoNumber is no int16_t.
+  static constexpr int32_t kNoNumber = -0x10000;
+  int32_t readNumber_ = kNoNumber;
+  LineFile* readFile_ = nullptr;
+  int32_t writeNumber_ = kNoNumber;
+  LineFile* writeFile_ = nullptr;
   WriteObserver writeObserver_;
 
   // For LastFailure and FactsOf.

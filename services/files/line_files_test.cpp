@@ -219,6 +219,23 @@ TEST_F(LineFilesTest, ReadingAgreesWithTheRulesOverManyTexts) {
   }
 }
 
+// The reader looks at the buffer in blocks of 16 bytes, past the bytes the last read brought:
+// the line ends left there by the read before never end a line.
+TEST_F(LineFilesTest, OldBytesOfTheBufferEndNoLine) {
+  std::string lines;
+  for (int i = 0; i < 171; ++i) lines += "x\r\n";  // 513 bytes: the last LF starts block 2
+  for (size_t tail : {1u, 2u, 14u, 15u, 16u, 17u, 40u, 511u}) {
+    SCOPED_TRACE(tail);
+    FakeFileSystem fake;
+    LineFileTable table(fake);
+    fake.AddFile("/IN.TXT", lines + std::string(tail, 'y'));
+    table.LineFileOpen("\\IN.TXT", 1, kIn);
+    for (int i = 0; i < 171; ++i) ASSERT_EQ(table.LineFileReadLineView(1), "x");
+    EXPECT_EQ(table.LineFileReadLineView(1), std::string(tail, 'y'));
+    EXPECT_TRUE(table.LineFileAtEnd(1));
+  }
+}
+
 TEST_F(LineFilesTest, ReadsInBlocksOf512) {
   host.AddFile("/IN.TXT", Xs(600) + "\r\n" + Xs(698) + "\r\n");  // 1302 bytes
   files.LineFileOpen("\\IN.TXT", 1, kIn);
@@ -327,7 +344,9 @@ TEST_F(LineFilesTest, PiecesAreWrittenAsTheirJoin) {
                                                    {511, 1, 512},
                                                    {1, 1, 1, 1, 1200, 1},
                                                    {100, 0, 100, 0, 100}};
-  const size_t fills[] = {0, 1, 300, 505, 511, 512};
+  // 502 and 510: a text that fills the buffer to its last byte, with no room for its line end,
+  // and one whose line end just fits.
+  const size_t fills[] = {0, 1, 300, 502, 505, 510, 511, 512};
   for (const auto& split : splits) {
     for (size_t fill : fills) {
       for (bool line : {false, true}) {
@@ -360,14 +379,14 @@ TEST_F(LineFilesTest, PiecesAreWrittenAsTheirJoin) {
   }
 }
 
-// Pieces of every length up to past the longest that is copied without memcpy, at every fill,
-// arrive whole and in order.
+// Pieces of every length up to past a whole buffer (the longest that can be copied into it
+// without memcpy), at every fill, arrive whole and in order.
 TEST_F(LineFilesTest, EveryPieceLengthArrivesWhole) {
   std::string source;
-  for (int i = 0; i < 200; ++i) source += static_cast<char>('!' + i % 90);
+  for (int i = 0; i < 600; ++i) source += static_cast<char>('!' + i % 90);
   std::string expected;
   files.LineFileOpen("\\OUT.TXT", 2, kOut);
-  for (size_t length = 0; length <= 80; ++length) {
+  for (size_t length = 0; length <= 520; ++length) {
     const std::string_view pieces[] = {std::string_view(source).substr(length % 7, length),
                                        std::string_view(source).substr(3, length % 5)};
     files.LineFileWriteLine(2, pieces);
@@ -711,6 +730,36 @@ TEST_F(LineFilesTest, AShortWriteIsAFullDiskThatClosesTheFile) {
   EXPECT_EQ(host.Contents("/OUT.TXT"), Xs(100));  // what the host took stays
   EXPECT_RAISES(52, files.LineFileWrite(2, "x"));
   files.LineFileOpen("\\OTHER.TXT", 2, kOut);  // the number is free again
+  host.SetFreeSpace(1000);
+  files.LineFileWriteLine(2, "y");
+  files.LineFileClose(2);
+  EXPECT_EQ(host.Contents("/OTHER.TXT"), "y\r\n");
+}
+
+// The table remembers the file that the last read and the last write found; a closed number
+// is free all the same, for whatever is opened under it next.
+TEST_F(LineFilesTest, AClosedNumberIsFreeHoweverItWasUsedBefore) {
+  host.AddFile("/IN.TXT", "A\r\nB\r\n");
+  files.LineFileOpen("\\IN.TXT", 1, kIn);
+  files.LineFileOpen("\\OUT.TXT", 2, kOut);
+  EXPECT_EQ(files.LineFileReadLineView(1), "A");
+  files.LineFileWriteLine(2, "x");
+  files.LineFileClose(1);
+  files.LineFileClose(2);
+  EXPECT_RAISES(52, files.LineFileReadLineView(1));
+  EXPECT_RAISES(52, files.LineFileReadLine(1));
+  EXPECT_RAISES(52, files.LineFileWriteLine(2, "x"));
+  EXPECT_RAISES(52, files.LineFileWrite(2, "x"));
+  // Opened again the other way round, each number has the other mode.
+  files.LineFileOpen("\\IN.TXT", 2, kIn);
+  files.LineFileOpen("\\NEW.TXT", 1, kOut);
+  EXPECT_RAISES(62, files.LineFileReadLineView(1));
+  EXPECT_RAISES(54, files.LineFileWriteLine(2, "x"));
+  EXPECT_EQ(files.LineFileReadLineView(2), "A");
+  files.LineFileWriteLine(1, "y");
+  files.LineFileCloseAll();
+  EXPECT_EQ(host.Contents("/NEW.TXT"), "y\r\n");
+  EXPECT_EQ(host.Contents("/OUT.TXT"), "x\r\n");
 }
 
 TEST_F(LineFilesTest, CloseAllGoesUpAndStopsAtTheFirstFailure) {
