@@ -438,19 +438,17 @@ void Diagnostics::DescribeRefusal(std::string& out) const {
   if (!lookup.resolvedName.Empty())
     head += " (taken as " + std::string(lookup.resolvedName.Bytes()) + ")";
   out += "varnox: " + head + "\n";
+  const std::string lookedIn = "looked in " + lookup.directory + " for " + lookup.nameLookedFor;
   std::string where;
   switch (lookup.finding) {
     case LookupReport::Finding::kNothing:
-      where = "looked in " + lookup.directory + " for " + lookup.nameLookedFor +
-              ": there is no file of that name";
+      where = lookedIn + ": there is no file of that name";
       break;
     case LookupReport::Finding::kDirectory:
-      where = "looked in " + lookup.directory + " for " + lookup.nameLookedFor +
-              ": that is a directory, not a file";
+      where = lookedIn + ": that is a directory, not a file";
       break;
     case LookupReport::Finding::kNotOrdinary:
-      where = "looked in " + lookup.directory + " for " + lookup.nameLookedFor +
-              ": that is no ordinary file (a FIFO, a device, a socket or a hidden file)";
+      where = lookedIn + ": that is no ordinary file (a FIFO, a device, a socket or a hidden file)";
       break;
     case LookupReport::Finding::kNoDirectory:
       where = "looked for " + lookup.nameLookedFor + " in " + lookup.directory +

@@ -11,6 +11,7 @@
 #include "tests/support/cp437_text.h"
 #include "tests/support/scratch_files.h"
 #include "tests/support/small_list.h"
+#include "tests/support/small_list_run.h"
 #include "tests/support/varnox_run.h"
 #include "tests/support/vterm_screen.h"
 
@@ -34,18 +35,8 @@ std::string InDirectory(std::string text, const ScratchDirectory& dir) {
   return text;
 }
 
-class DiagnosticRun : public ::testing::Test {
+class DiagnosticRun : public SmallListRun {
  protected:
-  void SetUp() override {
-    dir_.WriteFile("HEAD.TXT", kSmallHeader);
-    dir_.WriteFile("LIST.TXT", kSmallList);
-    WriteConfig("HEAD.TXT", "LIST.TXT", "OUT.ANS");
-  }
-
-  void WriteConfig(const std::string& header, const std::string& list, const std::string& output) {
-    dir_.WriteFile("RUN.CFG", SmallConfig(header, list, output));
-  }
-
   VarnoxResult Run(std::vector<std::string> arguments = {"run.cfg"},
                    VarnoxRun::Output output = VarnoxRun::Output::kFile) {
     VarnoxRun run;
@@ -56,7 +47,6 @@ class DiagnosticRun : public ::testing::Test {
     return RunVarnox(dir_, run);
   }
 
-  ScratchDirectory dir_;
   std::optional<rlim_t> fileSizeLimit_;
 };
 

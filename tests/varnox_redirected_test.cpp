@@ -8,6 +8,7 @@
 #include "tests/support/cp437_text.h"
 #include "tests/support/scratch_files.h"
 #include "tests/support/small_list.h"
+#include "tests/support/small_list_run.h"
 #include "tests/support/varnox_run.h"
 #include "tests/support/varnox_texts.h"
 
@@ -16,19 +17,8 @@ namespace {
 
 #define CRLF "\r\n"
 
-class RedirectedRun : public ::testing::Test {
+class RedirectedRun : public SmallListRun {
  protected:
-  // A complete set-up: configuration RUN.CFG, header HEAD.TXT, list LIST.TXT, output OUT.ANS.
-  void SetUp() override {
-    dir_.WriteFile("HEAD.TXT", kSmallHeader);
-    dir_.WriteFile("LIST.TXT", kSmallList);
-    WriteConfig("HEAD.TXT", "LIST.TXT", "OUT.ANS");
-  }
-
-  void WriteConfig(const std::string& header, const std::string& list, const std::string& output) {
-    dir_.WriteFile("RUN.CFG", SmallConfig(header, list, output));
-  }
-
   VarnoxResult Run(std::vector<std::string> arguments = {"run.cfg"}) {
     VarnoxRun run;
     run.arguments = std::move(arguments);
@@ -40,8 +30,6 @@ class RedirectedRun : public ::testing::Test {
     EXPECT_EQ(dir_.ReadFile("LIST.TXT"), kSmallList);
     EXPECT_EQ(dir_.ReadFile("HEAD.TXT"), kSmallHeader);
   }
-
-  ScratchDirectory dir_;
 };
 
 TEST_F(RedirectedRun, ACompleteRun) {
