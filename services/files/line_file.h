@@ -22,12 +22,18 @@ struct LineFile {
   std::string hostPath;         // the host file it was found or created as
   platform::FileInfo identity;  // the host's device and inode, to know it by any other name
 
-  // The buffer's kBufferSize bytes, then 16 that are never written, the first of them a NUL:
-  // the reader looks at bytes in 16-byte blocks and stops at a byte below 0x20, so any block
-  // that begins in the buffer can be read, and the NUL ends every search.
+  // Every host transfer is a block of at most kBufferSize bytes, but the buffer holds room for
+  // kSpareSize more, so that a line that crosses a block's end is still one run of bytes:
+  // input: the start of a line that the block before held comes first, then the block read
+  // after it; output: a line is stored whole, past the block's end if need be, and the bytes
+  // past it move to the front once the full block has gone out.
+  static constexpr size_t kSpareSize = 512;
+  // After all that, 16 bytes that are never written, the first of them a NUL: the reader looks
+  // at bytes in 16-byte blocks and stops at a byte below 0x20, so any block that begins in the
+  // buffer can be read, and the NUL ends every search.
   static constexpr size_t kBufferPadding = 16;
-  std::array<char, kBufferSize + kBufferPadding> buffer{};
-  size_t fill = 0;      // bytes in the buffer
+  std::array<char, kBufferSize + kSpareSize + kBufferPadding> buffer{};
+  size_t fill = 0;      // bytes in the buffer (output: at most kBufferSize between writes)
   size_t position = 0;  // input: the next byte to hand out
   // Input: a line that does not lie whole in the buffer is gathered here; its storage is kept
   // from line to line.

@@ -135,16 +135,16 @@ bool LineFileTable::ByteAvailable(LineFile& file) {
   return true;
 }
 
-bool LineFileTable::ReadBlock(LineFile& file) {
+bool LineFileTable::ReadBlock(LineFile& file, size_t kept) {
+  char* const block = file.buffer.data() + kept;
   size_t count = 0;
   const HostCondition read =
-      file.positional ? files_.ReadAt(file.handle, file.buffer.data(), LineFile::kBufferSize,
-                                      file.offset, count)
-                      : files_.Read(file.handle, file.buffer.data(), LineFile::kBufferSize, count);
+      file.positional ? files_.ReadAt(file.handle, block, LineFile::kBufferSize, file.offset, count)
+                      : files_.Read(file.handle, block, LineFile::kBufferSize, count);
   if (read != HostCondition::kNone) RaiseError(ErrorForHost(HostStep::kRead, read));
   file.offset += count;
   file.position = 0;
-  file.fill = count;
+  file.fill = kept + count;
   if (count == 0) file.endOfData = true;
   return count > 0;
 }
@@ -164,7 +164,7 @@ void LineFileTable::LineFileReadLine(int16_t number, Text& line) {
 }
 
 // A line that lies whole in the buffer is handed back with no call made, so that the read saves
-// no registers; any other is gathered as the read's last step.
+// no registers; any other is taken the slow way, as the read's last step.
 std::string_view LineFileTable::LineFileReadLineView(int16_t number) {
   Begin(number, Step::kRead);
   LineFile& file = InputFile(number);
@@ -173,7 +173,7 @@ std::string_view LineFileTable::LineFileReadLineView(int16_t number) {
     Done();
     return line;
   }
-  return GatherLineAndEnd(file);
+  return ReadLineSlowlyAndEnd(file);
 }
 
 [[gnu::always_inline]] inline LineFile& LineFileTable::InputFile(int16_t number) {
@@ -193,7 +193,7 @@ std::string_view LineFileTable::LineFileReadLineView(int16_t number) {
   if (TakeWholeLine(file, line)) [[likely]] {
     return line;
   }
-  return GatherLine(file);
+  return ReadLineSlowly(file);
 }
 
 [[gnu::always_inline]] inline bool LineFileTable::TakeWholeLine(LineFile& file,
@@ -217,10 +217,40 @@ std::string_view LineFileTable::LineFileReadLineView(int16_t number) {
   return true;
 }
 
-std::string_view LineFileTable::GatherLineAndEnd(LineFile& file) {
-  const std::string_view line = GatherLine(file);
+std::string_view LineFileTable::ReadLineSlowlyAndEnd(LineFile& file) {
+  const std::string_view line = ReadLineSlowly(file);
   Done();
   return line;
+}
+
+std::string_view LineFileTable::ReadLineSlowly(LineFile& file) {
+  std::string_view line;
+  if (TakeLineAcrossBlocks(file, line)) return line;
+  return GatherLine(file);
+}
+
+// Nearly every line that does not lie whole in the buffer is one that the block's end cut:
+// plain bytes up to the end of the buffer, or plain bytes and a CR as its last byte. Such a
+// line's bytes move to the front of the buffer and the next block is read after them, which
+// is the read that gathering the line would make next, and the line lies whole in the buffer
+// again. If the data ends there, so does the line.
+bool LineFileTable::TakeLineAcrossBlocks(LineFile& file, std::string_view& line) {
+  if (file.endOfData) return false;
+  const size_t carried = file.fill - file.position;
+  if (carried > LineFile::kSpareSize) return false;
+  char* const buffer = file.buffer.data();
+  const size_t plain = PlainRun(std::string_view(buffer + file.position, carried));
+  const bool endsInCarriageReturn =
+      plain + 1 == carried && buffer[file.position + plain] == kCarriageReturn;
+  if (plain != carried && !endsInCarriageReturn) return false;
+  std::memmove(buffer, buffer + file.position, carried);
+  if (ReadBlock(file, carried)) return TakeWholeLine(file, line);
+  // The end of the data (ReadBlock has noted it): nothing to take if nothing was carried.
+  if (carried == 0) return false;
+  file.position = carried;
+  ++file.lines;
+  line = std::string_view(buffer, plain);
+  return true;
 }
 
 std::string_view LineFileTable::GatherLine(LineFile& file) {
@@ -294,12 +324,13 @@ constexpr std::string_view kLineEnd = "\r\n";
 }  // namespace
 
 // Every write comes here, inline in the calls that write, with the length of its text. Nearly
-// always the text and its line end fit in what is left of the buffer: no block can go out on the
-// way, so the pieces are simply stored, with one look at the room for the whole and no call
-// made, so that the write saves no registers. Anything else (an observer, a text or a line end
-// that does not fit) hands the whole write to PutSlowly, as the write's last step. (Where the
-// bytes go is kept in a local: they are stored as chars, which could alias the file's own
-// fields.)
+// always the text and its line end fit in the buffer and the spare room behind it: the pieces
+// are simply stored, with one look at the room for the whole and no call made, so that the
+// write saves no registers. If that filled the block and went past it, the full block goes out
+// and the bytes past it stay for the next, which are the transfer and the bytes that storing
+// the text byte by byte would make and keep. Anything else (an observer, a text too long for the room) hands the whole write to
+// PutSlowly, as the write's last step. (Where the bytes go is kept in a local: they are stored
+// as chars, which could alias the file's own fields.)
 [[gnu::always_inline]] inline void LineFileTable::Put(int16_t number, LineFile& file,
                                                       std::span<const std::string_view> pieces,
                                                       size_t length, bool lineEnd) {
@@ -308,8 +339,10 @@ constexpr std::string_view kLineEnd = "\r\n";
   if (writeObserver_) [[unlikely]] {
     return PutSlowly(number, piece, last, true, lineEnd);
   }
-  const size_t room = LineFile::kBufferSize - file.fill;
-  if (length + (lineEnd ? kLineEnd.size() : 0) > room) [[unlikely]] {
+  // Less than the whole room: what follows a full block must stay shorter than a block, or it
+  // would go out in one transfer of its own.
+  const size_t room = LineFile::kBufferSize + LineFile::kSpareSize - file.fill;
+  if (length + (lineEnd ? kLineEnd.size() : 0) >= room) [[unlikely]] {
     return PutSlowly(number, piece, last, false, lineEnd);
   }
   char* const buffer = file.buffer.data();
@@ -322,10 +355,26 @@ constexpr std::string_view kLineEnd = "\r\n";
   if (lineEnd) {
     std::memcpy(to, kLineEnd.data(), kLineEnd.size());
     to += kLineEnd.size();
-    ++file.lines;
   }
   file.fill = static_cast<size_t>(to - buffer);
+  if (file.fill > LineFile::kBufferSize) [[unlikely]] {
+    TransferFullBlock(number, file);
+  }
+  // Counted after the transfer, as a line end stored byte by byte would be: a block that the
+  // host refuses is reported as lost from the line being written.
+  if (lineEnd) ++file.lines;
   Done();
+}
+
+void LineFileTable::TransferFullBlock(int16_t number, LineFile& file) {
+  char* const buffer = file.buffer.data();
+  const size_t past = file.fill - LineFile::kBufferSize;
+  // A refused block leaves the buffer all the same, and the bytes behind it are lost with it,
+  // as they would be if the write had ended at the refusal.
+  file.fill = 0;
+  Transfer(number, buffer, LineFile::kBufferSize);
+  std::memmove(buffer, buffer + LineFile::kBufferSize, past);
+  file.fill = past;
 }
 
 // The pieces that fit are stored as Put stores them. From the first that does not fit, the

@@ -130,14 +130,21 @@ class LineFileTable {
   // Takes the next line of `file` into `line`, counted, if it lies whole in the buffer, as nearly
   // every line does; else takes nothing and tells so.
   bool TakeWholeLine(LineFile& file, std::string_view& line);
-  // The same for a line that does not lie whole in the buffer, gathered in the file's storage.
+  // The same for a line that does not lie whole in the buffer: TakeLineAcrossBlocks, or if it
+  // cannot, GatherLine.
+  std::string_view ReadLineSlowly(LineFile& file);
+  // ReadLineSlowly, then the read operation ended: the rare way of LineFileReadLineView.
+  [[gnu::noinline]] std::string_view ReadLineSlowlyAndEnd(LineFile& file);
+  // Takes the next line into `line` as TakeWholeLine does, after reading the next block behind
+  // the line's first bytes, when the line is cut by the block's end and nothing else.
+  bool TakeLineAcrossBlocks(LineFile& file, std::string_view& line);
+  // Any line, gathered byte by byte in the file's storage.
   std::string_view GatherLine(LineFile& file);
-  // GatherLine, then the read operation ended: the rare way of LineFileReadLineView.
-  [[gnu::noinline]] std::string_view GatherLineAndEnd(LineFile& file);
   // Input: whether a byte is there to read, reading the next block when the buffer is used up.
   bool ByteAvailable(LineFile& file);
-  // Input: the next block into the used-up buffer; false at the end of the data.
-  bool ReadBlock(LineFile& file);
+  // Input: the next block into the buffer, behind its first `kept` bytes (the rest of it used
+  // up); false at the end of the data.
+  bool ReadBlock(LineFile& file, size_t kept = 0);
   // Output: the file that `number` names if it is open for output; raises 52 or 54 if not.
   LineFile& OutputFile(int16_t number);
   // Stores the bytes of one text, given in pieces, in the buffer, transferring it whenever it
@@ -145,6 +152,9 @@ class LineFileTable {
   // operation.
   void Put(int16_t number, LineFile& file, std::span<const std::string_view> pieces, size_t length,
            bool lineEnd);
+  // Output: the buffer's first kBufferSize bytes, full, go out; the bytes past them move to the
+  // front.
+  [[gnu::noinline]] void TransferFullBlock(int16_t number, LineFile& file);
   // The same from `piece` on, the observer told first if `observe`: the rare ways of Put.
   [[gnu::noinline]] void PutSlowly(int16_t number, const std::string_view* piece,
                                    const std::string_view* last, bool observe, bool lineEnd);

@@ -243,6 +243,48 @@ TEST_F(LineFilesTest, ReadsInBlocksOf512) {
   EXPECT_EQ(host.BlockSizes(Op::kRead), (std::vector<size_t>{512, 512, 512, 512}));
 }
 
+// A block is read only when the reader must look at a byte that it has not got: the first byte
+// of a line, the byte after its CR (an LF or not), or, at the end, one past the last. So after
+// each line the reads made so far are those that the furthest byte looked at needs, whatever
+// way the reader takes a line that the end of a block cuts.
+TEST_F(LineFilesTest, ABlockIsReadOnlyWhenItsFirstByteIsNeeded) {
+  uint32_t seed = 99;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    // Lines of 0 to 699 bytes (some longer than the spare room), ending in CR LF or a lone
+    // CR, the last of them sometimes with no line end at all.
+    std::string bytes;
+    std::vector<size_t> looked;  // after each line, the furthest byte looked at
+    const int lines = 3 + static_cast<int>(next() % 12);
+    for (int i = 0; i < lines; ++i) {
+      const size_t length = next() % 4 == 0 ? next() % 700 : next() % 60;
+      bytes += std::string(length, static_cast<char>('a' + i % 26));
+      if (i + 1 == lines && next() % 2 == 0) {
+        looked.push_back(bytes.size());  // the end is found by looking one past the last
+        break;
+      }
+      bytes += '\r';
+      looked.push_back(bytes.size());  // the byte after the CR
+      if (next() % 3 != 0) bytes += '\n';
+    }
+    FakeFileSystem fake;
+    LineFileTable table(fake);
+    fake.AddFile("/IN.TXT", bytes);
+    table.LineFileOpen("\\IN.TXT", 1, kIn);
+    for (size_t furthest : looked) {
+      table.LineFileReadLineView(1);
+      // Past the last byte, one read finds nothing more.
+      const size_t needed =
+          furthest < bytes.size() ? furthest / 512 + 1 : (bytes.size() + 511) / 512 + 1;
+      ASSERT_EQ(fake.CountCalls(Op::kRead), needed) << "after " << furthest;
+    }
+  }
+}
+
 // Where each read or write of the host took place: every one is positional.
 std::vector<std::optional<uint64_t>> Offsets(const FakeFileSystem& fake, Op operation) {
   std::vector<std::optional<uint64_t>> offsets;
@@ -327,6 +369,87 @@ TEST_F(LineFilesTest, WritesInBlocksOf512AndPassesLongRestsInOneCall) {
     table.LineFileClose(2);
     EXPECT_EQ(fake.BlockSizes(Op::kWrite), c.blocksAtClose);
     EXPECT_EQ(fake.Contents("/OUT.TXT"), expected);
+  }
+}
+
+// The blocks that go out for any run of writes are those of storing the bytes one by one in a
+// 512-byte buffer: a full buffer goes out when one more byte comes, and if 512 or more of the
+// text are still to come then, they go out in one call. The line end is a text of its own.
+TEST_F(LineFilesTest, BlocksAreThoseOfStoringByteByByte) {
+  struct Model {
+    size_t fill = 0;
+    std::vector<size_t> blocks;
+    void Store(size_t text) {
+      while (text > 0) {
+        if (fill == 512) {
+          blocks.push_back(512);
+          fill = 0;
+          if (text >= 512) {
+            blocks.push_back(text);
+            return;
+          }
+        }
+        const size_t taken = std::min(text, 512 - fill);
+        fill += taken;
+        text -= taken;
+      }
+    }
+  };
+  uint32_t seed = 7;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  // Lengths near the ends of the buffer and of the spare room behind it come often.
+  const size_t nearEdges[] = {0, 1, 2, 510, 511, 512, 513, 1020, 1021, 1022, 1023, 1024, 1025};
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    FakeFileSystem fake;
+    LineFileTable table(fake);
+    table.LineFileOpen("\\OUT.TXT", 2, kOut);
+    Model model;
+    std::string expected;
+    for (int write = 0; write < 12; ++write) {
+      const size_t length = next() % 3 == 0   ? nearEdges[next() % std::size(nearEdges)]
+                            : next() % 3 == 0 ? next() % 1100
+                                              : next() % 60;
+      const std::string text(length, static_cast<char>('a' + write));
+      const bool line = next() % 2 == 0;
+      if (line) {
+        table.LineFileWriteLine(2, Text(text));
+        expected += text + "\r\n";
+      } else {
+        table.LineFileWrite(2, Text(text));
+        expected += text;
+      }
+      model.Store(length);
+      if (line) model.Store(2);
+      ASSERT_EQ(fake.BlockSizes(Op::kWrite), model.blocks) << "after write " << write;
+    }
+    table.LineFileClose(2);
+    if (model.fill > 0) model.blocks.push_back(model.fill);
+    EXPECT_EQ(fake.BlockSizes(Op::kWrite), model.blocks);
+    EXPECT_EQ(fake.Contents("/OUT.TXT"), expected);
+  }
+}
+
+// A refused block takes the rest of the line being written with it: nothing of that line
+// reaches the file afterwards. The block held the end of the line before, so that is the
+// line reported lost.
+TEST_F(LineFilesTest, ARefusedBlockLosesTheRestOfItsLine) {
+  for (size_t before : {411u, 500u, 511u, 512u}) {
+    SCOPED_TRACE(before);
+    FakeFileSystem fake;
+    LineFileTable table(fake);
+    table.LineFileOpen("\\OUT.TXT", 2, kOut);
+    table.LineFileWriteLine(2, Text(Xs(before - 2)));
+    fake.FailCall(Op::kWrite, HostCondition::kIoError);
+    EXPECT_EQ(RaisedNumber([&] { table.LineFileWriteLine(2, Text(std::string(100, 'y'))); }), 57);
+    EXPECT_EQ(table.LastFailure().lostLine, 1);
+    fake.ClearCalls();
+    table.LineFileClose(2);
+    EXPECT_EQ(fake.BlockSizes(Op::kWrite), std::vector<size_t>{});
+    EXPECT_EQ(fake.Contents("/OUT.TXT"), "");
   }
 }
 
