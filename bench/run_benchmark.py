@@ -22,6 +22,11 @@ rounds of varnox's wall time divided by the floor's of the same round and way. T
 shows the median wall, user and system times, the largest peak resident memory of any round and
 the bytes that reached standard output.
 
+Redirected, varnox also writes its console to standard output, each line (one per area) in a
+write of its own. So the floor runs once more in the file and pipe ways with the same writes to
+standard output added (the same number and bytes, spread over the run), and the column
+"x fl+con" gives varnox's ratio to that: what is left of "x floor" once those writes are paid.
+
 Nothing is built here: the binary (default build/varnox) must be a Release or RelWithDebInfo
 build, or the times mean little. Standard library only.
 """
@@ -199,9 +204,14 @@ def bench_list(shape, size_mb, binary, floor, runs, directory):
     if warm.status != 0:
         sys.exit(f"varnox on the {shape} list of {size_mb} MB ended with status {warm.status}")
     output_bytes = os.path.getsize(output_path)
+    # Redirected, each console line goes out in a write of its own.
+    with open(os.path.join(directory, "SCREEN.TXT"), "rb") as f:
+        screen = f.read()
     programs = {
         "varnox": varnox,
         "floor": [floor, "LIST.TXT", "FLOOR.ANS", str(output_bytes)],
+        "floor+console": [floor, "LIST.TXT", "FLOOR.ANS", str(output_bytes),
+                          str(screen.count(b"\r\n")), str(len(screen))],
     }
     dd = [shutil.which("dd") or "dd", "if=LIST.TXT", "of=COPY.TXT", "bs=512", "status=none"]
 
@@ -210,6 +220,8 @@ def bench_list(shape, size_mb, binary, floor, runs, directory):
     for _ in range(runs):
         for way in WAYS:
             for program, argv in programs.items():
+                if program == "floor+console" and way == "terminal":
+                    continue  # in a terminal the console goes out in frames, not lines
                 run = spawn(way, argv, directory)
                 if run.status != 0:
                     sys.exit(f"{program} ({way}) on the {shape} list of {size_mb} MB ended with "
@@ -283,7 +295,8 @@ def main():
 
     print(f"varnox: {binary} ({kind or 'unknown build'}); floor: {floor}; "
           f"medians of {args.runs} rounds")
-    print(f"{'shape':<6} {'list':>9} {'areas':>6} {'way':<9} {'x floor':>7} {'wall ms':>8} "
+    print(f"{'shape':<6} {'list':>9} {'areas':>6} {'way':<9} {'x floor':>7} {'x fl+con':>8} "
+          f"{'wall ms':>8} "
           f"{'floor ms':>8} {'user ms':>8} {'floor u':>8} {'sys ms':>7} {'floor s':>8} "
           f"{'peak RSS':>9} {'stdout bytes':>13}")
     headline = []
@@ -294,19 +307,26 @@ def main():
             base = results["floor", way]
             ratio = statistics.median(m.seconds / b.seconds for m, b in zip(mine, base))
             headline.append((shape, size_mb, way, ratio))
+            with_console = results["floor+console", way]
+            console_ratio = (f"{statistics.median(m.seconds / c.seconds for m, c in zip(mine, with_console)):>8.3f}"
+                             if with_console else f"{'-':>8}")
             rss = max(r.rss_kib for r in mine) / 1024
             label = f"{row['list_bytes'] / 1e6:>6.1f} MB" if i == 0 else ""
             areas = f"{row['areas']:>6}" if i == 0 else ""
             print(f"{shape if i == 0 else '':<6} {label:>9} {areas:>6} {way:<9} {ratio:>7.3f} "
+                  f"{console_ratio} "
                   f"{median_ms(mine):>8.1f} {median_ms(base):>8.1f} "
                   f"{median_ms(mine, 'user'):>8.1f} {median_ms(base, 'user'):>8.1f} "
                   f"{median_ms(mine, 'system'):>7.1f} {median_ms(base, 'system'):>8.1f} "
                   f"{rss:>5.1f} MiB {statistics.median(r.output_bytes for r in mine):>13,.0f}")
         dd = results["dd"]
-        print(f"{'':<6} {'':>9} {'':>6} {'dd bs=512':<9} {'':>7} {median_ms(dd):>8.1f} "
+        print(f"{'':<6} {'':>9} {'':>6} {'dd bs=512':<9} {'':>7} {'':>8} {median_ms(dd):>8.1f} "
               f"{'':>8} {median_ms(dd, 'user'):>8.1f} {'':>8} {median_ms(dd, 'system'):>7.1f}")
     print("x floor: the median over the rounds of varnox's wall time over the floor's in the "
           "same round and way.")
+    print("x fl+con: the same over the floor that also writes varnox's redirected standard "
+          "output, a write per console line, as varnox does (not in a terminal, where the "
+          "console goes out in frames).")
     print("peak RSS: varnox's own, from wait4. stdout bytes: what reached varnox's standard "
           "output.")
     print("goals at 100 MB: x floor <= 1.15 to a file and in a terminal, <= 1.25 to a pipe; "
