@@ -20,6 +20,15 @@ constexpr uint8_t kUp = 30;
 constexpr uint8_t kDown = 31;
 constexpr uint8_t kLightGreyOnBlack = 0x07;
 
+// The bytes below 32 that act instead of showing a glyph in Print.
+constexpr uint32_t kPrintControls = (1u << kBell) | (1u << kTab) | (1u << kLineFeed) |
+                                    (1u << kHome) | (1u << kFormFeed) | (1u << kCarriageReturn) |
+                                    (1u << kRight) | (1u << kLeft) | (1u << kUp) | (1u << kDown);
+
+bool IsPrintControl(uint8_t byte) {
+  return byte < 32 && ((kPrintControls >> byte) & 1u) != 0;
+}
+
 }  // namespace
 
 void ScreenModel::SetColor(int foreground, int background) {
@@ -88,23 +97,46 @@ void ScreenModel::PutGlyph(uint8_t byte, uint8_t attribute) {
   Changed();
 }
 
+void ScreenModel::PutGlyphs(std::string_view glyphs, uint8_t attribute) {
+  while (!glyphs.empty()) {
+    if (cursorColumn_ == kWrapPending) LineEnd();
+    const size_t fit = std::min(glyphs.size(), static_cast<size_t>(kWrapPending - cursorColumn_));
+    ScreenCell* cell = &cells_[Index(cursorRow_, cursorColumn_)];
+    for (size_t i = 0; i < fit; ++i) {
+      cell[i] = ScreenCell{static_cast<uint8_t>(glyphs[i]), attribute};
+    }
+    drawn_ = true;
+    cursorColumn_ += static_cast<int>(fit);
+    version_ += fit;
+    glyphs.remove_prefix(fit);
+  }
+}
+
 void ScreenModel::Print(std::string_view text, const Bell& bell) {
   const int cells_left = kWrapPending - cursorColumn_;
   if (static_cast<int>(text.size()) > cells_left && cursorColumn_ != 1) LineEnd();
 
-  auto glyph = [&](uint8_t byte) {
-    if (cursorColumn_ == kWrapPending) LineEnd();
-    PutGlyph(byte, CurrentAttribute());
-  };
-  for (char c : text) {
-    const auto byte = static_cast<uint8_t>(c);
+  // The colours cannot change within a print: nothing a control does touches them.
+  const uint8_t attribute = CurrentAttribute();
+  size_t next = 0;
+  while (next < text.size()) {
+    // The glyphs up to the next control go into the rows a row's part at a time: a list's area
+    // names and messages are nearly all glyphs.
+    size_t end = next;
+    while (end < text.size() && !IsPrintControl(static_cast<uint8_t>(text[end]))) ++end;
+    if (end > next) {
+      PutGlyphs(text.substr(next, end - next), attribute);
+      next = end;
+      continue;
+    }
+    const auto byte = static_cast<uint8_t>(text[next++]);
     switch (byte) {
       case kBell:
         if (bell) bell();
         break;
       case kTab:
         do {
-          glyph(' ');
+          PutGlyphs(" ", attribute);
         } while ((cursorColumn_ - 1) % 8 != 0);
         break;
       case kLineFeed:
@@ -140,9 +172,6 @@ void ScreenModel::Print(std::string_view text, const Bell& bell) {
         if (CursorInRegion() && cursorRow_ < regionBottom_) {
           MoveCursor(cursorRow_ + 1, cursorColumn_);
         }
-        break;
-      default:
-        glyph(byte);
         break;
     }
   }

@@ -67,6 +67,8 @@ class ScreenModel {
   uint8_t CurrentAttribute() const;
   bool CursorInRegion() const;
   void PutGlyph(uint8_t byte, uint8_t attribute);
+  // Glyphs at the cursor as Print writes them: a row that is full wraps to the next.
+  void PutGlyphs(std::string_view glyphs, uint8_t attribute);
   void ScrollUp(int top, int bottom, uint8_t attribute);
   void MoveCursor(int row, int column);
   void Changed() { ++version_; }

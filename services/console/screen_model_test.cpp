@@ -233,6 +233,22 @@ TEST_F(ScreenModelTest, ScrollingRegionSevenToTwentyFive) {
   EXPECT_EQ(CursorOf(screen), (Cursor{25, 1}));
 }
 
+// A print is written a row's part at a time: a text of several rows wraps and scrolls at each
+// row's end, and a control between its glyphs acts where it stands.
+TEST_F(ScreenModelTest, ATextOfSeveralRowsWrapsAndScrollsAtEachRowEnd) {
+  screen.SetView(20, 21);
+  screen.SetColor(3, 1);
+  screen.Print(std::string(70, 'a') + std::string(170, 'b') + "\x1D" + "c");
+  EXPECT_EQ(RowText(screen, 20), std::string(80, 'b'));
+  EXPECT_EQ(RowText(screen, 21), std::string(79, 'b') + "c");
+  EXPECT_EQ(CursorOf(screen), (Cursor{21, 81}));
+  screen.Print("\td");  // no cells left: the fit rule scrolls the region once more
+  EXPECT_EQ(RowText(screen, 20), std::string(79, 'b') + "c");
+  EXPECT_EQ(RowText(screen, 21), std::string(8, ' ') + "d");
+  EXPECT_EQ(screen.At(21, 9), (ScreenCell{'d', 0x13}));
+  EXPECT_EQ(RowText(screen, 19), "");
+}
+
 TEST_F(ScreenModelTest, Row25LiesOutsideTheFirstRegion) {
   for (int line = 1; line <= 30; ++line) {
     screen.Print("line " + std::to_string(line));

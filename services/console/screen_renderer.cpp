@@ -1,6 +1,10 @@
 #include "services/console/screen_renderer.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "services/console/cp437.h"
 
@@ -29,12 +33,37 @@ int BackgroundCode(int color) {
   return 40 + kAnsiColor[color];
 }
 
+static_assert(sizeof(ScreenCell) == 2 && std::is_trivially_copyable_v<ScreenCell>,
+              "cells are compared as bytes");
+
+// The first column from `column` to `last` whose cell differs from what is shown; `last` + 1
+// when none does. Four cells are compared at once while they are the same.
+int NextChanged(const ScreenCell* cells, const ScreenCell* shown, int column, int last) {
+  constexpr int kCellsAtOnce = sizeof(uint64_t) / sizeof(ScreenCell);
+  while (column + kCellsAtOnce - 1 <= last) {
+    uint64_t now = 0;
+    uint64_t was = 0;
+    std::memcpy(&now, cells + column - 1, sizeof now);
+    std::memcpy(&was, shown + column - 1, sizeof was);
+    if (now != was) break;
+    column += kCellsAtOnce;
+  }
+  while (column <= last && cells[column - 1] == shown[column - 1]) ++column;
+  return column;
+}
+
+void AppendNumber(std::string& out, int number) {
+  char digits[12];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  out.append(digits, end);
+}
+
 void AppendCursorPosition(std::string& out, int row, int column) {
   out += "\x1B[";
-  out += std::to_string(row);
+  AppendNumber(out, row);
   if (column != 1) {
     out += ';';
-    out += std::to_string(column);
+    AppendNumber(out, column);
   }
   out += 'H';
 }
@@ -75,10 +104,12 @@ int ScreenRenderer::TerminalRow(int model_row) const {
 void ScreenRenderer::Emit(const ScreenCell& cell) {
   if (cell.attribute != attribute_) {
     const ScreenCell was{' ', static_cast<uint8_t>(attribute_ < 0 ? 0 : attribute_)};
-    std::string codes;
-    auto add = [&codes](int code) {
-      if (!codes.empty()) codes += ';';
-      codes += std::to_string(code);
+    out_ += "\x1B[";
+    bool first = true;
+    auto add = [&](int code) {
+      if (!first) out_ += ';';
+      first = false;
+      AppendNumber(out_, code);
     };
     if (attribute_ < 0) add(0);
     if (attribute_ < 0 || cell.Foreground() != was.Foreground()) {
@@ -89,7 +120,7 @@ void ScreenRenderer::Emit(const ScreenCell& cell) {
     }
     if (cell.Blink() && (attribute_ < 0 || !was.Blink())) add(5);
     if (!cell.Blink() && attribute_ >= 0 && was.Blink()) add(25);
-    out_ += "\x1B[" + codes + "m";
+    out_ += 'm';
     attribute_ = cell.attribute;
   }
   AppendUtf8(out_, Cp437Glyph(cell.byte));
@@ -147,14 +178,19 @@ std::string ScreenRenderer::Frame(const ScreenModel& screen, platform::TerminalS
   terminalColumn_ = -1;
   for (int terminal_row = 1; terminal_row <= visible_rows; ++terminal_row) {
     const int row = ModelRow(terminal_row);
-    for (int column = 1; column <= visible_columns; ++column) {
-      const ScreenCell& cell = screen.At(row, column);
-      ScreenCell& shown =
-          shown_[static_cast<size_t>((row - 1) * ScreenModel::kColumns + column - 1)];
-      if (shownValid_ && shown == cell) continue;
+    const ScreenCell* cells = &screen.At(row, 1);
+    ScreenCell* shown = &shown_[static_cast<size_t>((row - 1) * ScreenModel::kColumns)];
+    // Most rows of a frame are as they were, and a changed row mostly in a few places: the
+    // unchanged stretches are passed over a few cells at a time.
+    auto next_to_draw = [&](int from) {
+      return shownValid_ ? NextChanged(cells, shown, from, visible_columns) : from;
+    };
+    for (int column = next_to_draw(1); column <= visible_columns;
+         column = next_to_draw(column + 1)) {
+      const ScreenCell& cell = cells[column - 1];
       MoveTo(screen, terminal_row, column);
       Emit(cell);
-      shown = cell;
+      shown[column - 1] = cell;
       // Past the terminal's last column the cursor waits to wrap; never let it.
       terminalColumn_ = column == size.columns ? -1 : column + 1;
     }

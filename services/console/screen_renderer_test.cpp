@@ -152,6 +152,33 @@ TEST_F(ScreenRendererTest, ASecondFrameSendsOnlyTheChangedCells) {
   EXPECT_EQ(last_frame, CursorTo(4, 15) + Sgr(Fg(kWhite)) + "r");
 }
 
+// Unchanged cells are passed over several at a time: a change is found in every column, at
+// either end of such a stretch and past the last whole one of a terminal of any width.
+TEST_F(ScreenRendererTest, AChangeInAnyColumnIsFoundOnAnyWidth) {
+  const std::string up = "\x1E";
+  const std::string right = "\x1C";
+  for (const int width : {80, 50, 37}) {
+    for (int column = 1; column <= width; ++column) {
+      for (const bool second : {false, true}) {
+        if (second && column + 2 > width) continue;
+        ScreenRenderer fresh;
+        screen = ScreenModel();
+        screen.Print(std::string(80, 'a'));
+        screen.LineEnd();
+        fresh.Frame(screen, {25, width});
+        std::string moves = up;
+        for (int i = 1; i < column; ++i) moves += right;
+        screen.Print(moves + "b");
+        if (second) screen.Print(right + "b");
+        const std::string expected =
+            (column == 1 ? CursorTo(1) : CursorTo(1, column)) + (second ? "bab" : "b");
+        EXPECT_EQ(fresh.Frame(screen, {25, width}), expected)
+            << "width " << width << ", column " << column << (second ? " and two on" : "");
+      }
+    }
+  }
+}
+
 TEST_F(ScreenRendererTest, BlackIsSentAsAColourNotAsTheTerminalDefault) {
   VTermScreen terminal(25, 80);
   screen.Clear();

@@ -106,14 +106,13 @@ void TextConsole::FlushScreen() {
   }
   const bool resized = terminal_.TakeResize();
   if (resized) renderer_.Invalidate();
-  ScreenModel snapshot;
   {
     std::lock_guard lock(modelMutex_);
     if (!resized && !resumed && model_.Version() == renderedVersion_) return;
-    snapshot = model_;
+    snapshot_ = model_;
     renderedVersion_ = model_.Version();
   }
-  const std::string frame = renderer_.Frame(snapshot, terminal_.Size());
+  const std::string frame = renderer_.Frame(snapshot_, terminal_.Size());
   if (!frame.empty()) terminal_.Write(frame);
   const std::string handback = renderer_.Handback();
   const std::string restore = handback.empty() ? handback : std::string(kCancelSequence) + handback;

@@ -98,6 +98,7 @@ class TextConsole {
   // and in order.
   std::mutex outputMutex_;
   ScreenRenderer renderer_;
+  ScreenModel snapshot_;  // the model as the frame being built draws it
   uint64_t renderedVersion_ = 0;
   std::string emergencyRestore_;
 
