@@ -12,6 +12,12 @@ namespace {
 constexpr std::chrono::nanoseconds kFrameTime = std::chrono::nanoseconds(1'000'000'000 / 60);
 // How often the pacer looks for a resized terminal while nothing else is pending.
 constexpr std::chrono::nanoseconds kResizeCheck = std::chrono::milliseconds(50);
+// Redirected, there is nothing to look for in between.
+constexpr std::chrono::nanoseconds kNoIdleWork = std::chrono::hours(1);
+// Redirected and paced, lines this long together go out at once rather than wait for the frame:
+// the most that a pipe takes in one piece (PIPE_BUF), so that nothing that waits grows without
+// bound when nobody reads the pipe.
+constexpr size_t kWaitingLinesLimit = 4096;
 constexpr std::string_view kBellByte = "\x07";
 // Cancels an escape sequence that a signal may have cut short in the middle of a frame.
 constexpr std::string_view kCancelSequence = "\x18";
@@ -40,10 +46,16 @@ void TextConsole::ConsoleStart() {
   terminal_.BeginSession(!redirected_);
   keyboard_.StartWatch(!redirected_);
   started_ = true;
-  if (!redirected_ && frames_ == Frames::kPaced) {
+  if (frames_ == Frames::kPaced) {
     try {
-      pacer_ = std::make_unique<FramePacer>(
-          kFrameTime, kResizeCheck, [this] { FlushScreen(); }, [this] { FlushScreen(); });
+      // Redirected, a run shows a line for every area it reaches; on a list of many small
+      // areas a write for each costs more than all the rest of the run's own work, so the
+      // lines of a frame time go out together.
+      pacer_ = redirected_ ? std::make_unique<FramePacer>(
+                                 kFrameTime, kNoIdleWork, [this] { WriteWaitingLines(); }, nullptr)
+                           : std::make_unique<FramePacer>(
+                                 kFrameTime, kResizeCheck, [this] { FlushScreen(); },
+                                 [this] { FlushScreen(); });
     } catch (const std::system_error&) {
       // No thread to be had (a tight process limit): every change goes out at once instead.
       flushEachChange_ = true;
@@ -154,7 +166,7 @@ void TextConsole::Print(const Text& text, bool lineEnd) {
       return;
     }
     pendingLine_ += redirectedOutput_.PrintLine(text.Bytes());
-    WritePendingLine();
+    LineEnded();
     return;
   }
   {
@@ -179,10 +191,37 @@ void TextConsole::ConsoleSetView(int16_t top, int16_t bottom) {
   ScreenChanged();
 }
 
-void TextConsole::WritePendingLine() {
-  if (pendingLine_.empty()) return;
-  terminal_.Write(pendingLine_);
+void TextConsole::LineEnded() {
+  if (!pacer_) {
+    WritePendingLine();
+    return;
+  }
+  std::unique_lock output(outputMutex_);
+  waitingLines_ += pendingLine_;
   pendingLine_.clear();
+  if (waitingLines_.size() >= kWaitingLinesLimit) {
+    terminal_.Write(waitingLines_);
+    waitingLines_.clear();
+    return;
+  }
+  output.unlock();
+  pacer_->Notify();
+}
+
+void TextConsole::WritePendingLine() {
+  std::lock_guard output(outputMutex_);
+  waitingLines_ += pendingLine_;
+  pendingLine_.clear();
+  if (waitingLines_.empty()) return;
+  terminal_.Write(waitingLines_);
+  waitingLines_.clear();
+}
+
+void TextConsole::WriteWaitingLines() {
+  std::lock_guard output(outputMutex_);
+  if (waitingLines_.empty()) return;
+  terminal_.Write(waitingLines_);
+  waitingLines_.clear();
 }
 
 void TextConsole::Beep() {

@@ -4,7 +4,8 @@
 // brings the model to it: at most about 60 frames a second from a thread of its own, and at
 // once before a beep, a wait, a key read and at the end. When standard output is a file or a
 // pipe (redirected mode), printed texts go there as plain bytes with CR LF line ends instead,
-// one write per line.
+// whole lines only: paced, the lines printed within a frame time go out together in one write
+// from the same thread, and at once before a bell, a wait, raw bytes and at the end.
 #pragma once
 
 #include <chrono>
@@ -31,7 +32,8 @@ class FramePacer;
 class TextConsole {
  public:
   // How changes reach the terminal between the moments that always flush: from the pacer's
-  // thread (the program), or only on FlushScreen (tests that look at every byte).
+  // thread (the program), or only on FlushScreen (tests that look at every byte; redirected,
+  // each line in a write of its own as it ends).
   enum class Frames { kPaced, kOnDemand };
 
   // The host objects must outlive the console.
@@ -76,8 +78,13 @@ class TextConsole {
   void ScreenChanged();
   void Print(const Text& text, bool lineEnd);
   void Beep();
-  // Redirected mode: writes what prints have left without a line end.
+  // Redirected mode: a line has ended in pendingLine_: it goes out now, or with the other lines
+  // of its frame.
+  void LineEnded();
+  // Redirected mode: writes the waiting lines and what prints have left without a line end.
   void WritePendingLine();
+  // Redirected mode, from the pacer: writes the waiting lines.
+  void WriteWaitingLines();
 
   platform::Terminal& terminal_;
   platform::Keyboard& keyboard_;
@@ -86,6 +93,8 @@ class TextConsole {
   ConsoleSound sound_;
   RedirectedOutput redirectedOutput_;
   std::string pendingLine_;  // redirected: printed bytes whose line has not ended yet
+  // Redirected and paced: whole lines waiting for the next frame, under outputMutex_.
+  std::string waitingLines_;
   bool started_ = false;
   bool finished_ = false;
   bool redirected_ = false;

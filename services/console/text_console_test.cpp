@@ -395,5 +395,75 @@ TEST(TextConsolePaced, AChangeReachesTheTerminalWithoutAnotherCall) {
   console.ConsoleFinish();
 }
 
+// Redirected, the lines of a flood go out together, whole lines in each write and no more than
+// a pipe takes in one piece (and a line) at a time; the last line reaches the file without
+// another call, and the bytes are those of a line per write.
+TEST(TextConsolePaced, RedirectedLinesGoOutTogetherAndWhole) {
+  platform::FakeTerminal terminal;
+  terminal.SetStandardOutputIsTerminal(false);
+  platform::FakeClock clock;
+  platform::FakeKeyboard keyboard(clock);
+  platform::FakeSound sound(clock);
+  TextConsole console(terminal, keyboard, clock, sound);
+  console.ConsoleStart();
+  std::string expected;
+  for (int line = 0; line < 20000; ++line) {
+    const std::string name = "area " + std::to_string(line);
+    console.ConsolePrint("Current Area: ");
+    console.ConsolePrintLine(Text(name));
+    expected += "Current Area: " + name + "\r\n";
+  }
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (terminal.Output().size() < expected.size() &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(terminal.Output(), expected);
+  const std::vector<std::string> writes = terminal.Writes();
+  EXPECT_LT(writes.size(), 2000u);
+  for (const std::string& write : writes) {
+    ASSERT_TRUE(write.ends_with("\r\n"));
+    ASSERT_LT(write.size(), 4096u + 40u);
+  }
+  console.ConsoleFinish();
+}
+
+// Whatever waits for its frame goes out, in order, before a bell, a wait, raw bytes and the
+// end, with the part of a line that no line end has followed yet.
+TEST(TextConsolePaced, RedirectedWaitingLinesGoOutBeforeBellWaitRawBytesAndEnd) {
+  struct Case {
+    const char* name;
+    std::function<void(TextConsole&)> then;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"bell", [](TextConsole& c) { c.ConsoleBeep(); }, "\x07"},
+      {"wait", [](TextConsole& c) { c.ConsoleWait(0); }, ""},
+      {"raw bytes", [](TextConsole& c) { c.ConsoleWriteRaw("raw"); }, "raw"},
+      {"pause", [](TextConsole& c) { c.ConsolePause(0ms); }, ""},
+      {"end", [](TextConsole& c) { c.ConsoleFinish(); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::FakeTerminal terminal;
+    terminal.SetStandardOutputIsTerminal(false);
+    platform::FakeClock clock;
+    platform::FakeKeyboard keyboard(clock);
+    platform::FakeSound sound(clock);
+    TextConsole console(terminal, keyboard, clock, sound);
+    console.ConsoleStart();
+    std::string lines;
+    for (int line = 0; line < 50; ++line) {
+      console.ConsolePrintLine("line");
+      lines += "line\r\n";
+    }
+    console.ConsolePrint("part");
+    c.then(console);
+    // Right after the call, with no time given to the pacer.
+    EXPECT_EQ(terminal.Output(), lines + "part" + c.after);
+    console.ConsoleFinish();
+  }
+}
+
 }  // namespace
 }  // namespace varnox
