@@ -22,10 +22,10 @@ rounds of varnox's wall time divided by the floor's of the same round and way. T
 shows the median wall, user and system times, the largest peak resident memory of any round and
 the bytes that reached standard output.
 
-Redirected, varnox also writes its console to standard output, each line (one per area) in a
-write of its own. So the floor runs once more in the file and pipe ways with the same writes to
-standard output added (the same number and bytes, spread over the run), and the column
-"x fl+con" gives varnox's ratio to that: what is left of "x floor" once those writes are paid.
+Redirected, varnox also writes its console's lines to standard output, one per area, those of
+a frame time together. So the floor runs once more in the file and pipe ways with those bytes
+added, each line in a write of its own (spread over the run), and the column "x fl+con" gives
+varnox's ratio to that: what a write per line would cost on its own shows as the difference.
 
 Nothing is built here: the binary (default build/varnox) must be a Release or RelWithDebInfo
 build, or the times mean little. Standard library only.
@@ -325,7 +325,7 @@ def main():
     print("x floor: the median over the rounds of varnox's wall time over the floor's in the "
           "same round and way.")
     print("x fl+con: the same over the floor that also writes varnox's redirected standard "
-          "output, a write per console line, as varnox does (not in a terminal, where the "
+          "output, each console line in a write of its own (not in a terminal, where the "
           "console goes out in frames).")
     print("peak RSS: varnox's own, from wait4. stdout bytes: what reached varnox's standard "
           "output.")
