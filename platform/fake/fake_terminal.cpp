@@ -37,6 +37,16 @@ bool FakeTerminal::TakeResize() {
   return resized;
 }
 
+void FakeTerminal::BeginWriterThread() {
+  std::lock_guard lock(mutex_);
+  writerThreads_.push_back(std::this_thread::get_id());
+}
+
+std::vector<std::thread::id> FakeTerminal::WriterThreads() {
+  std::lock_guard lock(mutex_);
+  return writerThreads_;
+}
+
 void FakeTerminal::BeginSession(bool watch_screen) {
   inSession_ = true;
   watchResize_ = watch_screen;

@@ -4,6 +4,7 @@
 
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/terminal.h"
@@ -29,12 +30,15 @@ class FakeTerminal : public Terminal {
   void BeginSession(bool watch_screen) override;
   void EndSession() override;
   void SetEmergencyRestore(std::string_view bytes) override;
+  void BeginWriterThread() override;
 
   // Everything written, and each write on its own.
   std::string Output();
   std::vector<std::string> Writes();
   std::string EmergencyRestore();
   bool InSession() const { return inSession_; }
+  // The threads that called BeginWriterThread, in order.
+  std::vector<std::thread::id> WriterThreads();
   bool WatchingResize() const { return watchResize_; }
 
  private:
@@ -48,6 +52,7 @@ class FakeTerminal : public Terminal {
   bool watchResize_ = false;
   TerminalSize size_;
   std::vector<std::string> writes_;
+  std::vector<std::thread::id> writerThreads_;
   std::string emergency_;
 };
 

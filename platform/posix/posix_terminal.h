@@ -21,6 +21,7 @@ class PosixTerminal : public Terminal {
   void BeginSession(bool watch_screen) override;
   void EndSession() override;
   void SetEmergencyRestore(std::string_view bytes) override;
+  void BeginWriterThread() override;
 
  private:
   PosixConsole& console_;

@@ -4,10 +4,16 @@ namespace varnox {
 
 FramePacer::FramePacer(std::chrono::nanoseconds frame_time, std::chrono::nanoseconds idle_time,
                        std::function<void()> frame, std::function<void()> idle)
+    : FramePacer(frame_time, idle_time, std::move(frame), std::move(idle), nullptr) {}
+
+FramePacer::FramePacer(std::chrono::nanoseconds frame_time, std::chrono::nanoseconds idle_time,
+                       std::function<void()> frame, std::function<void()> idle,
+                       std::function<void()> start)
     : frameTime_(frame_time),
       idleTime_(idle_time),
       frame_(std::move(frame)),
       idle_(std::move(idle)),
+      start_(std::move(start)),
       thread_([this] { Run(); }) {}
 
 FramePacer::~FramePacer() {
@@ -29,6 +35,7 @@ void FramePacer::Notify() {
 }
 
 void FramePacer::Run() {
+  if (start_) start_();
   using Steady = std::chrono::steady_clock;
   auto last_frame = Steady::now() - frameTime_;
   std::unique_lock lock(mutex_);

@@ -19,6 +19,9 @@ class FramePacer {
   // pacer's thread, never at the same time.
   FramePacer(std::chrono::nanoseconds frame_time, std::chrono::nanoseconds idle_time,
              std::function<void()> frame, std::function<void()> idle);
+  // The same, with `start` run first on the pacer's thread, before anything else there.
+  FramePacer(std::chrono::nanoseconds frame_time, std::chrono::nanoseconds idle_time,
+             std::function<void()> frame, std::function<void()> idle, std::function<void()> start);
   // Stops the thread; a frame in progress is finished first.
   ~FramePacer();
   FramePacer(const FramePacer&) = delete;
@@ -34,6 +37,7 @@ class FramePacer {
   const std::chrono::nanoseconds idleTime_;
   const std::function<void()> frame_;
   const std::function<void()> idle_;
+  const std::function<void()> start_;
   std::atomic<bool> notified_{false};
   std::mutex mutex_;
   std::condition_variable wake_;

@@ -52,7 +52,8 @@ void TextConsole::ConsoleStart() {
       // areas a write for each costs more than all the rest of the run's own work, so the
       // lines of a frame time go out together.
       pacer_ = redirected_ ? std::make_unique<FramePacer>(
-                                 kFrameTime, kNoIdleWork, [this] { WriteWaitingLines(); }, nullptr)
+                                 kFrameTime, kNoIdleWork, [this] { WriteWaitingLines(); }, nullptr,
+                                 [this] { terminal_.BeginWriterThread(); })
                            : std::make_unique<FramePacer>(
                                  kFrameTime, kResizeCheck, [this] { FlushScreen(); },
                                  [this] { FlushScreen(); });

@@ -421,6 +421,10 @@ TEST(TextConsolePaced, RedirectedLinesGoOutTogetherAndWhole) {
   EXPECT_EQ(terminal.Output(), expected);
   const std::vector<std::string> writes = terminal.Writes();
   EXPECT_LT(writes.size(), 2000u);
+  // The lines were written from the pacer's thread, which told the host it was the writer.
+  const std::vector<std::thread::id> writers = terminal.WriterThreads();
+  ASSERT_EQ(writers.size(), 1u);
+  EXPECT_NE(writers[0], std::this_thread::get_id());
   for (const std::string& write : writes) {
     ASSERT_TRUE(write.ends_with("\r\n"));
     ASSERT_LT(write.size(), 4096u + 40u);
