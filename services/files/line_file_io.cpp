@@ -244,6 +244,9 @@ bool LineFileTable::TakeLineAcrossBlocks(LineFile& file, std::string_view& line)
       plain + 1 == carried && buffer[file.position + plain] == kCarriageReturn;
   if (plain != carried && !endsInCarriageReturn) return false;
   std::memmove(buffer, buffer + file.position, carried);
+  // Where the bytes now are, should the read be refused: the move may have run over them.
+  file.position = 0;
+  file.fill = carried;
   if (ReadBlock(file, carried)) return TakeWholeLine(file, line);
   // The end of the data (ReadBlock has noted it): nothing to take if nothing was carried.
   if (carried == 0) return false;
@@ -328,9 +331,9 @@ constexpr std::string_view kLineEnd = "\r\n";
 // are simply stored, with one look at the room for the whole and no call made, so that the
 // write saves no registers. If that filled the block and went past it, the full block goes out
 // and the bytes past it stay for the next, which are the transfer and the bytes that storing
-// the text byte by byte would make and keep. Anything else (an observer, a text too long for the room) hands the whole write to
-// PutSlowly, as the write's last step. (Where the bytes go is kept in a local: they are stored
-// as chars, which could alias the file's own fields.)
+// the text byte by byte would make and keep. Anything else (an observer, a text too long for the
+// room) hands the whole write to PutSlowly, as the write's last step. (Where the bytes go is kept
+// in a local: they are stored as chars, which could alias the file's own fields.)
 [[gnu::always_inline]] inline void LineFileTable::Put(int16_t number, LineFile& file,
                                                       std::span<const std::string_view> pieces,
                                                       size_t length, bool lineEnd) {

@@ -285,6 +285,27 @@ TEST_F(LineFilesTest, ABlockIsReadOnlyWhenItsFirstByteIsNeeded) {
   }
 }
 
+// A read that the host refuses, behind the first bytes of a line that the block before held,
+// leaves those bytes where the file says they are: a read made after it (none is, in a run)
+// hands out the line whole, whether the bytes moved over themselves or not.
+TEST_F(LineFilesTest, ARefusedReadBehindACarriedLineLeavesTheLineWhole) {
+  for (size_t start : {100u, 300u}) {
+    SCOPED_TRACE(start);
+    const std::string first(start - 2, 'a');
+    std::string tail;
+    for (size_t i = 0; i < 400 - start; ++i) tail += static_cast<char>('b' + i % 23);
+    FakeFileSystem fake;
+    LineFileTable table(fake);
+    fake.AddFile("/IN.TXT", Xs(510) + "\r\n" + first + "\r\n" + tail);
+    table.LineFileOpen("\\IN.TXT", 1, kIn);
+    table.LineFileReadLineView(1);
+    EXPECT_EQ(table.LineFileReadLineView(1), first);
+    fake.FailCall(Op::kRead, HostCondition::kIoError);
+    EXPECT_EQ(RaisedNumber([&] { table.LineFileReadLineView(1); }), 57);
+    EXPECT_EQ(table.LineFileReadLineView(1), tail);
+  }
+}
+
 // Where each read or write of the host took place: every one is positional.
 std::vector<std::optional<uint64_t>> Offsets(const FakeFileSystem& fake, Op operation) {
   std::vector<std::optional<uint64_t>> offsets;
