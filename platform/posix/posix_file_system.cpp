@@ -162,13 +162,28 @@ HostCondition PosixFileSystem::Write(FileHandle handle, const char* data, size_t
 
 namespace {
 
+// The sanitizers check a transfer's buffer in their pread and pwrite; a direct call would pass
+// them by.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VARNOX_SANITIZED_TRANSFERS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+#define VARNOX_SANITIZED_TRANSFERS 1
+#endif
+#endif
+#if defined(__linux__) && defined(__LP64__) && defined(SYS_pread64) && defined(SYS_pwrite64) && \
+    !defined(VARNOX_SANITIZED_TRANSFERS)
+#define VARNOX_DIRECT_TRANSFERS 1
+#endif
+
 // pread and pwrite are cancellation points: once the process has a second thread (the frame
 // pacer), glibc brackets every call with the switching of cancellation on and off, which costs
 // several times the wrapper itself on every 512-byte transfer of a run. Nothing here is ever
 // cancelled, so where the system call takes the offset as one argument (every 64-bit Linux),
 // the call is made directly; it behaves as pread and pwrite do, errno and all.
 ssize_t PositionalRead(int handle, char* buffer, size_t size, uint64_t offset) {
-#if defined(__linux__) && defined(__LP64__) && defined(SYS_pread64)
+#if defined(VARNOX_DIRECT_TRANSFERS)
   return syscall(SYS_pread64, handle, buffer, size, static_cast<off_t>(offset));
 #else
   return pread(handle, buffer, size, static_cast<off_t>(offset));
@@ -176,7 +191,7 @@ ssize_t PositionalRead(int handle, char* buffer, size_t size, uint64_t offset) {
 }
 
 ssize_t PositionalWrite(int handle, const char* data, size_t size, uint64_t offset) {
-#if defined(__linux__) && defined(__LP64__) && defined(SYS_pwrite64)
+#if defined(VARNOX_DIRECT_TRANSFERS)
   return syscall(SYS_pwrite64, handle, data, size, static_cast<off_t>(offset));
 #else
   return pwrite(handle, data, size, static_cast<off_t>(offset));
