@@ -39,10 +39,10 @@ class Terminal {
   virtual void BeginSession(bool watch_screen) = 0;
   virtual void EndSession() = 0;
 
-  // Called first on a thread of the program's own that does nothing but call Write (the
-  // redirected console's pacer). It may leave that thread without signals and without a share
-  // in the program's other host resources: what it needs is standard output, and the program's
-  // own thread then pays for none of the sharing on each of its transfers.
+  // Called first on the console's pacer thread, which does nothing but bring the console to
+  // standard output (and, after a resume, the keyboard back to key mode). The host may leave
+  // that thread without signals and without a share in the program's other host resources, so
+  // that the program's own thread pays for none of the sharing on each of its transfers.
   virtual void BeginWriterThread() {}
 
   // The bytes that hand the terminal back to the shell if a signal ends the process; replaces

@@ -4,6 +4,8 @@
 #include <linux/kd.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
@@ -183,6 +185,7 @@ void PosixConsole::BeginSession(bool watch_screen) {
   IgnoreSignal(SIGXFSZ);
   for (int ending : kEndingSignals) InstallUnlessIgnored(ending, &OnTermination);
   for (int fault : kFaultSignals) InstallUnlessIgnored(fault, &OnTermination);
+  watchScreen_ = watch_screen;
   if (watch_screen) {
     Install(SIGWINCH, &OnWindowChange);
     Install(SIGCONT, &OnContinue);
@@ -249,6 +252,23 @@ void PosixConsole::SetScreenRestore(std::string_view bytes) {
   g_screen_restore_active.store(next);
   if (length > 0 && !privateScreenTried_) OpenPrivateScreen();
   g_screen_fd.store(length > 0 ? STDOUT_FILENO : -1);
+}
+
+// A process whose descriptor table two threads share has every system call on a descriptor take
+// and drop a reference to its file, which on a run of many small transfers costs the program's
+// thread several percent of its time. The writer needs only what is open by now (standard
+// output; nothing of a run's files is open yet when the console starts), so it takes a copy of
+// the table of its own. Its signals are blocked first, so that every signal meant for the
+// process is handled on the program's thread, whose table holds the handler's descriptors; the
+// one the handler writes through that a frame would open, the private opening of the screen, is
+// opened now, while the table is still one.
+void PosixConsole::BeginWriterThread() {
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  if (watchScreen_ && !privateScreenTried_) OpenPrivateScreen();
+  // Without it the thread shares the table as before: slower, nothing worse.
+  (void)unshare(CLONE_FILES);
 }
 
 // Opens the terminal on standard output once more, as a description of its own.

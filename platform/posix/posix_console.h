@@ -52,6 +52,9 @@ class PosixConsole {
   // The bytes the handler writes to standard output (the first Terminal::kMaxEmergencyBytes);
   // it waits about a second at most for the terminal to take them. Empty for none.
   void SetScreenRestore(std::string_view bytes);
+  // Called first on the thread that writes the screen or the redirected console (see
+  // Terminal::BeginWriterThread): blocks its signals and gives it a descriptor table of its own.
+  void BeginWriterThread();
 
   // The key watch (Keyboard::StartWatch to EndWatch). Ctrl-C, Ctrl-\ and Ctrl-Z are ignored,
   // the keyboard's terminal (standard input, or else the controlling terminal) is opened, and
@@ -85,6 +88,7 @@ class PosixConsole {
   struct sigaction previous_[NSIG] {};
   bool installed_[NSIG] = {};
   bool privateScreenTried_ = false;
+  bool watchScreen_ = false;  // the session draws a screen on standard output's terminal
 
   // The key watch.
   int keyboardFd_ = -1;

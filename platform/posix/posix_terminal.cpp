@@ -1,11 +1,7 @@
 #include "platform/posix/posix_terminal.h"
 
-#include <pthread.h>
-#include <sched.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
-
-#include <csignal>
 
 #include "platform/posix/posix_io.h"
 
@@ -49,18 +45,8 @@ void PosixTerminal::EndSession() {
   console_.EndSession();
 }
 
-// A process whose descriptor table two threads share has every system call on a descriptor take
-// and drop a reference to its file, which on a run of many small transfers costs the main thread
-// several percent of its time. So the writer takes a copy of the table of its own: standard
-// output, which it writes, is in it, as is everything else open now (nothing of a run's files is
-// open yet when the console starts). Its signals are blocked first, so that every signal meant
-// for the process is handled on the program's thread, where the handler's descriptors are.
 void PosixTerminal::BeginWriterThread() {
-  sigset_t all;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, nullptr);
-  // Without it the thread shares the table as before: slower, nothing worse.
-  (void)::unshare(CLONE_FILES);
+  console_.BeginWriterThread();
 }
 
 void PosixTerminal::SetEmergencyRestore(std::string_view bytes) {

@@ -51,12 +51,18 @@ void TextConsole::ConsoleStart() {
       // Redirected, a run shows a line for every area it reaches; on a list of many small
       // areas a write for each costs more than all the rest of the run's own work, so the
       // lines of a frame time go out together.
-      pacer_ = redirected_ ? std::make_unique<FramePacer>(
-                                 kFrameTime, kNoIdleWork, [this] { WriteWaitingLines(); }, nullptr,
-                                 [this] { terminal_.BeginWriterThread(); })
-                           : std::make_unique<FramePacer>(
-                                 kFrameTime, kResizeCheck, [this] { FlushScreen(); },
-                                 [this] { FlushScreen(); });
+      // The pacer's thread only writes: the host may keep it apart from the rest (under the
+      // output lock, as a frame would be).
+      auto writer = [this] {
+        std::lock_guard output(outputMutex_);
+        terminal_.BeginWriterThread();
+      };
+      pacer_ = redirected_
+                   ? std::make_unique<FramePacer>(
+                         kFrameTime, kNoIdleWork, [this] { WriteWaitingLines(); }, nullptr, writer)
+                   : std::make_unique<FramePacer>(
+                         kFrameTime, kResizeCheck, [this] { FlushScreen(); },
+                         [this] { FlushScreen(); }, writer);
     } catch (const std::system_error&) {
       // No thread to be had (a tight process limit): every change goes out at once instead.
       flushEachChange_ = true;
