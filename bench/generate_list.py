@@ -29,6 +29,11 @@ def area_lines(number, name, width=WIDTH):
     ]
 
 
+def totals_line(rng):
+    return ("   Downloads . . :".ljust(18) + f"{rng.randrange(0, 9999):>8} " +
+            " Rated: " + f"{'*' * rng.randrange(1, 6):>8} " + " Uploader : Sysop")
+
+
 def block_lines(rng, index):
     name = f"FILE{index:04d}.ZIP"[:12]
     words = " ".join(rng.choice(WORDS) for _ in range(6))
@@ -36,8 +41,7 @@ def block_lines(rng, index):
     for _ in range(rng.randrange(0, 4)):
         lines.append(" " * 13 + "\u2502 " + " ".join(rng.choice(WORDS) for _ in range(7)))
     lines.append(" " * 13 + "-" * 50)
-    lines.append("   Downloads . . :".ljust(18) + f"{rng.randrange(0, 9999):>8} " +
-                 " Rated: " + f"{'*' * rng.randrange(1, 6):>8} " + " Uploader : Sysop")
+    lines.append(totals_line(rng))
     return lines
 
 
@@ -50,8 +54,7 @@ def short_block_lines(rng, index):
     for _ in range(rng.randrange(0, 3)):
         lines.append(" " * 13 + "\u2502 " + " ".join(rng.choice(WORDS) for _ in range(4)))
     lines.append(" " * 13 + "-" * 26)
-    lines.append("   Downloads . . :".ljust(18) + f"{rng.randrange(0, 9999):>8} " +
-                 " Rated: " + f"{'*' * rng.randrange(1, 6):>8} " + " Uploader : Sysop")
+    lines.append(totals_line(rng))
     return lines
 
 

@@ -162,18 +162,10 @@ HostCondition PosixFileSystem::Write(FileHandle handle, const char* data, size_t
 
 namespace {
 
-// The sanitizers check a transfer's buffer in their pread and pwrite; a direct call would pass
-// them by.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VARNOX_SANITIZED_TRANSFERS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
-    __has_feature(memory_sanitizer)
-#define VARNOX_SANITIZED_TRANSFERS 1
-#endif
-#endif
+// Not in a sanitizer build: the sanitizers check a transfer's buffer in their pread and pwrite,
+// which a direct call would pass by.
 #if defined(__linux__) && defined(__LP64__) && defined(SYS_pread64) && defined(SYS_pwrite64) && \
-    !defined(VARNOX_SANITIZED_TRANSFERS)
+    !defined(VARNOX_SANITIZE)
 #define VARNOX_DIRECT_TRANSFERS 1
 #endif
 

@@ -3,10 +3,6 @@
 namespace varnox {
 
 FramePacer::FramePacer(std::chrono::nanoseconds frame_time, std::chrono::nanoseconds idle_time,
-                       std::function<void()> frame, std::function<void()> idle)
-    : FramePacer(frame_time, idle_time, std::move(frame), std::move(idle), nullptr) {}
-
-FramePacer::FramePacer(std::chrono::nanoseconds frame_time, std::chrono::nanoseconds idle_time,
                        std::function<void()> frame, std::function<void()> idle,
                        std::function<void()> start)
     : frameTime_(frame_time),

@@ -16,12 +16,10 @@ class FramePacer {
  public:
   // `frame` runs soon after each Notify, but never sooner than `frame_time` after the end of
   // its last run; `idle` runs every `idle_time` while nothing is pending. Both run on the
-  // pacer's thread, never at the same time.
+  // pacer's thread, never at the same time; `start`, if given, runs there first of all.
   FramePacer(std::chrono::nanoseconds frame_time, std::chrono::nanoseconds idle_time,
-             std::function<void()> frame, std::function<void()> idle);
-  // The same, with `start` run first on the pacer's thread, before anything else there.
-  FramePacer(std::chrono::nanoseconds frame_time, std::chrono::nanoseconds idle_time,
-             std::function<void()> frame, std::function<void()> idle, std::function<void()> start);
+             std::function<void()> frame, std::function<void()> idle,
+             std::function<void()> start = nullptr);
   // Stops the thread; a frame in progress is finished first.
   ~FramePacer();
   FramePacer(const FramePacer&) = delete;

@@ -50,9 +50,8 @@ void TextConsole::ConsoleStart() {
     try {
       // Redirected, a run shows a line for every area it reaches; on a list of many small
       // areas a write for each costs more than all the rest of the run's own work, so the
-      // lines of a frame time go out together.
-      // The pacer's thread only writes: the host may keep it apart from the rest (under the
-      // output lock, as a frame would be).
+      // lines of a frame time go out together. Either way the pacer's thread only writes: the
+      // host may keep it apart from the rest (under the output lock, as a frame would be).
       auto writer = [this] {
         std::lock_guard output(outputMutex_);
         terminal_.BeginWriterThread();
@@ -207,8 +206,7 @@ void TextConsole::LineEnded() {
   waitingLines_ += pendingLine_;
   pendingLine_.clear();
   if (waitingLines_.size() >= kWaitingLinesLimit) {
-    terminal_.Write(waitingLines_);
-    waitingLines_.clear();
+    WriteWaitingLinesLocked();
     return;
   }
   output.unlock();
@@ -219,13 +217,15 @@ void TextConsole::WritePendingLine() {
   std::lock_guard output(outputMutex_);
   waitingLines_ += pendingLine_;
   pendingLine_.clear();
-  if (waitingLines_.empty()) return;
-  terminal_.Write(waitingLines_);
-  waitingLines_.clear();
+  WriteWaitingLinesLocked();
 }
 
 void TextConsole::WriteWaitingLines() {
   std::lock_guard output(outputMutex_);
+  WriteWaitingLinesLocked();
+}
+
+void TextConsole::WriteWaitingLinesLocked() {
   if (waitingLines_.empty()) return;
   terminal_.Write(waitingLines_);
   waitingLines_.clear();

@@ -85,6 +85,8 @@ class TextConsole {
   void WritePendingLine();
   // Redirected mode, from the pacer: writes the waiting lines.
   void WriteWaitingLines();
+  // The same with outputMutex_ held.
+  void WriteWaitingLinesLocked();
 
   platform::Terminal& terminal_;
   platform::Keyboard& keyboard_;

@@ -374,21 +374,36 @@ TEST_F(TextConsoleTest, TheEmergencyRestoreFollowsTheCursor) {
   EXPECT_EQ(terminal.EmergencyRestore(), "");
 }
 
-TEST(TextConsolePaced, AChangeReachesTheTerminalWithoutAnotherCall) {
+// A console paced as the program's is, by the pacer's own thread, on fake host objects.
+struct PacedConsole {
+  explicit PacedConsole(bool redirected) {
+    terminal.SetStandardOutputIsTerminal(!redirected);
+    console.ConsoleStart();
+  }
+  // Gives the pacer up to ten seconds to bring the terminal to where `done` holds.
+  void WaitForOutput(const std::function<bool(const std::string&)>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!done(terminal.Output()) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(1ms);
+    }
+  }
+
   platform::FakeTerminal terminal;
   platform::FakeClock clock;
-  platform::FakeKeyboard keyboard(clock);
-  platform::FakeSound sound(clock);
-  TextConsole console(terminal, keyboard, clock, sound);
-  console.ConsoleStart();
+  platform::FakeKeyboard keyboard{clock};
+  platform::FakeSound sound{clock};
+  TextConsole console{terminal, keyboard, clock, sound};
+};
+
+TEST(TextConsolePaced, AChangeReachesTheTerminalWithoutAnotherCall) {
+  PacedConsole paced(/*redirected=*/false);
+  platform::FakeTerminal& terminal = paced.terminal;
+  TextConsole& console = paced.console;
   console.ConsoleClear();
   for (int line = 0; line < 20000; ++line) console.ConsolePrintLine("Current Area: flood");
   console.ConsolePrint("Current Area: last one");
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (terminal.Output().find("last one") == std::string::npos &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(1ms);
-  }
+  paced.WaitForOutput(
+      [](const std::string& output) { return output.find("last one") != std::string::npos; });
   EXPECT_NE(terminal.Output().find("last one"), std::string::npos);
   // Far fewer frames than lines: the pacer coalesces.
   EXPECT_LT(terminal.Writes().size(), 2000u);
@@ -399,13 +414,9 @@ TEST(TextConsolePaced, AChangeReachesTheTerminalWithoutAnotherCall) {
 // a pipe takes in one piece (and a line) at a time; the last line reaches the file without
 // another call, and the bytes are those of a line per write.
 TEST(TextConsolePaced, RedirectedLinesGoOutTogetherAndWhole) {
-  platform::FakeTerminal terminal;
-  terminal.SetStandardOutputIsTerminal(false);
-  platform::FakeClock clock;
-  platform::FakeKeyboard keyboard(clock);
-  platform::FakeSound sound(clock);
-  TextConsole console(terminal, keyboard, clock, sound);
-  console.ConsoleStart();
+  PacedConsole paced(/*redirected=*/true);
+  platform::FakeTerminal& terminal = paced.terminal;
+  TextConsole& console = paced.console;
   std::string expected;
   for (int line = 0; line < 20000; ++line) {
     const std::string name = "area " + std::to_string(line);
@@ -413,11 +424,7 @@ TEST(TextConsolePaced, RedirectedLinesGoOutTogetherAndWhole) {
     console.ConsolePrintLine(Text(name));
     expected += "Current Area: " + name + "\r\n";
   }
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (terminal.Output().size() < expected.size() &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(1ms);
-  }
+  paced.WaitForOutput([&](const std::string& output) { return output.size() >= expected.size(); });
   EXPECT_EQ(terminal.Output(), expected);
   const std::vector<std::string> writes = terminal.Writes();
   EXPECT_LT(writes.size(), 2000u);
@@ -449,13 +456,8 @@ TEST(TextConsolePaced, RedirectedWaitingLinesGoOutBeforeBellWaitRawBytesAndEnd) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::FakeTerminal terminal;
-    terminal.SetStandardOutputIsTerminal(false);
-    platform::FakeClock clock;
-    platform::FakeKeyboard keyboard(clock);
-    platform::FakeSound sound(clock);
-    TextConsole console(terminal, keyboard, clock, sound);
-    console.ConsoleStart();
+    PacedConsole paced(/*redirected=*/true);
+    TextConsole& console = paced.console;
     std::string lines;
     for (int line = 0; line < 50; ++line) {
       console.ConsolePrintLine("line");
@@ -464,7 +466,7 @@ TEST(TextConsolePaced, RedirectedWaitingLinesGoOutBeforeBellWaitRawBytesAndEnd) 
     console.ConsolePrint("part");
     c.then(console);
     // Right after the call, with no time given to the pacer.
-    EXPECT_EQ(terminal.Output(), lines + "part" + c.after);
+    EXPECT_EQ(paced.terminal.Output(), lines + "part" + c.after);
     console.ConsoleFinish();
   }
 }

@@ -34,6 +34,19 @@ struct ReadCase {
   std::vector<std::string> lines;
 };
 
+// The same numbers on every run: a linear congruential sequence from a fixed seed.
+class FixedSequence {
+ public:
+  explicit FixedSequence(uint32_t seed) : seed_(seed) {}
+  uint32_t operator()() {
+    seed_ = seed_ * 1103515245u + 12345u;
+    return seed_ >> 16;
+  }
+
+ private:
+  uint32_t seed_;
+};
+
 std::string Xs(size_t n) {
   return std::string(n, 'x');
 }
@@ -186,11 +199,7 @@ TEST_F(LineFilesTest, ReadingAgreesWithTheRulesOverManyTexts) {
     return lines;
   };
   const char alphabet[] = {'a', 'b', '\r', '\n', '\0', '\t', '\x1B', '\xC4', '\r', '\n'};
-  uint32_t seed = 12345;
-  auto next = [&seed] {
-    seed = seed * 1103515245u + 12345u;
-    return seed >> 16;
-  };
+  FixedSequence next(12345);
   for (int round = 0; round < 200; ++round) {
     std::string bytes(500 + next() % 1100, 'x');
     // Mostly plain bytes, as in a list, with runs of the others.
@@ -248,11 +257,7 @@ TEST_F(LineFilesTest, ReadsInBlocksOf512) {
 // each line the reads made so far are those that the furthest byte looked at needs, whatever
 // way the reader takes a line that the end of a block cuts.
 TEST_F(LineFilesTest, ABlockIsReadOnlyWhenItsFirstByteIsNeeded) {
-  uint32_t seed = 99;
-  auto next = [&seed] {
-    seed = seed * 1103515245u + 12345u;
-    return seed >> 16;
-  };
+  FixedSequence next(99);
   for (int round = 0; round < 60; ++round) {
     SCOPED_TRACE(round);
     // Lines of 0 to 699 bytes (some longer than the spare room), ending in CR LF or a lone
@@ -416,11 +421,7 @@ TEST_F(LineFilesTest, BlocksAreThoseOfStoringByteByByte) {
       }
     }
   };
-  uint32_t seed = 7;
-  auto next = [&seed] {
-    seed = seed * 1103515245u + 12345u;
-    return seed >> 16;
-  };
+  FixedSequence next(7);
   // Lengths near the ends of the buffer and of the spare room behind it come often.
   const size_t nearEdges[] = {0, 1, 2, 510, 511, 512, 513, 1020, 1021, 1022, 1023, 1024, 1025};
   for (int round = 0; round < 300; ++round) {
