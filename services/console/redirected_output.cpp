@@ -7,6 +7,11 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr int kScreenWidth = 80;
 
+// The bytes that act on the column: tab, LF, VT, FF and CR, 0x09 to 0x0D.
+bool MovesTheColumn(char c) {
+  return static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
+}
+
 }  // namespace
 
 void RedirectedOutput::Append(std::string& out, std::string_view text) {
@@ -16,7 +21,15 @@ void RedirectedOutput::Append(std::string& out, std::string_view text) {
     out += kLineEnd;
     column_ = 1;
   }
-  for (char c : text) {
+  // Nearly every byte goes out as it is and takes a column: such bytes go out by runs.
+  while (!text.empty()) {
+    size_t plain = 0;
+    while (plain < text.size() && !MovesTheColumn(text[plain])) ++plain;
+    out.append(text.data(), plain);
+    column_ += static_cast<int>(plain);
+    if (plain == text.size()) break;
+    const char c = text[plain];
+    text.remove_prefix(plain + 1);
     switch (c) {
       case '\n':
       case '\r':
@@ -28,29 +41,33 @@ void RedirectedOutput::Append(std::string& out, std::string_view text) {
         out += c;
         column_ = 1;
         break;
-      case '\t':
+      default:  // tab
         out += c;
         column_ = (column_ + 8) / 8 * 8 + 1;
-        break;
-      default:
-        out += c;
-        ++column_;
         break;
     }
   }
 }
 
+void RedirectedOutput::AppendPrint(std::string& out, std::string_view text) {
+  Append(out, text);
+}
+
+void RedirectedOutput::AppendPrintLine(std::string& out, std::string_view text) {
+  Append(out, text);
+  out += kLineEnd;
+  column_ = 1;
+}
+
 std::string RedirectedOutput::Print(std::string_view text) {
   std::string out;
-  Append(out, text);
+  AppendPrint(out, text);
   return out;
 }
 
 std::string RedirectedOutput::PrintLine(std::string_view text) {
   std::string out;
-  Append(out, text);
-  out += kLineEnd;
-  column_ = 1;
+  AppendPrintLine(out, text);
   return out;
 }
 

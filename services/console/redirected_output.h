@@ -12,6 +12,9 @@ class RedirectedOutput {
   // The bytes that ConsolePrint and ConsolePrintLine write for `text`.
   std::string Print(std::string_view text);
   std::string PrintLine(std::string_view text);
+  // The same bytes added to `out`, for a caller that gathers them.
+  void AppendPrint(std::string& out, std::string_view text);
+  void AppendPrintLine(std::string& out, std::string_view text);
 
   // The column that the next byte written will take, from 1.
   int Column() const { return column_; }

@@ -55,17 +55,13 @@ TEST(RedirectedOutput, OutputColumn) {
     int column;
   };
   const Case cases[] = {
-      {"abc", 4},
-      {"abc\n", 1},
-      {"abc\r", 1},
-      {"ab\x0B", 1},
-      {"ab\x0C", 1},
-      {"\t", 9},
-      {"abcdefg\t", 17},
-      {"abcdef\t", 9},
-      {"\x07\x1B", 3},
-      {"\x1C\x1D", 3},
-      {std::string(100, 'z'), 101},
+      {"abc", 4},           {"abc\n", 1},
+      {"abc\r", 1},         {"ab\x0B", 1},
+      {"ab\x0C", 1},        {"\t", 9},
+      {"abcdefg\t", 17},    {"abcdef\t", 9},
+      {"\x07\x1B", 3},      {"\x1C\x1D", 3},
+      {"\x08\x0E", 3},  // the neighbours of tab and CR take a column
+      {"ab\tc\rde\tf", 10}, {std::string(100, 'z'), 101},
   };
   for (const Case& c : cases) {
     RedirectedOutput out;

@@ -168,10 +168,10 @@ void TextConsole::Print(const Text& text, bool lineEnd) {
     // without a line end waits for the rest of its line, or for anything that must not find
     // it unwritten (a bell, a wait, raw bytes, the end).
     if (!lineEnd) {
-      pendingLine_ += redirectedOutput_.Print(text.Bytes());
+      redirectedOutput_.AppendPrint(pendingLine_, text.Bytes());
       return;
     }
-    pendingLine_ += redirectedOutput_.PrintLine(text.Bytes());
+    redirectedOutput_.AppendPrintLine(pendingLine_, text.Bytes());
     LineEnded();
     return;
   }
