@@ -33,6 +33,26 @@ class AnsiColorBuilder {
     return kSequences[bold][index >= 0 && index <= 15 ? static_cast<size_t>(index) : kOutOfRange];
   }
 
+  // A colour index whose sequences are looked up once, for a caller that asks for the same few
+  // colours again and again (the walk over a list asks for one several times per line): its
+  // sequence when the bold attribute is off, and when it is on, and the attribute after it.
+  struct PreparedColor {
+    std::array<std::string_view, 2> byBoldState;
+    bool bright = false;
+  };
+  static PreparedColor Prepare(int16_t index) {
+    AnsiColorBuilder off;
+    AnsiColorBuilder on;
+    on.boldState_ = true;
+    return {{off.AnsiColorBytes(index), on.AnsiColorBytes(index)}, index > 7};
+  }
+  // The same as AnsiColorBytes of the index that `color` was prepared from.
+  std::string_view AnsiColorBytes(const PreparedColor& color) {
+    const std::string_view sequence = color.byBoldState[boldState_ ? 1 : 0];
+    boldState_ = color.bright;
+    return sequence;
+  }
+
   bool BoldState() const { return boldState_; }
 
   // Every sequence there is, by the bold switch it begins with (none, on, off) and its

@@ -70,5 +70,18 @@ TEST(AnsiColor, BytesAreTheSameSequences) {
   }
 }
 
+// A prepared colour gives what its index gives, from either bold state, and leaves the state
+// as the index would.
+TEST(AnsiColor, PreparedColorsAreTheSameSequences) {
+  const int16_t indices[] = {9, 9, 3, -1, 20, 15, 0, 7, 8, 16, -32768, 32767, 12, 4, 11, 8, 7};
+  AnsiColorBuilder byIndex;
+  AnsiColorBuilder byPrepared;
+  for (int16_t index : indices) {
+    const AnsiColorBuilder::PreparedColor color = AnsiColorBuilder::Prepare(index);
+    EXPECT_EQ(byIndex.AnsiColorBytes(index), byPrepared.AnsiColorBytes(color)) << index;
+    EXPECT_EQ(byIndex.BoldState(), byPrepared.BoldState()) << index;
+  }
+}
+
 }  // namespace
 }  // namespace varnox

@@ -90,7 +90,11 @@ class ListWalk {
         boxTop_(TextChar(kBoxTopCorner)),
         bar_(TextChar(kBar)),
         summaryRule_(TextRepeat(30, kSingleLine)),
-        blockRule_(TextRepeat(20, "-")) {}
+        blockRule_(TextRepeat(20, "-")) {
+    for (size_t i = 0; i < slotColors_.size(); ++i) {
+      slotColors_[i] = AnsiColorBuilder::Prepare(config_.Slot(static_cast<Slot>(i + 1)));
+    }
+  }
 
   void Run() {
     OpenFiles();
@@ -120,7 +124,9 @@ class ListWalk {
 
   // Building `out_`.
   void Begin() { out_.Clear(); }
-  void AddSlot(Slot slot) { out_.Add(colors_.AnsiColorBytes(config_.Slot(slot))); }
+  void AddSlot(Slot slot) {
+    out_.Add(colors_.AnsiColorBytes(slotColors_[static_cast<size_t>(static_cast<int>(slot) - 1)]));
+  }
   void Add(std::string_view bytes) { out_.Add(bytes); }
   // The first piece of a line written in two, without a line end.
   void WritePiece() { files_.LineFileWrite(kOutput, out_.Pieces(), out_.Length()); }
@@ -378,6 +384,8 @@ class ListWalk {
   std::string_view line_;  // the list line in hand
   Text title_;             // an area's title line, kept while its name is shown
   OutputLine out_;         // the output line being built
+  // The colour of each palette slot, in slot order, its sequences looked up once for the run.
+  std::array<AnsiColorBuilder::PreparedColor, 8> slotColors_;
 };
 
 }  // namespace
