@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Times varnox on generated lists of about 1, 10 and 100 MB against the I/O floor.
 
-usage: run_benchmark.py [--binary PATH] [--floor PATH] [--sizes 1,10,100] [--shapes wide,short]
-                        [--runs N] [--keep DIR]
+usage: run_benchmark.py [--binary PATH] [--floor PATH] [--work-floor PATH] [--sizes 1,10,100]
+                        [--shapes wide,short] [--runs N] [--keep DIR]
 
 The floor (build/bench/io_floor, built with -DVARNOX_BENCHMARK=ON) does nothing but the host
 transfers that varnox's 512-byte blocks make unavoidable: it reads the list to its end in
@@ -27,6 +27,13 @@ a frame time together. So the floor runs once more in the file and pipe ways wit
 added, each line in a write of its own (spread over the run), and the column "x fl+con" gives
 varnox's ratio to that: what a write per line would cost on its own shows as the difference.
 
+The work floor (build/bench/work_floor, built with the floor) makes the same transfers and
+does the least work that colouring the list takes: it writes the very bytes of varnox's output
+file (checked after the first run) and the console's area lines, with none of varnox's checks,
+diagnostics or layers. It runs in the file and pipe ways; "wk/floor" is its ratio to the floor,
+what the work costs any program beside the transfers, and "x work" is varnox's ratio to it,
+what varnox's own design costs beside that.
+
 Nothing is built here: the binary (default build/varnox) must be a Release or RelWithDebInfo
 build, or the times mean little. Standard library only.
 """
@@ -48,8 +55,9 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 
-CONFIG = ("HEAD.TXT\r\nLIST.TXT\r\nOUT.ANS\r\n"
-          "9\r\n14\r\n15\r\n11\r\n7\r\n1\r\n10\r\n15\r\n")
+PALETTE = "9\r\n14\r\n15\r\n11\r\n7\r\n1\r\n10\r\n15\r\n"
+CONFIG = "HEAD.TXT\r\nLIST.TXT\r\nOUT.ANS\r\n" + PALETTE
+WORK_CONFIG = "HEAD.TXT\r\nLIST.TXT\r\nWORK.ANS\r\n" + PALETTE
 HEADER = "Benchmark header\r\n"
 WAYS = ("file", "pipe", "terminal")
 SHAPES = ("wide", "short")
@@ -188,7 +196,17 @@ def count_areas(path):
     return count
 
 
-def bench_list(shape, size_mb, binary, floor, runs, directory):
+def same_bytes(a, b):
+    with open(a, "rb") as f, open(b, "rb") as g:
+        while True:
+            x, y = f.read(1 << 20), g.read(1 << 20)
+            if x != y:
+                return False
+            if not x:
+                return True
+
+
+def bench_list(shape, size_mb, binary, floor, work_floor, runs, directory):
     list_path = os.path.join(directory, "LIST.TXT")
     subprocess.run([sys.executable, os.path.join(HERE, "generate_list.py"), str(size_mb),
                     list_path, "--shape", shape], check=True)
@@ -196,6 +214,8 @@ def bench_list(shape, size_mb, binary, floor, runs, directory):
         f.write(HEADER)
     with open(os.path.join(directory, "RUN.CFG"), "w", newline="") as f:
         f.write(CONFIG)
+    with open(os.path.join(directory, "WORK.CFG"), "w", newline="") as f:
+        f.write(WORK_CONFIG)
     output_path = os.path.join(directory, "OUT.ANS")
 
     # One run first, to learn the size of the output for the floor and to warm the caches.
@@ -212,7 +232,13 @@ def bench_list(shape, size_mb, binary, floor, runs, directory):
         "floor": [floor, "LIST.TXT", "FLOOR.ANS", str(output_bytes)],
         "floor+console": [floor, "LIST.TXT", "FLOOR.ANS", str(output_bytes),
                           str(screen.count(b"\r\n")), str(len(screen))],
+        "work floor": [work_floor, "WORK.CFG"],
     }
+    # The work floor's time means something only for the output varnox writes.
+    work = spawn("file", programs["work floor"], directory)
+    if work.status != 0 or not same_bytes(os.path.join(directory, "WORK.ANS"), output_path):
+        sys.exit(f"the work floor's output for the {shape} list of {size_mb} MB is not varnox's")
+    os.remove(os.path.join(directory, "WORK.ANS"))
     dd = [shutil.which("dd") or "dd", "if=LIST.TXT", "of=COPY.TXT", "bs=512", "status=none"]
 
     results = {(program, way): [] for program in programs for way in WAYS}
@@ -220,7 +246,7 @@ def bench_list(shape, size_mb, binary, floor, runs, directory):
     for _ in range(runs):
         for way in WAYS:
             for program, argv in programs.items():
-                if program == "floor+console" and way == "terminal":
+                if program in ("floor+console", "work floor") and way == "terminal":
                     continue  # in a terminal the console goes out in frames, not lines
                 run = spawn(way, argv, directory)
                 if run.status != 0:
@@ -250,6 +276,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[1])
     parser.add_argument("--binary", default=os.path.join(ROOT, "build", "varnox"))
     parser.add_argument("--floor", default=os.path.join(ROOT, "build", "bench", "io_floor"))
+    parser.add_argument("--work-floor",
+                        help="the work floor (default: work_floor beside the floor)")
     parser.add_argument("--sizes", default="1,10,100", help="list sizes in MB, comma-separated")
     parser.add_argument("--shapes", default=",".join(SHAPES),
                         help="list shapes, comma-separated (see generate_list.py)")
@@ -260,11 +288,14 @@ def main():
 
     binary = os.path.abspath(args.binary)
     floor = os.path.abspath(args.floor)
+    work_floor = os.path.abspath(args.work_floor or
+                                 os.path.join(os.path.dirname(floor), "work_floor"))
     if not os.access(binary, os.X_OK):
         sys.exit(f"{binary} is missing: build it first, e.g. "
                  "cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build -j2")
-    if not os.access(floor, os.X_OK):
-        sys.exit(f"{floor} is missing: configure with -DVARNOX_BENCHMARK=ON and build")
+    for program in (floor, work_floor):
+        if not os.access(program, os.X_OK):
+            sys.exit(f"{program} is missing: configure with -DVARNOX_BENCHMARK=ON and build")
     kind = build_type(binary)
     if kind not in ("Release", "RelWithDebInfo"):
         print(f"warning: {binary} is a {kind or 'unknown'} build; time it as Release or "
@@ -287,8 +318,8 @@ def main():
             for size in sizes:
                 print(f"{shape} {size:g} MB: generating and running {args.runs} rounds...",
                       file=sys.stderr, flush=True)
-                rows.append((shape, size, bench_list(shape, size, binary, floor, args.runs,
-                                               directory)))
+                rows.append((shape, size, bench_list(shape, size, binary, floor, work_floor,
+                                                     args.runs, directory)))
     finally:
         if not args.keep:
             shutil.rmtree(directory, ignore_errors=True)
@@ -296,7 +327,7 @@ def main():
     print(f"varnox: {binary} ({kind or 'unknown build'}); floor: {floor}; "
           f"medians of {args.runs} rounds")
     print(f"{'shape':<6} {'list':>9} {'areas':>6} {'way':<9} {'x floor':>7} {'x fl+con':>8} "
-          f"{'wall ms':>8} "
+          f"{'wk/floor':>8} {'x work':>7} {'wall ms':>8} "
           f"{'floor ms':>8} {'user ms':>8} {'floor u':>8} {'sys ms':>7} {'floor s':>8} "
           f"{'peak RSS':>9} {'stdout bytes':>13}")
     headline = []
@@ -310,23 +341,30 @@ def main():
             with_console = results["floor+console", way]
             console_ratio = (f"{statistics.median(m.seconds / c.seconds for m, c in zip(mine, with_console)):>8.3f}"
                              if with_console else f"{'-':>8}")
+            work = results["work floor", way]
+            work_ratios = (f"{statistics.median(w.seconds / b.seconds for w, b in zip(work, base)):>8.3f} "
+                           f"{statistics.median(m.seconds / w.seconds for m, w in zip(mine, work)):>7.3f}"
+                           if work else f"{'-':>8} {'-':>7}")
             rss = max(r.rss_kib for r in mine) / 1024
             label = f"{row['list_bytes'] / 1e6:>6.1f} MB" if i == 0 else ""
             areas = f"{row['areas']:>6}" if i == 0 else ""
             print(f"{shape if i == 0 else '':<6} {label:>9} {areas:>6} {way:<9} {ratio:>7.3f} "
-                  f"{console_ratio} "
+                  f"{console_ratio} {work_ratios} "
                   f"{median_ms(mine):>8.1f} {median_ms(base):>8.1f} "
                   f"{median_ms(mine, 'user'):>8.1f} {median_ms(base, 'user'):>8.1f} "
                   f"{median_ms(mine, 'system'):>7.1f} {median_ms(base, 'system'):>8.1f} "
                   f"{rss:>5.1f} MiB {statistics.median(r.output_bytes for r in mine):>13,.0f}")
         dd = results["dd"]
-        print(f"{'':<6} {'':>9} {'':>6} {'dd bs=512':<9} {'':>7} {'':>8} {median_ms(dd):>8.1f} "
+        print(f"{'':<6} {'':>9} {'':>6} {'dd bs=512':<9} {'':>7} {'':>8} {'':>8} {'':>7} "
+              f"{median_ms(dd):>8.1f} "
               f"{'':>8} {median_ms(dd, 'user'):>8.1f} {'':>8} {median_ms(dd, 'system'):>7.1f}")
     print("x floor: the median over the rounds of varnox's wall time over the floor's in the "
           "same round and way.")
     print("x fl+con: the same over the floor that also writes varnox's redirected standard "
           "output, each console line in a write of its own (not in a terminal, where the "
           "console goes out in frames).")
+    print("wk/floor: the work floor's wall time over the floor's; x work: varnox's over the "
+          "work floor's (both not in a terminal, where the work floor has no screen).")
     print("peak RSS: varnox's own, from wait4. stdout bytes: what reached varnox's standard "
           "output.")
     print("goals at 100 MB: x floor <= 1.15 to a file and in a terminal, <= 1.25 to a pipe; "
