@@ -88,6 +88,11 @@ static void LineEnd(void) {
   Put("\r\n", 2);
 }
 
+static void PlainLine(const char* line, long n) {
+  Put(line, (size_t)n);
+  LineEnd();
+}
+
 /* Columns are 1-based, as varnox counts them: `count` bytes from `first`, those there are. */
 static void PutMid(const char* line, long length, long first, long count) {
   if (first > length) return;
@@ -127,6 +132,11 @@ static void PrepareColours(const int palette[8]) {
 static inline void Colour(int slot) {
   Put(sequences[slot - 1][bold], sequenceLengths[slot - 1][bold]);
   bold = slotBright[slot - 1];
+}
+
+static void ColouredLine(int slot, const char* line, long n) {
+  Colour(slot);
+  PlainLine(line, n);
 }
 
 /* A colour by index, for the trailer, with the same bold rule. */
@@ -259,9 +269,7 @@ static long TrimmedLength(const char* line, long n) {
 static char title[kLongestLine + 1];
 
 static void Area(const char* line, long n) {
-  Colour(1);
-  Put(line, (size_t)n);
-  LineEnd();
+  ColouredLine(1, line, n);
   n = ReadLine(&line);
   memcpy(title, line, (size_t)n);
   const long firstBar = FindBar(title, n, 3);
@@ -282,8 +290,7 @@ static void Area(const char* line, long n) {
   if (trimmed > 0) Put(title + trimmed - 1, 1);
   LineEnd();
   n = ReadLine(&line);
-  Put(line, (size_t)n);
-  LineEnd();
+  PlainLine(line, n);
 }
 
 static void EntryBlock(const char* line, long n) {
@@ -296,12 +303,9 @@ static void EntryBlock(const char* line, long n) {
     n = ReadLine(&line);
     if (IsBlockRule(line, n)) break;
     if (listEnded && n == 0) Fail("entry block");
-    Put(line, (size_t)n);
-    LineEnd();
+    PlainLine(line, n);
   }
-  Colour(6);
-  Put(line, (size_t)n);
-  LineEnd();
+  ColouredLine(6, line, n);
   n = ReadLine(&line);
   Colour(7);
   PutMid(line, n, 1, 18);
@@ -333,17 +337,11 @@ static void TrailerLine(int colour, const char* text) {
 }
 
 static void Summary(const char* line, long n) {
-  Colour(6);
-  Put(line, (size_t)n);
-  LineEnd();
+  ColouredLine(6, line, n);
   n = ReadLine(&line);
-  Colour(8);
-  Put(line, (size_t)n);
-  LineEnd();
+  ColouredLine(8, line, n);
   n = ReadLine(&line);
-  Colour(1);
-  Put(line, (size_t)n);
-  LineEnd();
+  ColouredLine(1, line, n);
   n = ReadLine(&line);
   const long framed = TrimmedLength(line, n);
   Colour(1);
@@ -354,12 +352,9 @@ static void Summary(const char* line, long n) {
   if (framed > 0) Put(line + framed - 1, 1);
   LineEnd();
   n = ReadLine(&line);
-  Put(line, (size_t)n);
-  LineEnd();
+  PlainLine(line, n);
   n = ReadLine(&line);
-  Colour(2);
-  Put(line, (size_t)n);
-  LineEnd();
+  ColouredLine(2, line, n);
 }
 
 /* The configuration's first eleven lines. */
