@@ -40,6 +40,7 @@ build, or the times mean little. Standard library only.
 import argparse
 import ctypes
 import fcntl
+import filecmp
 import os
 import re
 import select
@@ -196,16 +197,6 @@ def count_areas(path):
     return count
 
 
-def same_bytes(a, b):
-    with open(a, "rb") as f, open(b, "rb") as g:
-        while True:
-            x, y = f.read(1 << 20), g.read(1 << 20)
-            if x != y:
-                return False
-            if not x:
-                return True
-
-
 def bench_list(shape, size_mb, binary, floor, work_floor, runs, directory):
     list_path = os.path.join(directory, "LIST.TXT")
     subprocess.run([sys.executable, os.path.join(HERE, "generate_list.py"), str(size_mb),
@@ -236,7 +227,8 @@ def bench_list(shape, size_mb, binary, floor, work_floor, runs, directory):
     }
     # The work floor's time means something only for the output varnox writes.
     work = spawn("file", programs["work floor"], directory)
-    if work.status != 0 or not same_bytes(os.path.join(directory, "WORK.ANS"), output_path):
+    if work.status != 0 or not filecmp.cmp(os.path.join(directory, "WORK.ANS"), output_path,
+                                                shallow=False):
         sys.exit(f"the work floor's output for the {shape} list of {size_mb} MB is not varnox's")
     os.remove(os.path.join(directory, "WORK.ANS"))
     dd = [shutil.which("dd") or "dd", "if=LIST.TXT", "of=COPY.TXT", "bs=512", "status=none"]
@@ -247,7 +239,7 @@ def bench_list(shape, size_mb, binary, floor, work_floor, runs, directory):
         for way in WAYS:
             for program, argv in programs.items():
                 if program in ("floor+console", "work floor") and way == "terminal":
-                    continue  # in a terminal the console goes out in frames, not lines
+                    continue  # in a terminal the console goes out in frames, which neither draws
                 run = spawn(way, argv, directory)
                 if run.status != 0:
                     sys.exit(f"{program} ({way}) on the {shape} list of {size_mb} MB ended with "
@@ -266,6 +258,11 @@ def bench_list(shape, size_mb, binary, floor, work_floor, runs, directory):
         "areas": count_areas(list_path),
         "results": results,
     }
+
+
+def median_ratio(runs, bases):
+    """The median over the rounds of a run's wall time over the base's in the same round."""
+    return statistics.median(r.seconds / b.seconds for r, b in zip(runs, bases))
 
 
 def median_ms(runs, field="seconds"):
@@ -336,14 +333,13 @@ def main():
         for i, way in enumerate(WAYS):
             mine = results["varnox", way]
             base = results["floor", way]
-            ratio = statistics.median(m.seconds / b.seconds for m, b in zip(mine, base))
+            ratio = median_ratio(mine, base)
             headline.append((shape, size_mb, way, ratio))
             with_console = results["floor+console", way]
-            console_ratio = (f"{statistics.median(m.seconds / c.seconds for m, c in zip(mine, with_console)):>8.3f}"
-                             if with_console else f"{'-':>8}")
+            console_ratio = (f"{median_ratio(mine, with_console):>8.3f}" if with_console
+                             else f"{'-':>8}")
             work = results["work floor", way]
-            work_ratios = (f"{statistics.median(w.seconds / b.seconds for w, b in zip(work, base)):>8.3f} "
-                           f"{statistics.median(m.seconds / w.seconds for m, w in zip(mine, work)):>7.3f}"
+            work_ratios = (f"{median_ratio(work, base):>8.3f} {median_ratio(mine, work):>7.3f}"
                            if work else f"{'-':>8} {'-':>7}")
             rss = max(r.rss_kib for r in mine) / 1024
             label = f"{row['list_bytes'] / 1e6:>6.1f} MB" if i == 0 else ""
