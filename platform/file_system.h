@@ -43,6 +43,11 @@ struct FileInfo {
   uint32_t mode = 0;  // permission bits, as in st_mode & 07777
   uint64_t device = 0;
   uint64_t inode = 0;
+  uint64_t size = 0;       // bytes, for a regular file
+  uint64_t linkCount = 0;  // names the entry has (hard links)
+  // Last change of the contents, in whole seconds since 1970 and the nanoseconds past them.
+  int64_t modifiedSeconds = 0;
+  uint32_t modifiedNanoseconds = 0;
 };
 
 enum class Access { kRead, kWrite };

@@ -13,6 +13,8 @@ struct FakeFileSystem::Node {
   std::map<std::string, std::shared_ptr<Node>> children;
   bool lockedByOther = false;
   std::map<FileHandle, Access> locks;  // by the handle that holds each
+  int64_t modifiedSeconds = 0;
+  uint32_t modifiedNanoseconds = 0;
 };
 
 namespace {
@@ -35,6 +37,36 @@ std::vector<std::string> SplitPath(const std::string& path) {
 }
 
 }  // namespace
+
+FileInfo FakeFileSystem::InfoOf(const Node& node) const {
+  FileInfo info;
+  info.type = node.type;
+  info.mode = node.mode;
+  info.device = kDevice;
+  info.inode = node.inode;
+  info.size = node.type == FileType::kRegular ? node.data.size() : 0;
+  info.linkCount = LinkCount(*root_, node);
+  info.modifiedSeconds = node.modifiedSeconds;
+  info.modifiedNanoseconds = node.modifiedNanoseconds;
+  return info;
+}
+
+uint64_t FakeFileSystem::LinkCount(const Node& directory, const Node& node) {
+  uint64_t count = 0;
+  for (const auto& [name, child] : directory.children) {
+    if (child.get() == &node) ++count;
+    if (child->type == FileType::kDirectory) count += LinkCount(*child, node);
+  }
+  return count;
+}
+
+void FakeFileSystem::SetModificationTime(const std::string& path, int64_t seconds,
+                                         uint32_t nanoseconds) {
+  std::shared_ptr<Node> node;
+  if (Find(path, node) != HostCondition::kNone) throw std::logic_error("fake: no " + path);
+  node->modifiedSeconds = seconds;
+  node->modifiedNanoseconds = nanoseconds;
+}
 
 FakeFileSystem::FakeFileSystem() : root_(std::make_shared<Node>()) {
   root_->type = FileType::kDirectory;
@@ -231,7 +263,7 @@ HostCondition FakeFileSystem::Stat(const std::string& path, FileInfo& info) {
   if (auto failure = Enter(Operation::kStat, path)) return *failure;
   std::shared_ptr<Node> node;
   if (HostCondition found = Find(path, node); found != HostCondition::kNone) return found;
-  info = {node->type, node->mode, kDevice, node->inode};
+  info = InfoOf(*node);
   return HostCondition::kNone;
 }
 
@@ -270,7 +302,7 @@ HostCondition FakeFileSystem::Describe(FileHandle handle, FileInfo& info) {
   OpenFile* file = FindHandle(handle);
   if (auto failure = Enter(Operation::kDescribe, file ? file->path : "")) return *failure;
   if (!file) return HostCondition::kOther;
-  info = {file->node->type, file->node->mode, kDevice, file->node->inode};
+  info = InfoOf(*file->node);
   return HostCondition::kNone;
 }
 

@@ -58,6 +58,7 @@ class FakeFileSystem : public FileSystem {
   void Remove(const std::string& path);
   // Another process holds a write lock on the file, for good.
   void SetLockedByOther(const std::string& path);
+  void SetModificationTime(const std::string& path, int64_t seconds, uint32_t nanoseconds = 0);
   // The medium keeps no locks: every lock and lock probe fails with kOther.
   void SetNoLocks() { noLocks_ = true; }
   // From now on the medium takes at most `bytes` more bytes, over all writes; a write beyond
@@ -111,6 +112,9 @@ class FakeFileSystem : public FileSystem {
   };
 
   HostCondition Find(const std::string& path, std::shared_ptr<Node>& node) const;
+  FileInfo InfoOf(const Node& node) const;
+  // How many names under `directory` lead to `node`.
+  static uint64_t LinkCount(const Node& directory, const Node& node);
   std::shared_ptr<Node> MakeDirectories(const std::string& path);
   std::shared_ptr<Node> Place(const std::string& path, std::shared_ptr<Node> node);
   // Records the call, then tells whether a planned failure takes it.

@@ -78,6 +78,10 @@ FileInfo InfoFromStat(const struct stat& st) {
   info.mode = static_cast<uint32_t>(st.st_mode & 07777);
   info.device = static_cast<uint64_t>(st.st_dev);
   info.inode = static_cast<uint64_t>(st.st_ino);
+  info.size = static_cast<uint64_t>(st.st_size);
+  info.linkCount = static_cast<uint64_t>(st.st_nlink);
+  info.modifiedSeconds = static_cast<int64_t>(st.st_mtim.tv_sec);
+  info.modifiedNanoseconds = static_cast<uint32_t>(st.st_mtim.tv_nsec);
   return info;
 }
 
