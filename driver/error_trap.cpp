@@ -112,9 +112,10 @@ void ErrorTrap::WriteUnhandledReport(const Caught& error) {
 void ErrorTrap::EndRun() {
   ending_ = true;
   // A close that fails gets its own report; its file is closed by then, so the loop goes on
-  // with the files after it.
+  // with the files after it. A run that ends here did not finish its output, if it had one
+  // open: the output's old file stays.
   while (const std::optional<Caught> caught =
-             Catch(RaiseSite::Here(), [this] { files_.LineFileCloseAll(); })) {
+             Catch(RaiseSite::Here(), [this] { files_.LineFileDiscardAll(); })) {
     WriteUnhandledReport(*caught);
   }
   if (unhandled_ && console_.StandardStreamsAreTerminals()) KeyPrompt();

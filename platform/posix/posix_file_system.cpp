@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -82,8 +83,13 @@ FileInfo InfoFromStat(const struct stat& st) {
   info.linkCount = static_cast<uint64_t>(st.st_nlink);
   info.modifiedSeconds = static_cast<int64_t>(st.st_mtim.tv_sec);
   info.modifiedNanoseconds = static_cast<uint32_t>(st.st_mtim.tv_nsec);
+  info.owner = static_cast<uint32_t>(st.st_uid);
+  info.group = static_cast<uint32_t>(st.st_gid);
   return info;
 }
+
+// statfs's f_type of an overlay mount.
+constexpr decltype(statfs::f_type) kOverlayMagic = 0x794C7630;
 
 // Flags of every open: no waiting on a FIFO or device, no controlling terminal, and no handle
 // leaking into a program started later.
@@ -122,6 +128,8 @@ HostCondition PosixFileSystem::Stat(const std::string& path, FileInfo& info) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return LastError();
   info = InfoFromStat(st);
+  struct statfs medium {};
+  info.onOverlay = statfs(path.c_str(), &medium) == 0 && medium.f_type == kOverlayMagic;
   return HostCondition::kNone;
 }
 
@@ -146,7 +154,13 @@ HostCondition PosixFileSystem::Describe(FileHandle handle, FileInfo& info) {
   struct stat st {};
   if (fstat(handle, &st) != 0) return LastError();
   info = InfoFromStat(st);
+  struct statfs medium {};
+  info.onOverlay = fstatfs(handle, &medium) == 0 && medium.f_type == kOverlayMagic;
   return HostCondition::kNone;
+}
+
+HostCondition PosixFileSystem::DescribeStandardStream(StandardStream stream, FileInfo& info) {
+  return Describe(stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO, info);
 }
 
 HostCondition PosixFileSystem::Read(FileHandle handle, char* buffer, size_t size, size_t& count) {
