@@ -18,11 +18,11 @@ struct FakeFileSystem::Node {
   uint32_t owner = 0;
   uint32_t group = 0;
   std::map<std::string, std::string> attributes;
+  uint64_t device = 1;
 };
 
 namespace {
 
-constexpr uint64_t kDevice = 1;
 
 std::vector<std::string> SplitPath(const std::string& path) {
   std::vector<std::string> names;
@@ -45,7 +45,7 @@ FileInfo FakeFileSystem::InfoOf(const Node& node) const {
   FileInfo info;
   info.type = node.type;
   info.mode = node.mode;
-  info.device = kDevice;
+  info.device = node.device;
   info.inode = node.inode;
   info.size = node.type == FileType::kRegular ? node.data.size() : 0;
   info.linkCount = LinkCount(*root_, node);
@@ -86,6 +86,15 @@ void FakeFileSystem::SetExtendedAttribute(const std::string& path, const std::st
   std::shared_ptr<Node> node;
   if (Find(path, node) != HostCondition::kNone) throw std::logic_error("fake: no " + path);
   node->attributes[name] = std::move(value);
+}
+
+void FakeFileSystem::AddOverlayView(const std::string& existing, const std::string& path) {
+  std::shared_ptr<Node> node;
+  if (Find(existing, node) != HostCondition::kNone) throw std::logic_error("fake: no " + existing);
+  auto view = std::make_shared<Node>(*node);
+  view->device = node->device + 1;
+  view->locks.clear();
+  Place(path, view);
 }
 
 void FakeFileSystem::SetStandardStream(StandardStream stream, const std::string& path) {
@@ -514,18 +523,21 @@ HostCondition FakeFileSystem::NameTaken(const std::string& path, bool& taken) {
 
 HostCondition FakeFileSystem::CreateUnnamed(const std::string& directory, FileHandle& handle) {
   if (auto failure = Enter(Operation::kCreateUnnamed, directory)) return *failure;
+  if (noReplacements_) return HostCondition::kAccessDenied;
   if (noUnnamedFiles_) return HostCondition::kOther;
   std::shared_ptr<Node> parent;
   if (HostCondition found = Find(directory, parent); found != HostCondition::kNone) return found;
   if (parent->type != FileType::kDirectory) return HostCondition::kNotDirectory;
   handle = nextHandle_++;
-  handles_[handle] = {NewFile(), directory + "/(unnamed)", Access::kWrite, 0, true};
+  handles_[handle] = {NewFile(), (directory == "/" ? "" : directory) + "/(unnamed)", Access::kWrite,
+                      0, true};
   return HostCondition::kNone;
 }
 
 HostCondition FakeFileSystem::CreateHidden(const std::string& directory, const std::string& stem,
                                            FileHandle& handle, std::string& path) {
   if (auto failure = Enter(Operation::kCreateHidden, directory)) return *failure;
+  if (noReplacements_) return HostCondition::kAccessDenied;
   std::shared_ptr<Node> parent;
   std::string name;
   if (HostCondition named = NewHiddenName(directory, stem, parent, name, path);

@@ -76,10 +76,16 @@ class FakeFileSystem : public FileSystem {
   void SetExtendedAttribute(const std::string& path, const std::string& name, std::string value);
   // The file system shows its files as an overlay mount does (FileInfo::onOverlay).
   void SetOverlay() { overlay_ = true; }
+  // A second view of the file at `existing`, as an overlay's lower layer shows it: another entry
+  // with the same inode, size and modification time on another device.
+  void AddOverlayView(const std::string& existing, const std::string& path);
   // Standard output or error is the file at `path` from now on (else neither is any file).
   void SetStandardStream(StandardStream stream, const std::string& path);
   // The medium cannot make files without a name: CreateUnnamed fails with kOther.
   void SetNoUnnamedFiles() { noUnnamedFiles_ = true; }
+  // No new file can be made beside another (CreateUnnamed and CreateHidden fail with
+  // kAccessDenied, Create still works), so that outputs are written in place.
+  void SetNoReplacements() { noReplacements_ = true; }
   // The medium keeps no locks: every lock and lock probe fails with kOther.
   void SetNoLocks() { noLocks_ = true; }
   // From now on the medium takes at most `bytes` more bytes, over all writes; a write beyond
@@ -188,6 +194,7 @@ class FakeFileSystem : public FileSystem {
   bool noLocks_ = false;
   bool overlay_ = false;
   bool noUnnamedFiles_ = false;
+  bool noReplacements_ = false;
   std::map<StandardStream, std::shared_ptr<Node>> standardStreams_;
   int hiddenNames_ = 0;
   std::vector<Call> calls_;
