@@ -301,8 +301,11 @@ TEST_F(DiagnosticRun, ADiskFullTellsTheLineItStruck) {
   }
 }
 
+// Written in place, as an output with a second name is, the final close can fail.
 TEST_F(DiagnosticRun, TheUnhandledPathTellsBothErrors) {
   dir_.WriteFile("LIST.TXT", kSmallList.substr(0, kSmallList.find("SHORT")));
+  dir_.WriteFile("OUT.ANS", "old");
+  dir_.MakeHardLink("OUT.ANS", "COPY.ANS");
   fileSizeLimit_ = 100;
   const VarnoxResult result = Run({"run.cfg"}, VarnoxRun::Output::kPipe);
   EXPECT_EQ(result.status, ExitStatus::Code(255));

@@ -80,6 +80,10 @@ int ScratchDirectory::ModeOf(const std::string& relative) const {
   return stat(Path(relative).c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
 }
 
+void ScratchDirectory::Remove(const std::string& relative) {
+  unlink(Path(relative).c_str());
+}
+
 void ScratchDirectory::MakeDirectory(const std::string& relative) {
   if (mkdir(Path(relative).c_str(), 0755) != 0) Fail("mkdir " + relative);
 }

@@ -30,6 +30,7 @@ class ScratchDirectory {
   std::vector<std::string> Names(const std::string& relative = "") const;
   int ModeOf(const std::string& relative) const;  // permission bits, links followed
   void MakeDirectory(const std::string& relative);
+  void Remove(const std::string& relative);  // a file or link, if there is one
   void MakeFifo(const std::string& relative);
   void MakeSymlink(const std::string& target, const std::string& relative);
   void MakeHardLink(const std::string& existing, const std::string& relative);
