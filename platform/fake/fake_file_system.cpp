@@ -123,6 +123,23 @@ std::vector<std::string> FakeFileSystem::NamesIn(const std::string& directory) c
   return names;
 }
 
+std::map<std::string, std::string> FakeFileSystem::AllFiles() const {
+  std::map<std::string, std::string> files;
+  std::vector<std::pair<std::string, const Node*>> pending = {{"", root_.get()}};
+  while (!pending.empty()) {
+    const auto [path, node] = pending.back();
+    pending.pop_back();
+    for (const auto& [name, child] : node->children) {
+      if (child->type == FileType::kDirectory) {
+        pending.emplace_back(path + "/" + name, child.get());
+      } else if (child->type == FileType::kRegular) {
+        files[path + "/" + name] = child->data;
+      }
+    }
+  }
+  return files;
+}
+
 FakeFileSystem::FakeFileSystem() : root_(std::make_shared<Node>()) {
   root_->type = FileType::kDirectory;
   root_->mode = 0755;

@@ -109,6 +109,8 @@ class FakeFileSystem : public FileSystem {
   std::map<std::string, std::string> ExtendedAttributesOf(const std::string& path) const;
   // The names in `directory`, as ListDirectory gives them, sorted.
   std::vector<std::string> NamesIn(const std::string& directory) const;
+  // Every regular file of the tree by its path, with its contents.
+  std::map<std::string, std::string> AllFiles() const;
 
   HostCondition WorkingDirectory(std::string& directory) override;
   HostCondition ListDirectory(const std::string& directory,

@@ -24,12 +24,8 @@ std::string NameOf(const std::string& path) {
 // owner first, since changing it takes away the set-user and set-group bits.
 InPlaceReason KeepWhatTheOldFileHas(platform::FileSystem& files, OutputReplacement& replacement,
                                     const platform::FileInfo& old) {
-  platform::FileInfo made;
-  if (files.Describe(replacement.newHandle, made) != HostCondition::kNone) {
-    return InPlaceReason::kDirectory;
-  }
-  if ((made.owner != old.owner || made.group != old.group) &&
-      files.SetOwner(replacement.newHandle, old.owner, old.group) != HostCondition::kNone) {
+  // Asked even when they are the new file's already: giving a file its own owner is allowed.
+  if (files.SetOwner(replacement.newHandle, old.owner, old.group) != HostCondition::kNone) {
     return InPlaceReason::kOwner;
   }
   if (files.CopyExtendedAttributes(replacement.heldHandle, replacement.newHandle) !=
