@@ -102,6 +102,7 @@ void Diagnostics::ErrorTaken(uint16_t number, std::string_view message, bool unh
     if (unhandled && !first) head += " (while the files were closed)";
     AddLine(head);
     const LineFileFailure failure = files_.LastFailure();
+    if (first && failure.sameAsStandardError) silent_ = true;
     if (number == 0) return;
     if (failure.step != Step::kNone) {
       DescribeLineFileFailure(number, failure);
@@ -114,6 +115,7 @@ void Diagnostics::ErrorTaken(uint16_t number, std::string_view message, bool unh
 }
 
 void Diagnostics::RunEnded(int status) {
+  if (silent_) return;
   try {
     const std::string text = Compose(status);
     if (!text.empty()) streams_.WriteError(text);
@@ -204,6 +206,14 @@ std::string OpenReason(uint16_t number, const LineFileFailure& failure, const Ru
     case kPermissionDenied:
       return cannot + "another process holds the file locked, or the medium is write-protected";
     case kFileAlreadyOpen: {
+      if (failure.sameAsStandardOutput || failure.sameAsStandardError) {
+        return cannot + "it is the file that standard " +
+               (failure.sameAsStandardOutput ? "output" : "error") +
+               " goes to (a shell's > or >>)" +
+               (output ? ", which an output written in place would mix with"
+                       : ", which would be written while it is read") +
+               "; nothing was written to it";
+      }
       const Role other = RoleOfNumber(facts, failure.sameAs);
       const LineFileFacts otherFile = files.FactsOf(failure.sameAs);
       std::string reason = cannot + "it is the same file as the " + RoleName(other);

@@ -73,6 +73,8 @@ class Diagnostics : public RunEndListener {
   const LineFileTable& files_;
   platform::StandardStreams& streams_;
   std::string errors_;  // the lines put together as the errors were taken
+  // Standard error is one of the run's inputs: nothing is written there.
+  bool silent_ = false;
 };
 
 }  // namespace varnox

@@ -56,6 +56,9 @@ void ErrorTrap::ArmErrorTrap() {
 }
 
 void ErrorTrap::TakeError(const Caught& error) {
+  // Standard output is a file of the run, which must get nothing: not the screen's lines so
+  // far, not the report.
+  if (files_.LastFailure().sameAsStandardOutput) console_.ConsoleDropOutput();
   const bool trappable =
       error.raised && armed_ && !handling_ && !ending_ && error.number >= 1 && error.number <= 255;
   if (!trappable) UnhandledPath(error);

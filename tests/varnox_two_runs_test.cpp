@@ -151,9 +151,9 @@ TEST_F(TwoProgramRuns, TwoRunsOnAnOutputThatDoesNotExistYetBothFinish) {
   // Its list stands whole until the first run's replaces it, as whole.
   EXPECT_EQ(first.Finish().status, ExitStatus::Code(0));
   EXPECT_TRUE(dir_.ReadFile("OUT.ANS") == aloneOutput_);
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"ALONE.ANS", "ALONE.CFG", "BIG.TXT",
-                                                     "FIRST.CFG", "HEAD.TXT", "LIST.TXT",
-                                                     "OUT.ANS", "SECOND.CFG"}));
+  EXPECT_EQ(dir_.Names(),
+            (std::vector<std::string>{"ALONE.ANS", "ALONE.CFG", "BIG.TXT", "FIRST.CFG", "HEAD.TXT",
+                                      "LIST.TXT", "OUT.ANS", "SECOND.CFG"}));
 }
 
 TEST_F(TwoProgramRuns, BothMayReadOneList) {

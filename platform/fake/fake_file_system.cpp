@@ -23,7 +23,6 @@ struct FakeFileSystem::Node {
 
 namespace {
 
-
 std::vector<std::string> SplitPath(const std::string& path) {
   std::vector<std::string> names;
   std::string name;

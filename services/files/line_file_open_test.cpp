@@ -51,8 +51,10 @@ TEST_F(TwoRuns, WhatTheOtherRunHoldsIsRefusedWith70) {
     const char* path;
     FileMode mode;
   } refused[] = {
-      {"\\OUT.ANS", kOut},  {"\\OUT.ANS", kIn},    // its output, to write or to read
-      {"\\LIST.TXT", kOut}, {"\\HEAD.TXT", kOut},  // its inputs, to write
+      {"\\OUT.ANS", kOut},
+      {"\\OUT.ANS", kIn},  // its output, to write or to read
+      {"\\LIST.TXT", kOut},
+      {"\\HEAD.TXT", kOut},  // its inputs, to write
   };
   for (const auto& c : refused) {
     EXPECT_RAISES(70, second.LineFileOpen(c.path, 2, c.mode)) << c.path;

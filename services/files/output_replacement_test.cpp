@@ -51,8 +51,8 @@ TEST_F(OutputReplacementTest, AFailedStepLeavesTheOutputAsItWas) {
     HostCondition condition;
     uint16_t error;
   } cases[] = {
-      {Op::kWrite, HostCondition::kNoSpace, 61},     {Op::kWrite, HostCondition::kIoError, 57},
-      {Op::kSync, HostCondition::kNoSpace, 61},      {Op::kSync, HostCondition::kIoError, 57},
+      {Op::kWrite, HostCondition::kNoSpace, 61},      {Op::kWrite, HostCondition::kIoError, 57},
+      {Op::kSync, HostCondition::kNoSpace, 61},       {Op::kSync, HostCondition::kIoError, 57},
       {Op::kLinkHidden, HostCondition::kNoSpace, 61}, {Op::kRename, HostCondition::kIoError, 57},
       {Op::kRename, HostCondition::kNoSpace, 61},
   };
