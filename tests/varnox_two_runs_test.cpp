@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/cp437_text.h"
+#include "tests/support/held_run.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_files.h"
 #include "tests/support/small_list.h"
@@ -19,51 +20,6 @@ namespace varnox::testing {
 namespace {
 
 #define CRLF "\r\n"
-
-using std::chrono::milliseconds;
-
-constexpr milliseconds kTimeout{20000};
-constexpr int kPipeCapacity = 4096;
-
-// Many small areas: what a run shows of them is many times what its standard output's pipe
-// holds.
-std::string LongList() {
-  std::string list = Cp437Lines({"preamble"});
-  for (int area = 1; area <= 2000; ++area) {
-    list += Cp437Lines({" ┌──┐", " │ Area     │ Area " + std::to_string(area) + " │", " └──┘", ""});
-  }
-  return list + Cp437Lines({"  " + Repeated(30, "─"), "2", "3", "║ 4 ║", "5", "6"});
-}
-
-// The first run, held in the middle of its list with its files open: nobody reads the pipe of
-// its standard output once its first area is shown, so it waits on a full pipe until Finish.
-class HeldRun {
- public:
-  HeldRun(const ScratchDirectory& directory, const std::string& config)
-      : session_([&] {
-          PtyOptions options;
-          options.argv = {VARNOX_BINARY, config};
-          options.workingDirectory = directory.Path();
-          options.output = PtyOptions::Output::kPipe;
-          options.pipeCapacity = kPipeCapacity;
-          return options;
-        }()) {
-    held_ = session_.ReadPipeUntil("Current Area: ", kTimeout);
-  }
-
-  bool Held() const { return held_; }
-
-  VarnoxResult Finish() {
-    VarnoxResult result;
-    result.out = session_.ReadPipe(kTimeout);
-    if (const auto status = session_.WaitForExit(kTimeout)) result.status = *status;
-    return result;
-  }
-
- private:
-  PtySession session_;
-  bool held_ = false;
-};
 
 class TwoProgramRuns : public ::testing::Test {
  protected:

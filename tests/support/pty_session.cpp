@@ -60,6 +60,7 @@ PtySession::PtySession(const PtyOptions& options) {
   const PtyOptions::Output output = options.output;
   const std::optional<rlim_t> limit = options.fileSizeLimit;
   const bool background = options.background;
+  const int fileFlags = O_WRONLY | O_CREAT | (options.appendToFiles ? O_APPEND : O_TRUNC);
 
   pid_ = fork();
   if (pid_ < 0) Fail("fork");
@@ -70,7 +71,7 @@ PtySession::PtySession(const PtyOptions& options) {
     if (errorPath == nullptr) {
       dup2(slave, STDERR_FILENO);
     } else {
-      const int file = open(errorPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int file = open(errorPath, fileFlags, 0644);
       if (file < 0) _exit(126);
       dup2(file, STDERR_FILENO);
       close(file);
@@ -78,7 +79,7 @@ PtySession::PtySession(const PtyOptions& options) {
     if (output == PtyOptions::Output::kTerminal) {
       dup2(slave, STDOUT_FILENO);
     } else if (output == PtyOptions::Output::kFile) {
-      const int file = open(outputPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int file = open(outputPath, fileFlags, 0644);
       if (file < 0) _exit(126);
       dup2(file, STDOUT_FILENO);
       close(file);

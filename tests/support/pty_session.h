@@ -30,6 +30,8 @@ struct PtyOptions {
   int pipeCapacity = 0;
   // Standard error: the terminal when empty, else this file, created or emptied.
   std::string errorPath;
+  // The output and error files are appended to, as a shell's >> opens them, not emptied.
+  bool appendToFiles = false;
   // RLIMIT_FSIZE for the program, as "ulimit -f" sets it: SIGXFSZ keeps its default action, so
   // a program that does not ignore it is killed by a write past the limit.
   std::optional<rlim_t> fileSizeLimit;

@@ -65,6 +65,16 @@ VarnoxResult RunVarnox(const ScratchDirectory& directory, const VarnoxRun& run) 
       options.output = PtyOptions::Output::kTerminal;
       break;
   }
+  if (!run.appendOutputTo.empty() || !run.appendErrorTo.empty()) {
+    options.appendToFiles = true;
+    if (!run.appendOutputTo.empty()) {
+      options.output = PtyOptions::Output::kFile;
+      options.outputPath = directory.Path(run.appendOutputTo);
+    } else {
+      options.outputPath = outside.Path("stdout");
+    }
+    if (!run.appendErrorTo.empty()) options.errorPath = directory.Path(run.appendErrorTo);
+  }
   const auto inputsBefore = InputFiles(directory);
   PtySession session(options);
 
@@ -88,9 +98,11 @@ VarnoxResult RunVarnox(const ScratchDirectory& directory, const VarnoxRun& run) 
   }
   result.status = *status;
   EXPECT_EQ(InputFiles(directory), inputsBefore) << "a list or header file was changed";
-  if (run.output == VarnoxRun::Output::kFile) result.out = ReadWholeFile(options.outputPath);
+  if (!options.appendToFiles) {
+    if (run.output == VarnoxRun::Output::kFile) result.out = ReadWholeFile(options.outputPath);
+    if (!run.errorToTerminal) result.err = ReadWholeFile(options.errorPath);
+  }
   if (run.output == VarnoxRun::Output::kTerminal) result.out = session.Output();
-  if (!run.errorToTerminal) result.err = ReadWholeFile(options.errorPath);
   if (run.errorToTerminal && run.output != VarnoxRun::Output::kTerminal) {
     // The terminal turns each line end into CR LF.
     result.err = session.Output();

@@ -27,6 +27,10 @@ struct VarnoxRun {
   // would cap too). With standard output a file or a pipe, VarnoxResult::err is then what the
   // terminal got, with LF line ends.
   bool errorToTerminal = false;
+  // Standard output or error appended to this file of the run's directory (a shell's >>),
+  // instead of a file of their own; the result's out or err is then empty.
+  std::string appendOutputTo;
+  std::string appendErrorTo;
 };
 
 struct VarnoxResult {

@@ -1,0 +1,246 @@
+// The published list on the real program: a run replaces its output only when it finishes, so
+// that every other end (a list error, a full disk, a signal, a kill) leaves the folder exactly
+// as it was; a finished run keeps what the user set on the old file; standard output and error
+// never mix with the run's files.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/held_run.h"
+#include "tests/support/scratch_files.h"
+#include "tests/support/small_list.h"
+#include "tests/support/varnox_run.h"
+#include "tests/support/varnox_texts.h"
+
+namespace varnox::testing {
+namespace {
+
+#define CRLF "\r\n"
+
+const std::string kLastNight = "last night's list" CRLF;
+
+using Folder = std::map<std::string, std::string>;
+
+Folder Snapshot(const ScratchDirectory& directory) {
+  Folder files;
+  for (const std::string& name : directory.Names()) files[name] = directory.ReadFile(name);
+  return files;
+}
+
+// Whether the file system of `directory` makes files without a name (O_TMPFILE), so that a
+// killed run leaves nothing behind.
+bool MakesUnnamedFiles(const ScratchDirectory& directory) {
+  const int fd = open(directory.Path().c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
+class PublishedList : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.WriteFile("HEAD.TXT", kSmallHeader);
+    dir_.WriteFile("LIST.TXT", kSmallList);
+    dir_.WriteFile("BIG.TXT", LongList());
+    dir_.WriteFile("RUN.CFG", SmallConfig("HEAD.TXT", "LIST.TXT", "OUT.ANS"));
+    dir_.WriteFile("BIG.CFG", SmallConfig("HEAD.TXT", "BIG.TXT", "OUT.ANS"));
+    dir_.WriteFile("CUT.TXT", kSmallList.substr(0, kSmallList.find("SHORT")));
+    dir_.WriteFile("CUT.CFG", SmallConfig("HEAD.TXT", "CUT.TXT", "OUT.ANS"));
+  }
+
+  VarnoxResult Run(VarnoxRun run = {}) {
+    if (run.arguments.empty()) run.arguments = {"RUN.CFG"};
+    run.output = VarnoxRun::Output::kPipe;
+    return RunVarnox(dir_, run);
+  }
+
+  ScratchDirectory dir_;
+};
+
+// Every way a run can end without "Done!", over last night's list and where there is none: the
+// folder afterwards holds exactly what it held before, byte for byte.
+TEST_F(PublishedList, ARunThatDoesNotFinishLeavesTheFolderAsItWas) {
+  const bool unnamed = MakesUnnamedFiles(dir_);
+  const struct {
+    const char* name;
+    std::function<ExitStatus()> run;
+    bool leavesHiddenName;  // only a kill where the file system has no unnamed files
+  } cases[] = {
+      {"a list cut short",
+       [&] {
+         VarnoxRun run;
+         run.arguments = {"CUT.CFG"};
+         return Run(run).status;
+       },
+       false},
+      {"a full disk",
+       [&] {
+         VarnoxRun run;
+         run.fileSizeLimit = 600;
+         return Run(run).status;
+       },
+       false},
+      {"SIGTERM half way through a long list",
+       [&] {
+         HeldRun held(dir_, "BIG.CFG");
+         EXPECT_TRUE(held.Held());
+         return held.Kill(SIGTERM);
+       },
+       false},
+      {"SIGKILL half way through a long list",
+       [&] {
+         HeldRun held(dir_, "BIG.CFG");
+         EXPECT_TRUE(held.Held());
+         return held.Kill(SIGKILL);
+       },
+       !unnamed},
+  };
+  const ExitStatus expected[] = {ExitStatus::Code(62), ExitStatus::Code(61),
+                                 ExitStatus::Signal(SIGTERM), ExitStatus::Signal(SIGKILL)};
+  for (bool existing : {true, false}) {
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const auto& c = cases[i];
+      SCOPED_TRACE(std::string(c.name) + (existing ? ", over last night's list" : ", no output"));
+      for (const std::string& name : dir_.Names()) {
+        if (name.starts_with(".")) dir_.Remove(name);
+      }
+      if (existing) {
+        dir_.WriteFile("OUT.ANS", kLastNight);
+      } else {
+        dir_.Remove("OUT.ANS");
+      }
+      const Folder before = Snapshot(dir_);
+      EXPECT_EQ(c.run(), expected[i]);
+      Folder after = Snapshot(dir_);
+      if (c.leavesHiddenName) {
+        size_t hidden = 0;
+        for (auto it = after.begin(); it != after.end();) {
+          if (it->first.starts_with(".OUT.ANS.")) {
+            ++hidden;
+            it = after.erase(it);
+          } else {
+            ++it;
+          }
+        }
+        EXPECT_LE(hidden, 1u);
+      }
+      EXPECT_EQ(after, before);
+    }
+  }
+}
+
+TEST_F(PublishedList, AFailedRunSaysTheOutputWasLeftAsItWas) {
+  dir_.WriteFile("OUT.ANS", kLastNight);
+  dir_.WriteFile("LIST.TXT", kSmallList.substr(0, kSmallList.find("SHORT")));
+  EXPECT_TRUE(Run().err.ends_with("varnox: output file \"OUT.ANS\" was left as it was\n"));
+  dir_.Remove("OUT.ANS");
+  EXPECT_TRUE(Run().err.ends_with("varnox: no output file \"OUT.ANS\" was made\n"));
+}
+
+// A finished run gives the new list the old file's permission bits, leaves a symbolic link a
+// link, and writes a file with a second name in place, so that both names show the new list.
+TEST_F(PublishedList, AFinishedRunKeepsWhatTheUserSetOnTheOldFile) {
+  dir_.WriteFile("OUT.ANS", kLastNight, 0640);
+  VarnoxResult result = Run();
+  EXPECT_EQ(result.status, ExitStatus::Code(0));
+  EXPECT_EQ(dir_.ReadFile("OUT.ANS"), kSmallOutput);
+  EXPECT_EQ(dir_.ModeOf("OUT.ANS"), 0640);
+  EXPECT_EQ(result.err, "");
+
+  dir_.Remove("OUT.ANS");
+  dir_.MakeDirectory("web");
+  dir_.WriteFile("web/files.ans", kLastNight, 0604);
+  dir_.MakeSymlink("web/files.ans", "OUT.ANS");
+  result = Run();
+  EXPECT_EQ(result.status, ExitStatus::Code(0));
+  EXPECT_EQ(std::filesystem::read_symlink(dir_.Path("OUT.ANS")), "web/files.ans");
+  EXPECT_EQ(dir_.ReadFile("web/files.ans"), kSmallOutput);
+  EXPECT_EQ(dir_.ModeOf("web/files.ans"), 0604);
+  EXPECT_EQ(dir_.Names("web"), std::vector<std::string>{"files.ans"});
+
+  dir_.Remove("OUT.ANS");
+  dir_.WriteFile("OUT.ANS", kLastNight);
+  dir_.MakeHardLink("OUT.ANS", "web/mirror.ans");
+  result = Run();
+  EXPECT_EQ(result.status, ExitStatus::Code(0));
+  EXPECT_EQ(dir_.ReadFile("OUT.ANS"), kSmallOutput);
+  EXPECT_EQ(dir_.ReadFile("web/mirror.ans"), kSmallOutput);
+  EXPECT_EQ(result.err,
+            "varnox: warning: output file \"OUT.ANS\" (host file " + dir_.Path("OUT.ANS") +
+                ") was written in place, not replaced whole: it has more than one name (hard "
+                "links), and they must stay one file; a run that fails will leave it "
+                "part-written\n");
+}
+
+// The shell's >> keeps what a file holds; its > would have emptied the file before the run.
+TEST_F(PublishedList, StandardStreamsNeverMixWithTheRunsFiles) {
+  for (const char* input : {"LIST.TXT", "HEAD.TXT", "RUN.CFG"}) {
+    SCOPED_TRACE(input);
+    const Folder before = Snapshot(dir_);
+    VarnoxRun run;
+    run.appendOutputTo = input;
+    EXPECT_EQ(Run(run).status, ExitStatus::Code(55));
+    EXPECT_EQ(Snapshot(dir_), before);
+
+    VarnoxRun error;
+    error.appendErrorTo = input;
+    EXPECT_EQ(Run(error).status, ExitStatus::Code(55));
+    EXPECT_EQ(Snapshot(dir_), before);
+  }
+
+  // Standard output and error into the output: the old file gets them, the new list replaces
+  // it whole. A palette value out of range makes a warning after "Done!".
+  const std::string config = "HEAD.TXT" CRLF "LIST.TXT" CRLF "OUT.ANS" CRLF "9" CRLF "14" CRLF
+                             "15" CRLF "20" CRLF "7" CRLF "1" CRLF "10" CRLF "15" CRLF;
+  dir_.WriteFile("WARN.CFG", config);
+  dir_.WriteFile("ALONE.CFG", [&] {
+    std::string alone = config;
+    return alone.replace(alone.find("OUT.ANS"), 7, "REF.ANS");
+  }());
+  VarnoxRun reference;
+  reference.arguments = {"ALONE.CFG"};
+  const VarnoxResult alone = Run(reference);
+  ASSERT_NE(alone.err, "");
+  for (bool toError : {false, true}) {
+    SCOPED_TRACE(toError ? "standard error" : "standard output");
+    dir_.WriteFile("OUT.ANS", kLastNight);
+    VarnoxRun run;
+    run.arguments = {"WARN.CFG"};
+    (toError ? run.appendErrorTo : run.appendOutputTo) = "OUT.ANS";
+    EXPECT_EQ(Run(run).status, ExitStatus::Code(0));
+    EXPECT_TRUE(dir_.ReadFile("OUT.ANS") == dir_.ReadFile("REF.ANS"));
+  }
+}
+
+// An overlay mount shows one file under two device numbers: the lower layer's list and the
+// merged view's are one file.
+TEST_F(PublishedList, AnOverlayViewOfAnInputIsTheSameFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting an overlay needs root (CI runs as root)";
+  for (const char* folder : {"lower", "upper", "work", "merged"}) dir_.MakeDirectory(folder);
+  dir_.WriteFile("lower/LIST.TXT", kSmallList);
+  const std::string mount = "mount -t overlay overlay -o lowerdir=" + dir_.Path("lower") +
+                            ",upperdir=" + dir_.Path("upper") + ",workdir=" + dir_.Path("work") +
+                            " " + dir_.Path("merged");
+  ASSERT_EQ(std::system(mount.c_str()), 0) << mount;
+  dir_.WriteFile("OV.CFG", SmallConfig("HEAD.TXT", "merged\\LIST.TXT", "lower\\LIST.TXT"));
+  VarnoxRun run;
+  run.arguments = {"OV.CFG"};
+  const VarnoxResult result = Run(run);
+  std::system(("umount " + dir_.Path("merged")).c_str());
+  EXPECT_EQ(result.status, ExitStatus::Code(55));
+  EXPECT_EQ(dir_.ReadFile("lower/LIST.TXT"), kSmallList);
+}
+
+#undef CRLF
+
+}  // namespace
+}  // namespace varnox::testing
