@@ -116,7 +116,7 @@ class ListWalk {
   using Step = ColorizerProgress::Step;
 
   Text Color(int16_t index) { return colors_.AnsiColor(index); }
-  int32_t ListLine() const { return files_.LinesOf(kList); }
+  int64_t ListLine() const { return files_.LinesOf(kList); }
   void Read() { line_ = files_.LineFileReadLineView(kList); }
   void WriteLine(const Text& text) { files_.LineFileWriteLine(kOutput, text); }
   // The list line in hand, as it was read.

@@ -29,17 +29,17 @@ struct ColorizerProgress {
     kDone,      // "Done!" shown
   };
   Step step = Step::kOpening;
-  int32_t areas = 0;          // areas begun
-  int32_t areaTopLine = 0;    // the list line of the current area's box top
-  int32_t blockLine = 0;      // the list line of the current entry block's lead line, or 0
-  int32_t summaryLine = 0;    // the list line of the summary rule
+  int64_t areas = 0;          // areas begun
+  int64_t areaTopLine = 0;    // the list line of the current area's box top
+  int64_t blockLine = 0;      // the list line of the current entry block's lead line, or 0
+  int64_t summaryLine = 0;    // the list line of the summary rule
   int16_t titleFirstBar = 0;  // the title line's first bar at or after column 3; 0 for none
 
   // The preamble: lines skipped, the first one shaped like a box top whose corner is not its
   // second byte, and the first one that holds UTF-8 box drawing.
-  int32_t preambleLines = 0;
-  int32_t boxShapedPreambleLine = 0;
-  int32_t utf8BoxPreambleLine = 0;
+  int64_t preambleLines = 0;
+  int64_t boxShapedPreambleLine = 0;
+  int64_t utf8BoxPreambleLine = 0;
 
   // An output refused before anything was opened for output, as the same file as the
   // configuration. (One that is the list or the header is refused by its own open.)

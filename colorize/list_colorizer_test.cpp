@@ -146,3 +146,34 @@ TEST_F(ListColorizerTest, EveryInputIsOpenBeforeTheOutput) {
 
 }  // namespace
 }  // namespace varnox
+
+namespace varnox {
+namespace {
+
+// A list of billions of lines must give true line, block and area numbers: every count the
+// walk and the line files keep holds more than 2^31.
+TEST(LineCounters, HoldMoreThanTwoToThe31) {
+  constexpr long long kBillions = 5'000'000'000LL;
+  LineFileFacts facts;
+  facts.lines = kBillions;
+  LineFileFailure failure;
+  failure.lostLine = kBillions;
+  ColorizerProgress progress;
+  progress.areas = progress.areaTopLine = progress.blockLine = progress.summaryLine = kBillions;
+  progress.preambleLines = progress.boxShapedPreambleLine = progress.utf8BoxPreambleLine =
+      kBillions;
+  for (long long count : {static_cast<long long>(facts.lines),
+                          static_cast<long long>(failure.lostLine),
+                          static_cast<long long>(progress.areas),
+                          static_cast<long long>(progress.areaTopLine),
+                          static_cast<long long>(progress.blockLine),
+                          static_cast<long long>(progress.summaryLine),
+                          static_cast<long long>(progress.preambleLines),
+                          static_cast<long long>(progress.boxShapedPreambleLine),
+                          static_cast<long long>(progress.utf8BoxPreambleLine)}) {
+    EXPECT_EQ(count, kBillions);
+  }
+}
+
+}  // namespace
+}  // namespace varnox

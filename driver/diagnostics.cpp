@@ -418,7 +418,7 @@ void Diagnostics::DescribeExistenceTestError(uint16_t number) {
 // An error of the walk that no line file raised: a line it could not take apart or build.
 void Diagnostics::DescribeWalkError(uint16_t number) {
   const ColorizerProgress& walk = facts_.progress;
-  const int32_t listLine = files_.FactsOf(kList).lines;
+  const int64_t listLine = files_.FactsOf(kList).lines;
   if (walk.step == Walk::kOpening) {
     const bool sameAsConfiguration =
         number == kFileAlreadyOpen && walk.outputSameAs != ColorizerProgress::SameFile::kNone;
