@@ -212,6 +212,15 @@ std::string OpenReason(uint16_t number, const LineFileFailure& failure, const Ru
   const std::string cannot = output ? "the output cannot be written: " : "";
   switch (number) {
     case kPathNotFound:
+      if (!failure.folderCandidates.empty()) {
+        std::string reason = cannot + "the directory " + Quoted(failure.ambiguousFolder) +
+                             " of its path may be any of ";
+        for (size_t i = 0; i < failure.folderCandidates.size(); ++i) {
+          if (i > 0) reason += i + 1 == failure.folderCandidates.size() ? " and " : ", ";
+          reason += failure.folderCandidates[i];
+        }
+        return reason + "; write its name as the host spells it";
+      }
       return cannot + "a directory of its path does not exist";
     case kPathFileAccessError: {
       if (failure.namesDirectory) return cannot + "the path names a directory";

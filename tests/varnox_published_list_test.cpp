@@ -240,6 +240,28 @@ TEST_F(PublishedList, AnOverlayViewOfAnInputIsTheSameFile) {
   EXPECT_EQ(dir_.ReadFile("lower/LIST.TXT"), kSmallList);
 }
 
+// A DOS short name on an output's path finds the one folder it folds from, and a name that
+// two folders fold to names neither: the run says which they are.
+TEST_F(PublishedList, AnOutputFolderThatTwoFoldersFoldToIsRefused) {
+  dir_.MakeDirectory("reportdirectory_a");
+  dir_.WriteFile("DOS.CFG", SmallConfig("HEAD.TXT", "LIST.TXT", "REPORTDI.REC\\out.ans"));
+  VarnoxRun run;
+  run.arguments = {"DOS.CFG"};
+  EXPECT_EQ(Run(run).status, ExitStatus::Code(0));
+  EXPECT_EQ(dir_.ReadFile("reportdirectory_a/out.ans"), kSmallOutput);
+
+  dir_.MakeDirectory("reportdirectory_b");
+  const VarnoxResult result = Run(run);
+  EXPECT_EQ(result.status, ExitStatus::Code(76));
+  EXPECT_TRUE(result.err.ends_with(
+      "varnox: the output cannot be written: the directory \"REPORTDI.REC\" of its path may "
+      "be any of " +
+      dir_.Path("reportdirectory_a") + " and " + dir_.Path("reportdirectory_b") +
+      "; write its name as the host spells it\n"))
+      << result.err;
+  EXPECT_EQ(dir_.Names("reportdirectory_b"), std::vector<std::string>{});
+}
+
 #undef CRLF
 
 }  // namespace

@@ -48,13 +48,55 @@ HostEntry FindEntry(platform::FileSystem& files, const std::string& directory,
   return entry;
 }
 
-HostDirectory LocateDirectory(platform::FileSystem& files, const PathResolution& resolution) {
+namespace {
+
+// The directory of an output's path that `part` names in `directory`; kAmbiguous when a group
+// of the names it may be holds two directories or more.
+HostEntry FindOutputFolder(platform::FileSystem& files, const std::string& directory,
+                           const std::string& part, HostDirectory& result) {
+  HostEntry entry;
+  std::vector<std::string> names;
+  if (HostCondition listed = files.ListDirectory(directory, names);
+      listed != HostCondition::kNone) {
+    entry.condition = listed;
+    return entry;
+  }
+  for (const std::vector<std::string>& group : FolderNamesForWriting(part, std::move(names))) {
+    std::vector<HostEntry> folders;
+    for (const std::string& name : group) {
+      HostEntry found;
+      found.path = JoinHostPath(directory, name);
+      found.condition = files.Stat(found.path, found.info);
+      if (LeadsNowhere(found.condition)) continue;
+      if (found.condition != HostCondition::kNone) return found;
+      if (found.info.type == FileType::kDirectory) folders.push_back(found);
+    }
+    if (folders.size() == 1) return folders.front();
+    if (folders.size() > 1) {
+      result.outcome = HostDirectory::Outcome::kAmbiguous;
+      result.part = part;
+      for (const HostEntry& folder : folders) result.candidates.push_back(folder.path);
+      entry.condition = HostCondition::kOther;
+      return entry;
+    }
+  }
+  entry.condition = HostCondition::kNotFound;
+  return entry;
+}
+
+}  // namespace
+
+HostDirectory LocateDirectory(platform::FileSystem& files, const PathResolution& resolution,
+                              NameUse use) {
   HostDirectory result;
   std::string directory = resolution.hostDirectory;
   for (size_t i = 0; i + 1 < resolution.parts.size(); ++i) {
     const std::string& part = resolution.parts[i];
     if (part.empty() || HasWildcard(part)) return result;
-    const HostEntry entry = FindEntry(files, directory, part);
+    const HostEntry entry = use == NameUse::kWrite
+                                ? FindOutputFolder(files, directory, part, result)
+                                : FindEntry(files, directory, part);
+    if (result.outcome == HostDirectory::Outcome::kAmbiguous) return result;
     if (LeadsNowhere(entry.condition)) return result;
     if (entry.condition != HostCondition::kNone) {
       result.outcome = HostDirectory::Outcome::kFailed;

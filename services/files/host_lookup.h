@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "services/files/path_resolution.h"
@@ -14,18 +15,24 @@ namespace varnox {
 
 // The host directory that holds the last part of a resolution.
 struct HostDirectory {
-  enum class Outcome { kFound, kMissing, kFailed };
+  enum class Outcome { kFound, kMissing, kFailed, kAmbiguous };
   Outcome outcome = Outcome::kMissing;
   platform::HostCondition condition = platform::HostCondition::kNone;  // for kFailed
   std::string path;                                                    // for kFound
+  // For kAmbiguous: the part written, and the host directories it may be.
+  std::string part;
+  std::vector<std::string> candidates;
 };
 
-// Every part but the last must name a directory; a part with a wildcard or an empty one
-// names none.
-HostDirectory LocateDirectory(platform::FileSystem& files, const PathResolution& resolution);
-
-// How a last name part is looked for.
+// How a name part is looked for: for a file to read, or on the way to an output.
 enum class NameUse { kRead, kWrite };
+
+// Every part but the last must name a directory; a part with a wildcard or an empty one
+// names none. On an output's path (kWrite) a directory is found by its exact spelling, else as
+// the one directory equal to it ignoring case, else as the one 8.3 match; two or more at a
+// step are kAmbiguous.
+HostDirectory LocateDirectory(platform::FileSystem& files, const PathResolution& resolution,
+                              NameUse use = NameUse::kRead);
 
 // One entry of a host directory.
 struct HostEntry {

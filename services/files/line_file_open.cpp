@@ -49,9 +49,15 @@ void HoldAgainstOthers(platform::FileSystem& files, platform::FileHandle handle,
 }  // namespace
 
 OpenTarget FindOpenTarget(platform::FileSystem& files, const PathResolution& resolution,
-                          FileMode mode) {
-  const HostDirectory directory = LocateDirectory(files, resolution);
+                          FileMode mode, LineFileFailure& note) {
+  const HostDirectory directory = LocateDirectory(
+      files, resolution, mode == FileMode::kOutput ? NameUse::kWrite : NameUse::kRead);
   if (directory.outcome == HostDirectory::Outcome::kMissing) RaiseError(kPathNotFound);
+  if (directory.outcome == HostDirectory::Outcome::kAmbiguous) {
+    note.ambiguousFolder = directory.part;
+    note.folderCandidates = directory.candidates;
+    RaiseError(kPathNotFound);
+  }
   if (directory.outcome == HostDirectory::Outcome::kFailed) {
     RaiseError(ErrorForHost(HostStep::kSearch, directory.condition));
   }

@@ -16,10 +16,11 @@ struct OpenTarget {
   platform::FileInfo info;  // of the existing entry
 };
 
-// Raises 76 for a missing directory, 75 for a path that names a directory, 53 for a missing
+// Raises 76 for a missing directory (or, on an output's path, one that several directories
+// may be: they are noted in `note`), 75 for a path that names a directory, 53 for a missing
 // input file, and what the search of the directories raises.
 OpenTarget FindOpenTarget(platform::FileSystem& files, const PathResolution& resolution,
-                          FileMode mode);
+                          FileMode mode, LineFileFailure& note);
 
 struct OpenedFile {
   platform::FileHandle handle;

@@ -88,7 +88,7 @@ void LineFileTable::LineFileOpen(const Text& path, int16_t number, FileMode mode
   openNote_.namesDirectory = resolution.resolved.lastPartEmpty;
   RefuseSameFile(resolution.resolved.name, nullptr, mode);
 
-  const OpenTarget target = FindOpenTarget(files_, resolution, mode);
+  const OpenTarget target = FindOpenTarget(files_, resolution, mode, openNote_);
   openNote_.targetFound = target.exists;
   openNote_.targetPath = target.path;
   openNote_.targetInfo = target.info;
@@ -277,7 +277,7 @@ bool LineFileTable::LineFileSameFile(const Text& output, const Text& input) {
   // Only looking: a failed search means there is no file to be the same as.
   auto locate = [&](const PathResolution& resolution, NameUse use, platform::FileInfo& info) {
     if (resolution.resolved.lastPartEmpty) return false;
-    const HostDirectory directory = LocateDirectory(files_, resolution);
+    const HostDirectory directory = LocateDirectory(files_, resolution, use);
     if (directory.outcome != HostDirectory::Outcome::kFound) return false;
     const HostEntry entry = FindEntry(files_, directory.path, resolution.parts.back(), use);
     if (entry.condition != HostCondition::kNone) return false;

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "services/files/output_replacement.h"
@@ -58,6 +59,9 @@ struct LineFileFailure {
   // Standard output or error is the file, which refused the open.
   bool sameAsStandardOutput = false;
   bool sameAsStandardError = false;
+  // A directory of an output's path, as written, that several host directories may be.
+  std::string ambiguousFolder;
+  std::vector<std::string> folderCandidates;
 };
 
 class LineFileTable {

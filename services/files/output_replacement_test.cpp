@@ -264,3 +264,54 @@ TEST(SameHostFile, AnOverlayAliasOfTheListIsRefusedAsTheOutput) {
 
 }  // namespace
 }  // namespace varnox
+
+namespace varnox {
+namespace {
+
+// The directories on an output's path: the exact spelling wins, else the one directory equal
+// to it ignoring case, else the one 8.3 match; two or more at a step name none for sure.
+TEST(OutputFolders, OnlyOneDirectoryMayBeMeant) {
+  const struct {
+    std::vector<std::string> folders;
+    std::string written;
+    std::optional<std::string> found;  // nothing: 76
+    std::vector<std::string> candidates;
+  } cases[] = {
+      {{"Lists", "LISTS", "lists"}, "Lists", "/Lists", {}},
+      {{"Lists"}, "LISTS", "/Lists", {}},
+      {{"Lists", "lists"}, "LISTS", std::nullopt, {"/Lists", "/lists"}},
+      {{"reportdirectory_a"}, "REPORTDI.REC", "/reportdirectory_a", {}},
+      {{"reportdirectory_a", "reportdirectory_b"},
+       "REPORTDI.REC",
+       std::nullopt,
+       {"/reportdirectory_a", "/reportdirectory_b"}},
+      {{}, "NODIR", std::nullopt, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    FakeFileSystem host;
+    LineFileTable files(host);
+    for (const std::string& folder : c.folders) host.AddDirectory("/" + folder);
+    host.AddFile("/reportdirectory_c", "a file");  // folds alike, but no directory
+    const auto raised =
+        RaisedNumber([&] { files.LineFileOpen(Text("\\" + c.written + "\\OUT.ANS"), 2, kOut); });
+    if (c.found) {
+      EXPECT_EQ(raised, std::nullopt);
+      files.LineFileClose(2);
+      EXPECT_TRUE(host.Exists(*c.found + "/OUT.ANS"));
+    } else {
+      EXPECT_EQ(raised, std::optional<uint16_t>(76));
+      EXPECT_EQ(files.LastFailure().folderCandidates, c.candidates);
+    }
+  }
+  // An input's path keeps the reading rules: the first of the names it may be.
+  FakeFileSystem host;
+  LineFileTable files(host);
+  host.AddFile("/Lists/LIST.TXT", "x");
+  host.AddFile("/lists/LIST.TXT", "y");
+  files.LineFileOpen("\\LISTS\\LIST.TXT", 1, kIn);
+  EXPECT_EQ(files.LineFileReadLine(1), Text("x"));
+}
+
+}  // namespace
+}  // namespace varnox

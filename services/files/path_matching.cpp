@@ -142,6 +142,23 @@ std::vector<std::string> NamesForReading(std::string_view part, std::vector<std:
   return matches;
 }
 
+std::vector<std::vector<std::string>> FolderNamesForWriting(std::string_view part,
+                                                            std::vector<std::string> names) {
+  std::vector<std::vector<std::string>> groups(3);
+  if (TrimTrailingBlanks(part).empty()) return groups;
+  std::sort(names.begin(), names.end());
+  Take(names, groups[0], [&](const std::string& name) { return name == part; });
+  Take(names, groups[1], [&](const std::string& name) { return EqualIgnoringCase(name, part); });
+  if (const std::optional<FoldedName> wanted = FoldName(part)) {
+    Take(names, groups[2], [&](const std::string& name) {
+      const std::optional<FoldedName> folded = FoldName(name);
+      return folded && folded->name == wanted->name &&
+             (folded->alreadyShort || wanted->alreadyShort);
+    });
+  }
+  return groups;
+}
+
 std::vector<std::string> NamesForWriting(std::string_view part, std::vector<std::string> names) {
   std::vector<std::string> matches;
   if (TrimTrailingBlanks(part).empty()) return matches;

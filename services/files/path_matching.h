@@ -47,6 +47,13 @@ std::vector<std::string> NamesForReading(std::string_view part, std::vector<std:
 // is meant, and the output is created as written). Never an 8.3 form.
 std::vector<std::string> NamesForWriting(std::string_view part, std::vector<std::string> names);
 
+// The host names that a directory on an output's path may be, as groups tried in turn: the
+// name of exactly its spelling; names equal to it ignoring case; the 8.3 names that reading
+// would take. The first group holding a directory decides, and a group of two or more
+// directories names none of them for sure.
+std::vector<std::vector<std::string>> FolderNamesForWriting(std::string_view part,
+                                                            std::vector<std::string> names);
+
 // Whether the host name matches the pattern `pattern` ("*" and "?"): either over the whole
 // name, ignoring case, with "*" any run of bytes and "?" one byte; or as on DOS, on the 8.3
 // forms of both, the base and the extension compared on their own, "?" taking any byte or
