@@ -106,6 +106,8 @@ int main(int argc, char** argv) {
     WriteBlock(out, block, size);
     written += size;
   }
+  /* varnox brings its finished output to the disk before it takes the output's name. */
+  if (fsync(out) != 0) Fail("fsync");
   if (close(out) != 0) Fail("close");
   close(in);
   return 0;

@@ -437,6 +437,8 @@ int main(int argc, char** argv) {
   Put("\x1b[0m", 4);
   LineEnd();
   if (outputFill > 0) WriteAll(output, outputBuffer, outputFill);
+  /* varnox brings its finished output to the disk before it takes the output's name. */
+  if (fsync(output) != 0) Fail("fsync");
   if (close(output) != 0) Fail("close");
   close(list);
   ConsoleWrite();

@@ -12,10 +12,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/held_run.h"
+#include "tests/support/pty_session.h"
 #include "tests/support/scratch_files.h"
 #include "tests/support/small_list.h"
 #include "tests/support/varnox_run.h"
@@ -179,6 +181,47 @@ TEST_F(PublishedList, AFinishedRunKeepsWhatTheUserSetOnTheOldFile) {
                 ") was written in place, not replaced whole: it has more than one name (hard "
                 "links), and they must stay one file; a run that fails will leave it "
                 "part-written\n");
+}
+
+// Run as a user who may not give a new file the old one's owner, or whose directory takes no new
+// file: the output is written in place, and the warning says why. Root (as CI runs) sets the
+// scene and runs varnox under setpriv as "nobody".
+TEST_F(PublishedList, WhereTheUserCannotReplaceTheOutputItIsWrittenInPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run varnox as another user (CI runs as root)";
+  // A copy of the program where the other user may run it, wherever the build lies.
+  ScratchDirectory bin;
+  std::filesystem::permissions(bin.Path(), std::filesystem::perms(0755));
+  std::filesystem::copy_file(VARNOX_BINARY, bin.Path("varnox"));
+  auto runAsNobody = [&] {
+    ScratchDirectory outside;
+    PtyOptions options;
+    options.argv = {"/usr/bin/setpriv", "--reuid=65534",    "--regid=65534",
+                    "--clear-groups",   bin.Path("varnox"), "RUN.CFG"};
+    options.workingDirectory = dir_.Path();
+    options.output = PtyOptions::Output::kPipe;
+    options.errorPath = outside.Path("stderr");
+    PtySession session(options);
+    session.ReadPipe(HeldRun::kTimeout);
+    const auto status = session.WaitForExit(HeldRun::kTimeout);
+    EXPECT_EQ(status, std::optional<ExitStatus>(ExitStatus::Code(0)));
+    return outside.ReadFile("stderr");
+  };
+  std::filesystem::permissions(dir_.Path(), std::filesystem::perms(0777));
+  dir_.WriteFile("OUT.ANS", kLastNight, 0666);  // root's, but anyone may write it
+  std::string err = runAsNobody();
+  EXPECT_EQ(dir_.ReadFile("OUT.ANS"), kSmallOutput);
+  EXPECT_NE(err.find("was written in place, not replaced whole: its owner, group or permissions "
+                     "could not be given to a new file"),
+            std::string::npos)
+      << err;
+
+  std::filesystem::permissions(dir_.Path(), std::filesystem::perms(0755));
+  dir_.WriteFile("OUT.ANS", kLastNight, 0666);
+  err = runAsNobody();
+  EXPECT_EQ(dir_.ReadFile("OUT.ANS"), kSmallOutput);
+  EXPECT_NE(err.find("its directory does not take a new file beside it"), std::string::npos) << err;
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"BIG.CFG", "BIG.TXT", "CUT.CFG", "CUT.TXT",
+                                                    "HEAD.TXT", "LIST.TXT", "OUT.ANS", "RUN.CFG"}));
 }
 
 // The shell's >> keeps what a file holds; its > would have emptied the file before the run.
