@@ -59,7 +59,8 @@ std::string HiddenName(const std::string& directory, const std::string& stem) {
   std::string name = directory;
   if (name.empty() || name.back() != '/') name += '/';
   name += '.';
-  name += stem;
+  // Cut so that the whole name stays within the 255 bytes a directory entry may have.
+  name += stem.substr(0, 200);
   name += '.';
   for (int i = 0; i < 8; ++i, bits >>= 5) name += kDigits[bits & 31];
   return name;
