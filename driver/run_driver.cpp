@@ -6,7 +6,9 @@
 #include "driver/error_trap.h"
 #include "driver/help_text.h"
 #include "driver/read_config_file.h"
+#include "platform/file_system.h"
 #include "platform/standard_streams.h"
+#include "services/files/host_lookup.h"
 #include "services/files/lookup_report.h"
 #include "services/files/paths.h"
 
@@ -20,6 +22,8 @@ constexpr const char* kTitle = "The Pralund Colorizer v1.00";
 // the number of "File not found".
 constexpr uint8_t kUsageStatus = 2;
 constexpr uint8_t kNotFoundStatus = kFileNotFound;
+// The help or version text that standard output did not take.
+constexpr uint8_t kWriteErrorStatus = 1;
 
 using Phase = RunFacts::Phase;
 using Role = RunFacts::Role;
@@ -86,16 +90,33 @@ class RunDriver {
     console_.ConsolePrintLine(text);
   }
 
-  // "--help" or "--version" alone, exactly as typed, and no file of that name: the text goes
-  // to standard output at once, without banner, bell or wait. Anything else is a path.
+  // "--help", "-h", "--version" or "-V" alone, exactly as typed, and no file of exactly that
+  // name (a file "--HELP" is another name): the text goes to standard output at once, without
+  // banner, bell or wait. Anything else is a path. A text that could not be written is a
+  // failure, as the core utilities take it: the caller asked for nothing else.
   bool AnswerOption(const std::vector<std::string>& arguments) {
     if (arguments.size() != 2) return false;
     const std::string& option = arguments[1];
-    if (option != "--help" && option != "--version") return false;
-    if (FileExists(fileSystem_, CommandTailAsTyped(arguments))) return false;
-    streams_.WriteOutput(option == "--help" ? kHelpText : kVersionText);
+    const bool help = option == "--help" || option == "-h";
+    if (!help && option != "--version" && option != "-V") return false;
+    if (FileOfExactlyThatName(option)) return false;
+    const std::string failure = streams_.WriteOutput(help ? kHelpText : kVersionText);
+    if (!failure.empty()) {
+      streams_.WriteError("varnox: write error: " + failure + "\n");
+      trap_.ProgramEnd(kWriteErrorStatus);
+    }
     return true;
   }
+
+  bool FileOfExactlyThatName(const std::string& name) {
+    std::string directory;
+    if (fileSystem_.WorkingDirectory(directory) != platform::HostCondition::kNone) return false;
+    platform::FileInfo info;
+    return fileSystem_.Stat(JoinHostPath(directory, name), info) ==
+               platform::HostCondition::kNone &&
+           info.type == platform::FileType::kRegular;
+  }
+
   void RefuseMissing(Role role, const Text& path) { RefuseMissing(role, path, path); }
 
   void RefuseMissing(Role role, const Text& path, const Text& shownPath) {

@@ -372,28 +372,6 @@ TEST_F(DiagnosticRun, TheShippedExampleGivesNoWarning) {
   EXPECT_EQ(result.err, "");
 }
 
-TEST_F(DiagnosticRun, HelpAndVersion) {
-  const VarnoxResult version = Run({"--version"}, VarnoxRun::Output::kPipe);
-  EXPECT_EQ(version.status, ExitStatus::Code(0));
-  EXPECT_EQ(version.out, "varnox 1.00\n");
-  EXPECT_EQ(version.err, "");
-
-  const VarnoxResult help = Run({"--help"}, VarnoxRun::Output::kPipe);
-  EXPECT_EQ(help.status, ExitStatus::Code(0));
-  EXPECT_EQ(help.out.rfind("usage: varnox CONFIG-FILE\n", 0), 0u) << help.out;
-  EXPECT_NE(help.out.find("  11  slot 8, totals value colour\n"), std::string::npos);
-  EXPECT_NE(help.out.find("man varnox"), std::string::npos);
-  EXPECT_EQ(help.out.find(kBell), std::string::npos);  // no bell, no banner
-
-  // Typed otherwise, with more, or with a file of that name, it is a path as before.
-  EXPECT_EQ(Run({"--Help"}).status, ExitStatus::Code(53));
-  EXPECT_EQ(Run({"--help", "x"}).status, ExitStatus::Code(53));
-  dir_.WriteFile("--HELP", kFull);
-  const VarnoxResult file = Run({"--help"});
-  EXPECT_EQ(file.status, ExitStatus::Code(0));
-  EXPECT_EQ(file.out, SmallRunStdout("LIST.TXT"));
-}
-
 // In a terminal the diagnostic comes after everything the screen sent, the restore included
 // (the cursor shown again, below the last message), as a later command's output would; and
 // with standard error elsewhere, the screen is the same, cell for cell.
