@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "driver/palette_warning.h"
 #include "platform/file_system.h"
 #include "platform/standard_streams.h"
 #include "services/text/errors.h"
@@ -72,15 +73,23 @@ const char* RoleName(Role role) {
   return "file";
 }
 
-// The command tail as typed: what the configuration path was made from, before upper-casing.
-std::string TypedTail(const std::vector<std::string>& arguments) {
-  std::string tail;
-  for (size_t i = 1; i < arguments.size(); ++i) {
-    if (i > 1) tail += ' ';
-    tail += arguments[i];
-  }
-  const size_t first = tail.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : tail.substr(first);
+// The bytes typed after the program name, before the tail was cut to what the program takes.
+size_t TypedTailLength(const std::vector<std::string>& arguments) {
+  size_t length = 0;
+  for (size_t i = 1; i < arguments.size(); ++i) length += (i > 1 ? 1 : 0) + arguments[i].size();
+  return length;
+}
+
+constexpr size_t kTailLimit = 126;
+
+// When the command line was longer than the program takes: the configuration path looked for
+// is only the start of what was typed.
+std::string TailCutNote(const std::vector<std::string>& arguments) {
+  const size_t typed = TypedTailLength(arguments);
+  if (typed <= kTailLimit) return {};
+  return "varnox: that is the command line cut after its first " + Number(kTailLimit) +
+         " bytes, as the program takes it; " + Number(static_cast<long long>(typed)) +
+         " were typed\n";
 }
 
 }  // namespace
@@ -231,8 +240,7 @@ std::string OpenReason(uint16_t number, const LineFileFailure& failure, const Ru
 void Diagnostics::DescribeLineFileFailure(uint16_t number, const LineFileFailure& failure) {
   const Role role = RoleOfNumber(facts_, failure.number);
   if (failure.step == Step::kOpen) {
-    const Text shown =
-        role == Role::kConfiguration ? Text(TypedTail(facts_.arguments)) : failure.openPath;
+    const Text shown = role == Role::kConfiguration ? facts_.configPath : failure.openPath;
     AddLine(FileLine(role, shown, failure.targetPath, failure.resolvedName) + ", opening it for " +
             (failure.file.mode == FileMode::kOutput ? "output" : "input"));
     AddLine(OpenReason(number, failure, facts_, files_));
@@ -270,8 +278,7 @@ void Diagnostics::DescribeLineFileFailure(uint16_t number, const LineFileFailure
 std::string Diagnostics::WhereInFile(Role role, const LineFileFailure& failure,
                                      bool pastEnd) const {
   const LineFileFacts& file = failure.file;
-  const Text shown =
-      role == Role::kConfiguration ? Text(TypedTail(facts_.arguments)) : file.pathAsGiven;
+  const Text shown = role == Role::kConfiguration ? facts_.configPath : file.pathAsGiven;
   std::string where = FileLine(role, shown, file.hostPath, Text());
   const bool transfer = failure.step == Step::kWrite || failure.step == Step::kClose;
   if (pastEnd) {
@@ -357,9 +364,8 @@ void Diagnostics::DescribeOtherError(uint16_t number) {
 // An error while the configuration was read that no line file raised: a palette text.
 void Diagnostics::DescribePaletteError() {
   const LineFileFacts config = files_.FactsOf(kList);
-  AddLine(
-      FileLine(Role::kConfiguration, Text(TypedTail(facts_.arguments)), config.hostPath, Text()) +
-      ", line " + Number(config.lines));
+  AddLine(FileLine(Role::kConfiguration, facts_.configPath, config.hostPath, Text()) + ", line " +
+          Number(config.lines));
   const int slot = config.lines - 3;
   if (slot >= 1 && slot <= 8) {
     AddLine("palette line " + Number(config.lines) + " (slot " + Number(slot) + ", " +
@@ -372,8 +378,7 @@ void Diagnostics::DescribePaletteError() {
 // An error of the existence test of the configuration, the list or the header.
 void Diagnostics::DescribeExistenceTestError(uint16_t number) {
   const Role role = facts_.testing;
-  const Text& path =
-      role == Role::kConfiguration ? Text(TypedTail(facts_.arguments)) : PathOfRole(facts_, role);
+  const Text& path = role == Role::kConfiguration ? facts_.configPath : PathOfRole(facts_, role);
   AddLine(std::string(RoleName(role)) + " " + Quoted(path) + ", testing whether it exists");
   if (number == kBadFileName) {
     AddLine(std::string("it is no valid name here: ") + kBadNameRules);
@@ -392,8 +397,7 @@ void Diagnostics::DescribeWalkError(uint16_t number) {
     AddLine(FileLine(Role::kOutput, facts_.configuration.outputPath, "", Text()) +
             (sameAsConfiguration ? "" : ", checking it against the configuration"));
     if (sameAsConfiguration) {
-      AddLine("the output is the same file as the configuration file " +
-              Quoted(TypedTail(facts_.arguments)) +
+      AddLine("the output is the same file as the configuration file " + Quoted(facts_.configPath) +
               "; nothing was opened for output, so it keeps every byte");
     } else if (number == kBadFileName) {
       AddLine("it is no valid name here");
@@ -431,7 +435,7 @@ void Diagnostics::DescribeRefusal(std::string& out) const {
   }
   const LookupReport& lookup = facts_.lookup;
   const std::string path = facts_.missing == Role::kConfiguration
-                               ? TypedTail(facts_.arguments)
+                               ? std::string(facts_.configPath.Bytes())
                                : std::string(facts_.missingPath.Bytes());
   std::string head =
       "the " + std::string(RoleName(facts_.missing)) + " " + Quoted(path) + " was not found";
@@ -459,6 +463,7 @@ void Diagnostics::DescribeRefusal(std::string& out) const {
       break;
   }
   out += "varnox: " + where + "\n";
+  if (facts_.missing == Role::kConfiguration) out += TailCutNote(facts_.arguments);
 }
 
 // --- Warnings after "Done!" -----------------------------------------------------------------
@@ -467,32 +472,65 @@ void Diagnostics::AddWarnings(std::string& out) const {
   const ConfigFile& configuration = facts_.configuration;
   for (size_t slot = 0; slot < configuration.palette.size(); ++slot) {
     const std::string_view text = configuration.paletteText[slot].Bytes();
-    const int value = configuration.palette[slot];
-    const std::string_view firstTwo = text.substr(0, 2);
-    const bool digit = firstTwo.find_first_of("0123456789") != std::string_view::npos;
-    std::string problem;
-    if (value < 0 || value > 15) {
-      problem = "gives " + Number(value) + ", outside the colours 0 to 15";
-    } else if (!digit) {
-      problem = "holds no number in its first two characters, so it became 0 (black)";
-    } else {
-      continue;
-    }
-    out += "varnox: warning: configuration file " + Quoted(TypedTail(facts_.arguments)) +
-           ", line " + Number(static_cast<long long>(slot) + 4) + ": palette slot " +
+    const std::string problem = PaletteProblem(text, configuration.palette[slot]);
+    if (problem.empty()) continue;
+    out += "varnox: warning: configuration file " + Quoted(facts_.configPath) + ", line " +
+           Number(static_cast<long long>(slot) + 4) + ": palette slot " +
            Number(static_cast<long long>(slot) + 1) + " (" + kSlotNames[slot] + ") is " +
-           Quoted(text) + ", which " + problem + "\n";
+           Quoted(text) + ", " + problem + "\n";
   }
 
   const ColorizerProgress& walk = facts_.progress;
-  if (walk.boxShapedPreambleLine != 0) {
-    out += "varnox: warning: list file " + Quoted(configuration.listPath) + ", line " +
-           Number(walk.boxShapedPreambleLine) +
+  if (walk.utf8HeaderLine != 0) {
+    std::string bytes;
+    for (unsigned char c : walk.utf8HeaderSequence) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      if (!bytes.empty()) bytes += ' ';
+      bytes += kHex[c >> 4];
+      bytes += kHex[c & 15];
+    }
+    const std::string host = walk.headerHostPath.empty()
+                                 ? std::string(configuration.headerPath.Bytes())
+                                 : walk.headerHostPath;
+    out += "varnox: warning: header file " + Quoted(configuration.headerPath) + ", line " +
+           Number(walk.utf8HeaderLine) + ": the file is UTF-8 (the bytes " + bytes +
+           " there), copied as it is, so its characters show garbled on a code page 437 "
+           "terminal: convert it with iconv -f UTF-8 -t CP437 " +
+           host + " | unix2dos > NEWHEAD.TXT\n";
+  }
+
+  const std::string inList = "varnox: warning: list file " + Quoted(configuration.listPath);
+  if (walk.lostAreaPreambleLine != 0) {
+    out += inList + ", line " + Number(walk.lostAreaPreambleLine) +
            ": it looks like an area box top, but its corner 0xDA is not its second character; "
            "it was skipped with the preamble (" +
            Plural(walk.preambleLines, "line", "lines") + " before the first box top, at line " +
            Number(walk.preambleLines + 1) + "), so its area is missing from the output\n";
   }
+  const auto oddBlock = [&](const ColorizerProgress::OddBlock& block, const char* what,
+                            const char* more) {
+    if (block.count == 0) return;
+    std::string line = inList + ", line " + Number(block.line) + ": " + what +
+                       ", so it was taken as the first line of an entry block: ";
+    const int32_t first = block.line + 1;
+    const int32_t last = block.ruleLine - 1;
+    if (last < first) {
+      line += "the block rule at line " + Number(block.ruleLine) + " closed that block";
+    } else {
+      line += (last == first ? "line " + Number(first)
+                             : "lines " + Number(first) + " to " + Number(last)) +
+              " went out uncoloured as lines of that block, up to its block rule at line " +
+              Number(block.ruleLine);
+    }
+    if (block.count > 1) line += " (" + Number(block.count - 1) + " more " + more + ")";
+    out += line + "\n";
+  };
+  oddBlock(walk.blankBlock, "it holds only blanks where a gap line (an empty line) could stand",
+           "lines of blanks were taken so");
+  oddBlock(walk.boxTopBlock,
+           "it looks like an area box top (0xC4 lines and the corner 0xBF at its end), but its "
+           "corner 0xDA is not its second character",
+           "such lines were taken so");
 }
 
 }  // namespace varnox

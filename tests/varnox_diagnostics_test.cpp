@@ -325,10 +325,11 @@ TEST_F(DiagnosticRun, AFinishedRunWritesNothingToStandardErrorButItsWarnings) {
   EXPECT_EQ(plain.status, ExitStatus::Code(0));
   EXPECT_EQ(plain.err, "");
 
-  // "yellow" gives black, 16 is no colour, and a box top that lost its leading blank is
+  // "yellow" and "O9" give black, 16 is no colour, and a box top that lost its leading blank is
   // skipped with the preamble, its area with it.
   std::string config = kFull;
   config.replace(config.find("14 tag"), 6, "yellow");
+  config.replace(config.find("15 name"), 7, "O9 name");
   config.replace(config.find("1  rules"), 8, "16 rules");
   dir_.WriteFile("RUN.CFG", config);
   std::string list = kSmallList;
@@ -339,6 +340,9 @@ TEST_F(DiagnosticRun, AFinishedRunWritesNothingToStandardErrorButItsWarnings) {
   EXPECT_EQ(warned.err,
             "varnox: warning: configuration file \"run.cfg\", line 5: palette slot 2 (area tag) "
             "is \"yellow\", which holds no number in its first two characters, so it became 0 "
+            "(black)\n"
+            "varnox: warning: configuration file \"run.cfg\", line 6: palette slot 3 (area name) "
+            "is \"O9 name\", which begins with the letter \"O\", not a digit, so it became 0 "
             "(black)\n"
             "varnox: warning: configuration file \"run.cfg\", line 9: palette slot 6 (rules) is "
             "\"16 rules\", which gives 16, outside the colours 0 to 15\n"
@@ -363,6 +367,57 @@ TEST_F(DiagnosticRun, AFramedBannerInThePreambleGivesNoWarning) {
   const VarnoxResult result = Run();
   EXPECT_EQ(result.status, ExitStatus::Code(0));
   EXPECT_EQ(result.err, "");
+}
+
+// The slips in a list or a header that a finished run warns of, and their look-alikes that it
+// does not; the output is what the same run wrote before the warnings were said.
+TEST_F(DiagnosticRun, SlipsInTheListAndHeaderAreWarnedOf) {
+  const std::string headerTail = kSmallOutput.substr(kSmallOutput.find("second header line"));
+  const std::string afterHeader = headerTail.substr(headerTail.find(CRLF) + 2);
+  const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    return text.replace(text.find(from), from.size(), to);
+  };
+  const std::string utf8Header = "Pralund BBS" CRLF "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90";
+  const std::string boxPairsHeader = "\xC4\xB3 Pralund" CRLF "\xCD\xBB\xCD\xBC";
+  const struct {
+    std::string name;
+    std::string header;  // empty: the small header
+    std::string list;
+    std::string warning;
+  } cases[] = {
+      {"a gap line of blanks", "",
+       replaced(kSmallList, Cp437(" └───┴──┘") + CRLF CRLF, Cp437(" └───┴──┘") + CRLF "   " CRLF),
+       "varnox: warning: list file \"LIST.TXT\", line 6: it holds only blanks where a gap line "
+       "(an empty line) could stand, so it was taken as the first line of an entry block: lines "
+       "7 to 8 went out uncoloured as lines of that block, up to its block rule at line 9\n"},
+      {"a later box top without its corner in place", "",
+       replaced(kSmallList, Cp437(" ┌──┐"), Cp437("┌──┐")),
+       "varnox: warning: list file \"LIST.TXT\", line 12: it looks like an area box top (0xC4 "
+       "lines and the corner 0xBF at its end), but its corner 0xDA is not its second "
+       "character, so it was taken as the first line of an entry block: lines 13 to 17 went "
+       "out uncoloured as lines of that block, up to its block rule at line 18\n"},
+      {"a UTF-8 header", utf8Header, kSmallList,
+       "varnox: warning: header file \"HEAD.TXT\", line 2: the file is UTF-8 (the bytes E2 94 "
+       "8C there), copied as it is, so its characters show garbled on a code page 437 "
+       "terminal: convert it with iconv -f UTF-8 -t CP437 {DIR}/HEAD.TXT | unix2dos > "
+       "NEWHEAD.TXT\n"},
+      {"a code page 437 header whose box pairs are valid UTF-8", boxPairsHeader, kSmallList, ""},
+      {"a decorative box in the preamble", "",
+       Cp437Lines({"┌────┐", "│ Pralund BBS files │", "└────┘"}) + kSmallList, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.WriteFile("HEAD.TXT", c.header.empty() ? kSmallHeader : c.header);
+    dir_.WriteFile("LIST.TXT", c.list);
+    const VarnoxResult result = Run();
+    EXPECT_EQ(result.status, ExitStatus::Code(0));
+    EXPECT_EQ(result.err, InDirectory(c.warning, dir_));
+    if (!c.header.empty()) {
+      EXPECT_EQ(dir_.ReadFile("OUT.ANS"), c.header + CRLF + afterHeader);
+    } else if (c.list.find(kSmallList) != std::string::npos) {
+      EXPECT_EQ(dir_.ReadFile("OUT.ANS"), kSmallOutput);
+    }
+  }
 }
 
 TEST_F(DiagnosticRun, TheShippedExampleGivesNoWarning) {
