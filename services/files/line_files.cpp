@@ -153,6 +153,8 @@ LineFileFacts LineFileTable::FactsOf(int16_t number) const {
   facts.hostPath = file->hostPath;
   facts.lines = file->lines;
   facts.lineFeedInLine = file->lineFeedInLine;
+  facts.lineFeedLine = file->lineFeedLine;
+  facts.lineFeedsThere = file->lineFeedsThere;
   return facts;
 }
 

@@ -28,6 +28,8 @@ struct LineFileFacts {
   std::string hostPath;         // the host file it was found or created as
   int32_t lines = 0;            // input: lines read so far; output: line ends written so far
   bool lineFeedInLine = false;  // input: a line held an LF, so its line ends are LF alone
+  int32_t lineFeedLine = 0;     // input: the first line that held an LF
+  int32_t lineFeedsThere = 0;   // input: the LFs that line held
 };
 
 // The line-file operation that a raised error abandoned, as the table noted it when the
