@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "services/text/errors.h"
+#include "services/text/utf8_evidence.h"
 
 namespace varnox {
 
@@ -174,11 +175,16 @@ class ListWalk {
   // every area) was passed over.
   void SkipPreamble() {
     progress_.step = Step::kPreamble;
+    bool afterBoxShaped = false;
     for (;;) {
       Read();
       if (IsBoxTop(line_)) break;
       ++progress_.preambleLines;
-      if (progress_.boxShapedPreambleLine == 0 && IsBoxShaped(line_)) {
+      if (afterBoxShaped && progress_.lostAreaPreambleLine == 0 && HasTitleBars(line_)) {
+        progress_.lostAreaPreambleLine = progress_.preambleLines - 1;
+      }
+      afterBoxShaped = IsBoxShaped(line_);
+      if (progress_.boxShapedPreambleLine == 0 && afterBoxShaped) {
         progress_.boxShapedPreambleLine = progress_.preambleLines;
       }
       if (progress_.utf8BoxPreambleLine == 0 && line_.find("\xE2\x94") != std::string_view::npos) {
@@ -194,13 +200,30 @@ class ListWalk {
            line[corner + 1] == '\xC4';
   }
 
+  // An area title line has a bar at or after column 3 and another after it; a frame drawn from
+  // column 1 has only its closing bar there.
+  static bool HasTitleBars(std::string_view line) {
+    const size_t first = line.find('\xB3', 2);
+    return first != std::string_view::npos &&
+           line.find('\xB3', first + 1) != std::string_view::npos;
+  }
+
+  // The header is copied as it is; a UTF-8 one is noted, since its characters show garbled
+  // on the terminals the output is made for.
   void CopyHeader() {
     progress_.step = Step::kHeader;
     Text line;
+    Utf8Evidence utf8;
     do {
       files_.LineFileReadLine(kHeader, line);
+      utf8.FeedLine(line.Bytes());
       WriteLine(line);
     } while (!files_.LineFileAtEnd(kHeader));
+    if (utf8.IsUtf8()) {
+      progress_.utf8HeaderLine = utf8.FirstLongSequenceLine();
+      progress_.utf8HeaderSequence = utf8.FirstLongSequence();
+      progress_.headerHostPath = files_.FactsOf(kHeader).hostPath;
+    }
     files_.LineFileClose(kHeader);
     WriteLine(Text());
   }
@@ -260,10 +283,28 @@ class ListWalk {
       if (IsSummaryRule(line_) || IsBoxTop(line_)) return;
       if (line_.empty()) {
         WriteLineAsRead();
-      } else {
-        EntryBlock();
+        continue;
+      }
+      ColorizerProgress::OddBlock* odd = nullptr;
+      if (line_.find_first_not_of(" \t") == std::string_view::npos) {
+        odd = &progress_.blankBlock;
+      } else if (IsBoxTopWithoutCorner(line_)) {
+        odd = &progress_.boxTopBlock;
+      }
+      const int32_t leadLine = ListLine();
+      EntryBlock();
+      if (odd != nullptr && odd->count++ == 0) {
+        odd->line = leadLine;
+        odd->ruleLine = ListLine() - 1;  // the totals line is in hand
       }
     }
+  }
+
+  // A line that is no box top but ends as one: 0xC4 and the corner 0xBF, blanks after them.
+  static bool IsBoxTopWithoutCorner(std::string_view line) {
+    const size_t last = line.find_last_not_of(' ');
+    return last != std::string_view::npos && last >= 1 && line[last] == '\xBF' &&
+           line[last - 1] == '\xC4';
   }
 
   // The entry lead line in `line_`, the lines after it, the block rule and the totals line.

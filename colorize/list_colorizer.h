@@ -3,6 +3,9 @@
 // (config_file.h).
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "colorize/ansi_color.h"
 #include "colorize/config_file.h"
 #include "services/console/text_console.h"
@@ -36,10 +39,31 @@ struct ColorizerProgress {
   int16_t titleFirstBar = 0;  // the title line's first bar at or after column 3; 0 for none
 
   // The preamble: lines skipped, the first one shaped like a box top whose corner is not its
-  // second byte, and the first one that holds UTF-8 box drawing.
+  // second byte, the first such one followed by a line shaped like an area title (two bars at
+  // or after column 3: an area most likely lost), and the first one that holds UTF-8 box
+  // drawing.
   int64_t preambleLines = 0;
   int64_t boxShapedPreambleLine = 0;
+  int64_t lostAreaPreambleLine = 0;
   int64_t utf8BoxPreambleLine = 0;
+
+  // The header, when it is UTF-8 rather than code page 437: the line of its first sequence of
+  // three or four bytes, those bytes, and the host file.
+  int64_t utf8HeaderLine = 0;
+  std::string utf8HeaderSequence;
+  std::string headerHostPath;
+
+  // Entry blocks that most likely are none, each the first of its kind with the block rule
+  // that ended it and how many there were: a line of blanks where a gap line could stand, and
+  // a line shaped like a box top (0xC4 and the corner 0xBF at its end) whose corner 0xDA is
+  // not its second byte.
+  struct OddBlock {
+    int64_t line = 0;
+    int64_t ruleLine = 0;
+    int64_t count = 0;
+  };
+  OddBlock blankBlock;
+  OddBlock boxTopBlock;
 
   // An output refused before anything was opened for output, as the same file as the
   // configuration. (One that is the list or the header is refused by its own open.)

@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
-# Makes docs/web-page.png: the shipped example coloured by varnox, turned into a web page by
-# docs/ansi_to_html.sh and photographed by headless Chromium.
-#   docs/make_web_page_picture.sh [VARNOX]
-# VARNOX is the program to run (default build/varnox, as the README's first command builds it).
-# Uses chromium, aha and fonts-dejavu-core (Debian packages of those names).
+# Photographs a web page made by docs/ansi_to_html.sh with headless Chromium, at the size of the
+# page's text, and writes the picture where it is told.
+#   docs/ansi_to_html.sh FILES.ANS > files.html
+#   docs/make_web_page_picture.sh files.html files.png
+# The picture of the README is made so from the shipped example's output:
+#   (cd examples && ../build/varnox DEMO.CFG >/dev/null)
+#   docs/ansi_to_html.sh examples/FILES.ANS > /tmp/demo.html
+#   docs/make_web_page_picture.sh /tmp/demo.html docs/web-page.png
+# Uses chromium (Debian package chromium) and, for the page's font, fonts-dejavu-core.
 set -euo pipefail
-cd "$(dirname "$0")/.."
 
-varnox=$(realpath -- "${1:-build/varnox}")
-if [[ ! -x $varnox ]]; then
-  echo "$0: no program at $varnox: build it first, or name it" >&2
+if (($# != 2)); then
+  echo "usage: $0 PAGE.html PICTURE.png" >&2
+  exit 2
+fi
+page=$1
+picture=$2
+if [[ ! -r $page ]]; then
+  echo "$0: cannot read $page" >&2
   exit 1
 fi
 if ! command -v chromium >/dev/null; then
@@ -20,15 +28,13 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf -- "$work"' EXIT
 
-# varnox writes its output beside the list, so it runs on a copy of the example; what it shows
-# goes to a file, so that no terminal is needed.
-cp examples/DEMO.CFG examples/HEADER.TXT examples/FILES.TXT "$work"
-(cd "$work" && "$varnox" DEMO.CFG >screen.txt </dev/null)
-docs/ansi_to_html.sh "$work/FILES.ANS" >"$work/FILES.html"
-
 # The page (see docs/ansi_to_html.sh) is 80 columns of 10px and one line of 19.335px per line of
-# the file, inside 8px of padding all round.
-lines=$(wc -l <"$work/FILES.ANS")
+# the file, inside 8px of padding all round; the file's lines stand between <pre> and </pre>.
+lines=$(awk '/^<pre>$/ { inside = 1; next } /^<\/pre>$/ { inside = 0 } inside { n++ } END { print n + 0 }' "$page")
+if ((lines == 0)); then
+  echo "$0: $page holds no lines between <pre> and </pre>: make it with docs/ansi_to_html.sh" >&2
+  exit 1
+fi
 width=$((80 * 10 + 16))
 height=$(((lines * 19335 + 999) / 1000 + 16))
 
@@ -36,16 +42,16 @@ height=$(((lines * 19335 + 999) / 1000 + 16))
 flags=(--headless --disable-gpu --disable-quic --no-first-run --disable-background-networking
   --disable-component-update --disable-sync --hide-scrollbars
   --user-data-dir="$work/profile" --window-size="$width,$height"
-  --screenshot="$work/web-page.png")
+  --screenshot="$work/picture.png")
 # Chromium's sandbox refuses to start as root.
 if ((EUID == 0)); then
   flags+=(--no-sandbox)
 fi
-if ! chromium "${flags[@]}" "file://$work/FILES.html" >"$work/chromium.log" 2>&1 ||
-  [[ ! -s $work/web-page.png ]]; then
+if ! chromium "${flags[@]}" "file://$(realpath -- "$page")" >"$work/chromium.log" 2>&1 ||
+  [[ ! -s $work/picture.png ]]; then
   cat "$work/chromium.log" >&2
   echo "$0: chromium made no picture" >&2
   exit 1
 fi
-mv "$work/web-page.png" docs/web-page.png
-echo "docs/web-page.png: ${width}x${height}"
+mv -- "$work/picture.png" "$picture"
+echo "$picture: ${width}x${height}"

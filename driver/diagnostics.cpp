@@ -2,19 +2,20 @@
 
 #include <new>
 
+#include "driver/palette_warning.h"
 #include "platform/file_system.h"
 #include "platform/standard_streams.h"
+#include "services/files/path_resolution.h"
 #include "services/text/errors.h"
 
 namespace varnox {
 
 namespace {
 
-// What makes a path a bad name (error 64), as a user can check it against what was written.
-constexpr const char* kBadNameRules =
-    "a control byte (such as a tab) or one of \" + , : ; < = > [ ] |, a name or folder "
-    "beginning with a point, \"...\", \"..\" above the root, or more than 129 bytes with "
-    "the working directory in front";
+// Drive C: is the host's one drive; the words that say what it stands for.
+constexpr const char* kDriveNote =
+    "C:\\ is the root directory and C:NAME a name in the working directory; there is no other "
+    "drive";
 
 using Role = RunFacts::Role;
 using Step = LineFileFailure::Step;
@@ -72,15 +73,30 @@ const char* RoleName(Role role) {
   return "file";
 }
 
-// The command tail as typed: what the configuration path was made from, before upper-casing.
-std::string TypedTail(const std::vector<std::string>& arguments) {
-  std::string tail;
-  for (size_t i = 1; i < arguments.size(); ++i) {
-    if (i > 1) tail += ' ';
-    tail += arguments[i];
-  }
-  const size_t first = tail.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : tail.substr(first);
+// The bytes typed after the program name, before the tail was cut to what the program takes.
+size_t TypedTailLength(const std::vector<std::string>& arguments) {
+  size_t length = 0;
+  for (size_t i = 1; i < arguments.size(); ++i) length += (i > 1 ? 1 : 0) + arguments[i].size();
+  return length;
+}
+
+constexpr size_t kTailLimit = 126;
+
+bool StartsWithTilde(const Text& path) {
+  return !path.Empty() && path.Bytes()[0] == '~';
+}
+constexpr const char* kTildeNote =
+    "a path beginning with ~ is no home directory here: the shell expands ~ on a command line, "
+    "but a configuration is read as written; write the full path";
+
+// When the command line was longer than the program takes: the configuration path looked for
+// is only the start of what was typed.
+std::string TailCutNote(const std::vector<std::string>& arguments) {
+  const size_t typed = TypedTailLength(arguments);
+  if (typed <= kTailLimit) return {};
+  return "varnox: that is the command line cut after its first " + Number(kTailLimit) +
+         " bytes, as the program takes it; " + Number(static_cast<long long>(typed)) +
+         " were typed\n";
 }
 
 // Why an output was written in place, for the warning after "Done!".
@@ -199,10 +215,23 @@ const Text& PathOfRole(const RunFacts& facts, Role role) {
   return kNothing;
 }
 
-std::string LineFeedHint(const std::string& path) {
-  return "its lines end in LF alone, and a file with LF-only line ends reads as one line: "
-         "convert it with unix2dos " +
-         path;
+// LF-only line ends, in every line or in a few among lines that end in CR LF.
+std::string LineFeedHint(const LineFileFacts& file, const std::string& path) {
+  const std::string convert = ": convert it with unix2dos " + path;
+  if (file.lines <= 1) {
+    return "its lines end in LF alone, and a file with LF-only line ends reads as one line" +
+           convert;
+  }
+  const int32_t first = file.lineFeedLine;
+  if (file.lineFeedsThere <= 1) {
+    return "line " + Number(first) +
+           " ends in LF alone where the other lines end in CR LF, so it ran on into the next "
+           "line" +
+           convert;
+  }
+  return "lines " + Number(first) + " to " + Number(first + file.lineFeedsThere - 1) +
+         " end in LF alone where the other lines end in CR LF, so they ran on into one line" +
+         convert;
 }
 
 // Why an open was refused, in words.
@@ -221,7 +250,7 @@ std::string OpenReason(uint16_t number, const LineFileFailure& failure, const Ru
         }
         return reason + "; write its name as the host spells it";
       }
-      return cannot + "a directory of its path does not exist";
+      return cannot + "a directory of its path does not exist";  // the next lines say which
     case kPathFileAccessError: {
       if (failure.namesDirectory) return cannot + "the path names a directory";
       if (!failure.targetFound) {
@@ -258,9 +287,9 @@ std::string OpenReason(uint16_t number, const LineFileFailure& failure, const Ru
     case kBadFileNameOrNumber:
       return "the path is empty";
     case kBadFileName:
-      return std::string("it is no valid name to open: a wildcard (* or ?), ") + kBadNameRules;
+      return "it is no valid name to open";  // the next line says why
     case kDeviceUnavailable:
-      return "it names a drive or a device that is not there (C: is the root directory)";
+      return std::string("it names a drive or a device that is not there (") + kDriveNote + ")";
     case kTooManyFiles:
       return cannot + "no file handle is left, or the file cannot be created";
     default:
@@ -273,11 +302,19 @@ std::string OpenReason(uint16_t number, const LineFileFailure& failure, const Ru
 void Diagnostics::DescribeLineFileFailure(uint16_t number, const LineFileFailure& failure) {
   const Role role = RoleOfNumber(facts_, failure.number);
   if (failure.step == Step::kOpen) {
-    const Text shown =
-        role == Role::kConfiguration ? Text(TypedTail(facts_.arguments)) : failure.openPath;
-    AddLine(FileLine(role, shown, failure.targetPath, failure.resolvedName) + ", opening it for " +
-            (failure.file.mode == FileMode::kOutput ? "output" : "input"));
-    AddLine(OpenReason(number, failure, facts_, files_));
+    const Text shown = role == Role::kConfiguration ? facts_.configPath : failure.openPath;
+    AddLine(FileLine(role, shown, failure.targetPath,
+                     number == kPathNotFound ? Text() : failure.resolvedName) +
+            ", opening it for " + (failure.file.mode == FileMode::kOutput ? "output" : "input"));
+    // A folder that several directories may be is there: nothing to make.
+    const std::string missing = number == kPathNotFound && failure.folderCandidates.empty()
+                                    ? MissingDirectory(failure.openPath)
+                                    : std::string();
+    const bool output = failure.file.mode == FileMode::kOutput;
+    AddLine(missing.empty() ? OpenReason(number, failure, facts_, files_)
+                            : (output ? "the output cannot be written: " : "") + missing);
+    if (number == kBadFileName) AddLine(BadNameReason(failure.openPath));
+    if (number == kPathNotFound && StartsWithTilde(failure.openPath)) AddLine(kTildeNote);
     return;
   }
   const LineFileFacts& file = failure.file;
@@ -312,8 +349,7 @@ void Diagnostics::DescribeLineFileFailure(uint16_t number, const LineFileFailure
 std::string Diagnostics::WhereInFile(Role role, const LineFileFailure& failure,
                                      bool pastEnd) const {
   const LineFileFacts& file = failure.file;
-  const Text shown =
-      role == Role::kConfiguration ? Text(TypedTail(facts_.arguments)) : file.pathAsGiven;
+  const Text shown = role == Role::kConfiguration ? facts_.configPath : file.pathAsGiven;
   std::string where = FileLine(role, shown, file.hostPath, Text());
   const bool transfer = failure.step == Step::kWrite || failure.step == Step::kClose;
   if (pastEnd) {
@@ -334,7 +370,7 @@ bool Diagnostics::DescribeEndOfInput(Role role, const LineFileFacts& file,
   if (role == Role::kConfiguration) {
     std::string reason = "the configuration has " + Plural(file.lines, "line", "lines") +
                          " where " + Number(kConfigLines) + " are needed";
-    if (file.lineFeedInLine) reason += "; " + LineFeedHint(path);
+    if (file.lineFeedInLine) reason += "; " + LineFeedHint(file, path);
     AddLine(reason);
     return true;
   }
@@ -344,7 +380,7 @@ bool Diagnostics::DescribeEndOfInput(Role role, const LineFileFacts& file,
   }
   if (role != Role::kList) return false;
   DescribeEndOfList(file, path);
-  if (file.lineFeedInLine) AddLine(LineFeedHint(path));
+  if (file.lineFeedInLine) AddLine(LineFeedHint(file, path));
   return true;
 }
 
@@ -383,6 +419,10 @@ void Diagnostics::DescribeEndOfList(const LineFileFacts& file, const std::string
 }
 
 void Diagnostics::DescribeOtherError(uint16_t number) {
+  if (facts_.joining != RunFacts::Join::kNone) {
+    DescribeJoinError();
+    return;
+  }
   switch (facts_.phase) {
     case RunFacts::Phase::kConfiguration:
       DescribePaletteError();
@@ -399,9 +439,8 @@ void Diagnostics::DescribeOtherError(uint16_t number) {
 // An error while the configuration was read that no line file raised: a palette text.
 void Diagnostics::DescribePaletteError() {
   const LineFileFacts config = files_.FactsOf(kList);
-  AddLine(
-      FileLine(Role::kConfiguration, Text(TypedTail(facts_.arguments)), config.hostPath, Text()) +
-      ", line " + Number(config.lines));
+  AddLine(FileLine(Role::kConfiguration, facts_.configPath, config.hostPath, Text()) + ", line " +
+          Number(config.lines));
   const int slot = config.lines - 3;
   if (slot >= 1 && slot <= 8) {
     AddLine("palette line " + Number(config.lines) + " (slot " + Number(slot) + ", " +
@@ -414,14 +453,101 @@ void Diagnostics::DescribePaletteError() {
 // An error of the existence test of the configuration, the list or the header.
 void Diagnostics::DescribeExistenceTestError(uint16_t number) {
   const Role role = facts_.testing;
-  const Text& path =
-      role == Role::kConfiguration ? Text(TypedTail(facts_.arguments)) : PathOfRole(facts_, role);
+  const Text& path = role == Role::kConfiguration ? facts_.configPath : PathOfRole(facts_, role);
   AddLine(std::string(RoleName(role)) + " " + Quoted(path) + ", testing whether it exists");
   if (number == kBadFileName) {
-    AddLine(std::string("it is no valid name here: ") + kBadNameRules);
+    AddLine("it is no valid name here: " + BadNameReason(path));
   } else if (number == kDeviceUnavailable) {
-    AddLine("it names a drive that is not there (C: is the root directory)");
+    AddLine(std::string("it names a drive that is not there (") + kDriveNote + ")");
   }
+  if (role == Role::kConfiguration) {
+    const std::string note = TailCutNote(facts_.arguments);
+    if (!note.empty()) errors_ += note;
+  }
+}
+
+// A screen text joined from a path that passes 32767 bytes (error 5).
+void Diagnostics::DescribeJoinError() {
+  const bool notice = facts_.joining == RunFacts::Join::kListNotice;
+  const Role role = notice ? Role::kList : facts_.testing;
+  const std::string_view path = PathOfRole(facts_, role).Bytes();
+  constexpr size_t kShown = 40;
+  const std::string shown = Quoted(path.substr(0, kShown)) + (path.size() > kShown ? "..." : "");
+  const long long bytes = static_cast<long long>(path.size());
+  if (notice) {
+    AddLine(std::string(RoleName(role)) + " " + shown + " (" + Number(bytes) +
+            " bytes), announcing it");
+    AddLine("\"Colorizing \" and the path make " + Number(bytes + 11) +
+            " bytes, more than the 32767 a text may hold");
+  } else {
+    AddLine(std::string(RoleName(role)) + " " + shown + " (" + Number(bytes) +
+            " bytes), which was not found, reporting it");
+    AddLine("the path and \" Not Found!\" make " + Number(bytes + 11) +
+            " bytes, more than the 32767 a text may hold");
+  }
+}
+
+// Which rule refused `path` as a name, and the byte or part at fault.
+std::string Diagnostics::BadNameReason(const Text& path) const {
+  const NameRefusal refusal = ExplainNameRefusal(fileSystem_, path);
+  const std::string at = "byte " + Number(static_cast<long long>(refusal.position));
+  switch (refusal.rule) {
+    case NameRefusal::Rule::kRefusedByte: {
+      const unsigned char byte = refusal.byte;
+      std::string shown = Quoted(std::string_view(reinterpret_cast<const char*>(&byte), 1));
+      if (byte == '\t')
+        shown = "a tab " + shown;
+      else if (byte < 0x20)
+        shown = "a control byte " + shown;
+      return at + " of the path is " + shown +
+             ", which no name may hold (control bytes and \" + , : ; < = > [ ] | are kept out)";
+    }
+    case NameRefusal::Rule::kPointName:
+      return "the name " + Quoted(refusal.part) +
+             " begins with a point, as only \".\" and \"..\" may (on Linux such a name is "
+             "hidden)";
+    case NameRefusal::Rule::kAboveRoot:
+      return "the \"..\" at byte " + Number(static_cast<long long>(refusal.partPosition)) +
+             " of the path goes above the root directory";
+    case NameRefusal::Rule::kTooLong:
+      if (refusal.position == 0) {
+        return "the working directory " + refusal.workingDirectory +
+               " alone is longer than the 129 bytes a resolved name may have: run from a "
+               "shallower directory, or give absolute paths";
+      }
+      if (refusal.workingDirectory.empty()) {
+        return "the resolved name grows past 129 bytes at " + at + " of the path";
+      }
+      return "with the working directory " + refusal.workingDirectory +
+             " in front, the resolved name grows past 129 bytes at " + at +
+             " of the path: run from a shallower directory, or give an absolute path";
+    default:
+      break;
+  }
+  const std::string_view bytes = path.Bytes();
+  const size_t wildcard = bytes.find_first_of("*?");
+  if (wildcard != std::string_view::npos) {
+    return "byte " + Number(static_cast<long long>(wildcard) + 1) +
+           " of the path is the wildcard " + Quoted(bytes.substr(wildcard, 1)) +
+           ": a pattern, where one file is needed";
+  }
+  return "the host refused the name";
+}
+
+// The first directory of `path` that is not there, and how to make it; empty when the lookup
+// tells nothing more than the error did.
+std::string Diagnostics::MissingDirectory(const Text& path) const {
+  const LookupReport lookup = ReportLookup(fileSystem_, path);
+  if (lookup.finding != LookupReport::Finding::kNoDirectory || lookup.firstMissing.empty()) {
+    return {};
+  }
+  if (lookup.firstMissingIsOther) {
+    return "the directory " + lookup.firstMissing + " of its path is a file";
+  }
+  std::string reason = "the directory " + lookup.firstMissing + " does not exist";
+  // A folder named "~" would only hide the mistake.
+  if (!StartsWithTilde(path)) reason += "; mkdir -p " + lookup.directory + " would make it";
+  return reason;
 }
 
 // An error of the walk that no line file raised: a line it could not take apart or build.
@@ -434,11 +560,10 @@ void Diagnostics::DescribeWalkError(uint16_t number) {
     AddLine(FileLine(Role::kOutput, facts_.configuration.outputPath, "", Text()) +
             (sameAsConfiguration ? "" : ", checking it against the configuration"));
     if (sameAsConfiguration) {
-      AddLine("the output is the same file as the configuration file " +
-              Quoted(TypedTail(facts_.arguments)) +
+      AddLine("the output is the same file as the configuration file " + Quoted(facts_.configPath) +
               "; nothing was opened for output, so it keeps every byte");
     } else if (number == kBadFileName) {
-      AddLine("it is no valid name here");
+      AddLine("it is no valid name here: " + BadNameReason(facts_.configuration.outputPath));
     }
     return;
   }
@@ -473,7 +598,7 @@ void Diagnostics::DescribeRefusal(std::string& out) const {
   }
   const LookupReport& lookup = facts_.lookup;
   const std::string path = facts_.missing == Role::kConfiguration
-                               ? TypedTail(facts_.arguments)
+                               ? std::string(facts_.configPath.Bytes())
                                : std::string(facts_.missingPath.Bytes());
   std::string head =
       "the " + std::string(RoleName(facts_.missing)) + " " + Quoted(path) + " was not found";
@@ -501,6 +626,24 @@ void Diagnostics::DescribeRefusal(std::string& out) const {
       break;
   }
   out += "varnox: " + where + "\n";
+  if (facts_.missing == Role::kConfiguration) out += TailCutNote(facts_.arguments);
+  if (StartsWithTilde(facts_.missingPath) && facts_.missing != Role::kConfiguration) {
+    out += std::string("varnox: ") + kTildeNote + "\n";
+  } else if (!facts_.workingDirectory.empty()) {
+    out += "varnox: paths in a configuration are taken from the working directory, " +
+           facts_.workingDirectory;
+    if (!facts_.configurationDirectory.empty()) {
+      out += ", not from the configuration's directory, " + facts_.configurationDirectory;
+    }
+    out += "\n";
+  }
+  if (!facts_.besideConfiguration.empty()) {
+    const std::string_view typed = facts_.configPath.Bytes();
+    const size_t slash = typed.find_last_of("\\/:");
+    const std::string name(slash == std::string_view::npos ? typed : typed.substr(slash + 1));
+    out += "varnox: " + path + " is there: run cd " + facts_.besideConfiguration + " && varnox " +
+           name + ", or write full paths in the configuration\n";
+  }
 }
 
 // --- Warnings after "Done!" -----------------------------------------------------------------
@@ -525,32 +668,65 @@ void Diagnostics::AddWarnings(std::string& out) const {
   const ConfigFile& configuration = facts_.configuration;
   for (size_t slot = 0; slot < configuration.palette.size(); ++slot) {
     const std::string_view text = configuration.paletteText[slot].Bytes();
-    const int value = configuration.palette[slot];
-    const std::string_view firstTwo = text.substr(0, 2);
-    const bool digit = firstTwo.find_first_of("0123456789") != std::string_view::npos;
-    std::string problem;
-    if (value < 0 || value > 15) {
-      problem = "gives " + Number(value) + ", outside the colours 0 to 15";
-    } else if (!digit) {
-      problem = "holds no number in its first two characters, so it became 0 (black)";
-    } else {
-      continue;
-    }
-    out += "varnox: warning: configuration file " + Quoted(TypedTail(facts_.arguments)) +
-           ", line " + Number(static_cast<long long>(slot) + 4) + ": palette slot " +
+    const std::string problem = PaletteProblem(text, configuration.palette[slot]);
+    if (problem.empty()) continue;
+    out += "varnox: warning: configuration file " + Quoted(facts_.configPath) + ", line " +
+           Number(static_cast<long long>(slot) + 4) + ": palette slot " +
            Number(static_cast<long long>(slot) + 1) + " (" + kSlotNames[slot] + ") is " +
-           Quoted(text) + ", which " + problem + "\n";
+           Quoted(text) + ", " + problem + "\n";
   }
 
   const ColorizerProgress& walk = facts_.progress;
-  if (walk.boxShapedPreambleLine != 0) {
-    out += "varnox: warning: list file " + Quoted(configuration.listPath) + ", line " +
-           Number(walk.boxShapedPreambleLine) +
+  if (walk.utf8HeaderLine != 0) {
+    std::string bytes;
+    for (unsigned char c : walk.utf8HeaderSequence) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      if (!bytes.empty()) bytes += ' ';
+      bytes += kHex[c >> 4];
+      bytes += kHex[c & 15];
+    }
+    const std::string host = walk.headerHostPath.empty()
+                                 ? std::string(configuration.headerPath.Bytes())
+                                 : walk.headerHostPath;
+    out += "varnox: warning: header file " + Quoted(configuration.headerPath) + ", line " +
+           Number(walk.utf8HeaderLine) + ": the file is UTF-8 (the bytes " + bytes +
+           " there), copied as it is, so its characters show garbled on a code page 437 "
+           "terminal: convert it with iconv -f UTF-8 -t CP437 " +
+           host + " | unix2dos > NEWHEAD.TXT\n";
+  }
+
+  const std::string inList = "varnox: warning: list file " + Quoted(configuration.listPath);
+  if (walk.lostAreaPreambleLine != 0) {
+    out += inList + ", line " + Number(walk.lostAreaPreambleLine) +
            ": it looks like an area box top, but its corner 0xDA is not its second character; "
            "it was skipped with the preamble (" +
            Plural(walk.preambleLines, "line", "lines") + " before the first box top, at line " +
            Number(walk.preambleLines + 1) + "), so its area is missing from the output\n";
   }
+  const auto oddBlock = [&](const ColorizerProgress::OddBlock& block, const char* what,
+                            const char* more) {
+    if (block.count == 0) return;
+    std::string line = inList + ", line " + Number(block.line) + ": " + what +
+                       ", so it was taken as the first line of an entry block: ";
+    const int64_t first = block.line + 1;
+    const int64_t last = block.ruleLine - 1;
+    if (last < first) {
+      line += "the block rule at line " + Number(block.ruleLine) + " closed that block";
+    } else {
+      line += (last == first ? "line " + Number(first)
+                             : "lines " + Number(first) + " to " + Number(last)) +
+              " went out uncoloured as lines of that block, up to its block rule at line " +
+              Number(block.ruleLine);
+    }
+    if (block.count > 1) line += " (" + Number(block.count - 1) + " more " + more + ")";
+    out += line + "\n";
+  };
+  oddBlock(walk.blankBlock, "it holds only blanks where a gap line (an empty line) could stand",
+           "lines of blanks were taken so");
+  oddBlock(walk.boxTopBlock,
+           "it looks like an area box top (0xC4 lines and the corner 0xBF at its end), but its "
+           "corner 0xDA is not its second character",
+           "such lines were taken so");
 
   const LineFileFacts output = files_.FactsOf(kOutput);
   if (output.known && output.mode == FileMode::kOutput &&

@@ -23,8 +23,9 @@
 namespace varnox {
 
 namespace platform {
+class FileSystem;
 class StandardStreams;
-}
+}  // namespace platform
 
 // The driver's side of the facts, kept in place as the run goes on.
 struct RunFacts {
@@ -32,6 +33,9 @@ struct RunFacts {
   enum class Role { kNone, kConfiguration, kList, kHeader, kOutput };
   Phase phase = Phase::kStart;
   Role testing = Role::kNone;  // the file whose existence is being tested
+  // A text of the screen being joined from a path: the list's notice, or a refusal's message.
+  enum class Join { kNone, kListNotice, kNotFoundMessage };
+  Join joining = Join::kNone;
   std::vector<std::string> arguments;
   Text configPath;           // as the program took it from the command tail
   ConfigFile configuration;  // as far as it was read
@@ -43,12 +47,20 @@ struct RunFacts {
   Role missing = Role::kNone;
   Text missingPath;
   LookupReport lookup;
+  // A relative path of the configuration not found: the working directory it was taken from,
+  // and the configuration's own directory when the file is there instead.
+  std::string workingDirectory;
+  std::string configurationDirectory;  // when it is another one
+  std::string besideConfiguration;
 };
 
 class Diagnostics : public RunEndListener {
  public:
-  Diagnostics(const RunFacts& facts, const LineFileTable& files, platform::StandardStreams& streams)
-      : facts_(facts), files_(files), streams_(streams) {}
+  // `fileSystem` is asked again, when an error is taken, which rule refused a name and which
+  // directory of a path is missing.
+  Diagnostics(const RunFacts& facts, const LineFileTable& files, platform::FileSystem& fileSystem,
+              platform::StandardStreams& streams)
+      : facts_(facts), files_(files), fileSystem_(fileSystem), streams_(streams) {}
 
   void ErrorTaken(uint16_t number, std::string_view message, bool unhandled) override;
   void RunEnded(int status) override;
@@ -66,12 +78,17 @@ class Diagnostics : public RunEndListener {
   void DescribePaletteError();
   void DescribeExistenceTestError(uint16_t number);
   void DescribeWalkError(uint16_t number);
+  void DescribeJoinError();
   void DescribeRefusal(std::string& out) const;
   void DescribeOutputLeft(std::string& out) const;
   void AddWarnings(std::string& out) const;
 
   const RunFacts& facts_;
+  std::string BadNameReason(const Text& path) const;
+  std::string MissingDirectory(const Text& path) const;
+
   const LineFileTable& files_;
+  platform::FileSystem& fileSystem_;
   platform::StandardStreams& streams_;
   std::string errors_;  // the lines put together as the errors were taken
   // Standard error is one of the run's inputs: nothing is written there.

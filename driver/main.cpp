@@ -11,11 +11,12 @@
 
 int main(int argc, char** argv) {
   using namespace varnox;
-  platform::posix::OpenClosedStandardStreams();
+  const platform::posix::ClosedStandardStreams closed =
+      platform::posix::OpenClosedStandardStreams();
   const std::vector<std::string> arguments(argv, argv + argc);
   platform::LinuxConsoleHost consoleHost;
   platform::PosixFileSystem fileSystem;
-  platform::PosixStandardStreams streams;
+  platform::PosixStandardStreams streams(closed);
   TextConsole console(consoleHost.terminal, consoleHost.keyboard, consoleHost.clock,
                       consoleHost.sound);
   LineFileTable files(fileSystem);

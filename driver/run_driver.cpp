@@ -6,7 +6,9 @@
 #include "driver/error_trap.h"
 #include "driver/help_text.h"
 #include "driver/read_config_file.h"
+#include "platform/file_system.h"
 #include "platform/standard_streams.h"
+#include "services/files/host_lookup.h"
 #include "services/files/lookup_report.h"
 #include "services/files/paths.h"
 
@@ -20,6 +22,10 @@ constexpr const char* kTitle = "The Pralund Colorizer v1.00";
 // the number of "File not found".
 constexpr uint8_t kUsageStatus = 2;
 constexpr uint8_t kNotFoundStatus = kFileNotFound;
+// The configuration is read as line file 1.
+constexpr int16_t kConfigurationFile = 1;
+// The help or version text that standard output did not take.
+constexpr uint8_t kWriteErrorStatus = 1;
 
 using Phase = RunFacts::Phase;
 using Role = RunFacts::Role;
@@ -71,7 +77,10 @@ class RunDriver {
     RefuseMissing(Role::kHeader, configuration.headerPath);
 
     console_.ConsoleSetColor(14, 0);
-    console_.ConsolePrintLine("Colorizing " + configuration.listPath);
+    facts_.joining = RunFacts::Join::kListNotice;
+    const Text notice = "Colorizing " + configuration.listPath;
+    facts_.joining = RunFacts::Join::kNone;
+    console_.ConsolePrintLine(notice);
     console_.ConsoleSetView(7, 25);
 
     facts_.phase = Phase::kColorizing;
@@ -94,28 +103,70 @@ class RunDriver {
     console_.ConsolePrintLine(text);
   }
 
-  // "--help" or "--version" alone, exactly as typed, and no file of that name: the text goes
-  // to standard output at once, without banner, bell or wait. Anything else is a path.
+  // "--help", "-h", "--version" or "-V" alone, exactly as typed, and no file of exactly that
+  // name (a file "--HELP" is another name): the text goes to standard output at once, without
+  // banner, bell or wait. Anything else is a path. A text that could not be written is a
+  // failure, as the core utilities take it: the caller asked for nothing else.
   bool AnswerOption(const std::vector<std::string>& arguments) {
     if (arguments.size() != 2) return false;
     const std::string& option = arguments[1];
-    if (option != "--help" && option != "--version") return false;
-    if (FileExists(fileSystem_, CommandTailAsTyped(arguments))) return false;
-    streams_.WriteOutput(option == "--help" ? kHelpText : kVersionText);
+    const bool help = option == "--help" || option == "-h";
+    if (!help && option != "--version" && option != "-V") return false;
+    if (FileOfExactlyThatName(option)) return false;
+    const std::string failure = streams_.WriteOutput(help ? kHelpText : kVersionText);
+    if (!failure.empty()) {
+      streams_.WriteError("varnox: write error: " + failure + "\n");
+      trap_.ProgramEnd(kWriteErrorStatus);
+    }
     return true;
   }
+
+  bool FileOfExactlyThatName(const std::string& name) {
+    std::string directory;
+    if (fileSystem_.WorkingDirectory(directory) != platform::HostCondition::kNone) return false;
+    platform::FileInfo info;
+    return fileSystem_.Stat(JoinHostPath(directory, name), info) ==
+               platform::HostCondition::kNone &&
+           info.type == platform::FileType::kRegular;
+  }
+
   void RefuseMissing(Role role, const Text& path) { RefuseMissing(role, path, path); }
 
   void RefuseMissing(Role role, const Text& path, const Text& shownPath) {
     facts_.testing = role;
     if (!FileExists(fileSystem_, path)) {
+      facts_.joining = RunFacts::Join::kNotFoundMessage;
+      const Text message = shownPath + " Not Found!";
+      facts_.joining = RunFacts::Join::kNone;
       facts_.refusal = RunFacts::Refusal::kNotFound;
       facts_.missing = role;
       facts_.missingPath = path;
       facts_.lookup = ReportLookup(fileSystem_, path);
-      Refuse(12, shownPath + " Not Found!", kNotFoundStatus);
+      if (role != Role::kConfiguration) NoteWhereElse(path);
+      Refuse(12, message, kNotFoundStatus);
     }
     facts_.testing = Role::kNone;
+  }
+
+  // A relative path of the configuration is taken from the working directory; a user who ran
+  // the program from elsewhere most likely meant the configuration's own directory.
+  void NoteWhereElse(const Text& path) {
+    std::string_view relative = path.Bytes();
+    if (relative.size() >= 2 && relative[1] == ':') relative.remove_prefix(2);
+    if (!relative.empty() && (relative[0] == '/' || relative[0] == '\\')) return;
+    if (fileSystem_.WorkingDirectory(facts_.workingDirectory) != platform::HostCondition::kNone) {
+      facts_.workingDirectory.clear();
+      return;
+    }
+    const std::string& configuration = files_.FactsOf(kConfigurationFile).hostPath;
+    const size_t slash = configuration.rfind('/');
+    if (slash == std::string::npos) return;
+    const std::string directory = configuration.substr(0, slash == 0 ? 1 : slash);
+    if (directory == facts_.workingDirectory) return;
+    facts_.configurationDirectory = directory;
+    const Text beside(JoinHostPath(directory, std::string(relative)));
+    if (ExplainNameRefusal(fileSystem_, beside).rule != NameRefusal::Rule::kNone) return;
+    if (FileExists(fileSystem_, beside)) facts_.besideConfiguration = directory;
   }
 
   [[noreturn]] void Refuse(int16_t colour, const Text& message, uint8_t status) {
@@ -141,7 +192,7 @@ class RunDriver {
 int RunVarnox(TextConsole& console, LineFileTable& files, platform::FileSystem& fileSystem,
               platform::StandardStreams& streams, const std::vector<std::string>& arguments) {
   RunFacts facts;
-  Diagnostics diagnostics(facts, files, streams);
+  Diagnostics diagnostics(facts, files, fileSystem, streams);
   ErrorTrap trap(console, files, &diagnostics);
   RunDriver driver(console, files, fileSystem, streams, trap, facts);
   return trap.Run([&] { driver.Run(arguments); });

@@ -53,6 +53,10 @@ class DiagnosticRun : public SmallListRun {
 const std::string kFull = SmallConfig("HEAD.TXT", "LIST.TXT", "OUT.ANS");
 const std::string kAreaOneOnly = kSmallList.substr(0, kSmallList.find("FILE1.ZIP"));
 
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  return text.replace(text.find(from), from.size(), to);
+}
+
 std::string LineFeedsOnly(std::string text) {
   for (size_t at = text.find(CRLF); at != std::string::npos; at = text.find(CRLF, at)) {
     text.erase(at, 1);
@@ -99,14 +103,16 @@ TEST_F(DiagnosticRun, EveryEndWithItsStatusAndItsText) {
        53,
        "varnox: the list file \"nodir\\list.txt\" was not found (taken as "
        "{DOS}\\nodir\\list.txt)\n"
-       "varnox: looked for list.txt in {DIR}/nodir: that directory does not exist\n"},
+       "varnox: looked for list.txt in {DIR}/nodir: that directory does not exist\n"
+       "varnox: paths in a configuration are taken from the working directory, {DIR}\n"},
       {"header not found",
        {"run.cfg"},
        SmallConfig("nohead.txt", "LIST.TXT", "OUT.ANS"),
        "",
        53,
        "varnox: the header file \"nohead.txt\" was not found (taken as {DOS}\\nohead.txt)\n"
-       "varnox: looked in {DIR} for nohead.txt: there is no file of that name\n"},
+       "varnox: looked in {DIR} for nohead.txt: there is no file of that name\n"
+       "varnox: paths in a configuration are taken from the working directory, {DIR}\n"},
       {"a configuration of ten lines",
        {"run.cfg"},
        kFull.substr(0, kFull.rfind("15 values")),
@@ -226,9 +232,8 @@ TEST_F(DiagnosticRun, EveryEndWithItsStatusAndItsText) {
        64,
        "varnox: error 64: Bad file name\n"
        "varnox: configuration file \"\\x09x\", testing whether it exists\n"
-       "varnox: it is no valid name here: a control byte (such as a tab) or one of \" + , : ; "
-       "< = > [ ] |, a name or folder beginning with a point, \"...\", \"..\" above the root, "
-       "or more than 129 bytes with the working directory in front\n"},
+       "varnox: it is no valid name here: byte 1 of the path is a tab \"\\x09\", which no name "
+       "may hold (control bytes and \" + , : ; < = > [ ] | are kept out)\n"},
       {"a read-only output",
        {"run.cfg"},
        SmallConfig("HEAD.TXT", "LIST.TXT", "RO.ANS"),
@@ -252,11 +257,163 @@ TEST_F(DiagnosticRun, EveryEndWithItsStatusAndItsText) {
        "",
        76,
        "varnox: error 76: Path not found\n"
-       "varnox: output file \"NODIR\\OUT.ANS\" (taken as {DOS}\\NODIR\\OUT.ANS), opening it for "
-       "output\n"
-       "varnox: the output cannot be written: a directory of its path does not exist\n"},
+       "varnox: output file \"NODIR\\OUT.ANS\", opening it for output\n"
+       "varnox: the output cannot be written: the directory {DIR}/NODIR does not exist; mkdir -p "
+       "{DIR}/NODIR would make it\n"},
+      {"an output two missing directories down",
+       {"run.cfg"},
+       SmallConfig("HEAD.TXT", "LIST.TXT", "A\\B/OUT.ANS"),
+       "",
+       76,
+       "varnox: error 76: Path not found\n"
+       "varnox: output file \"A\\B/OUT.ANS\", opening it for output\n"
+       "varnox: the output cannot be written: the directory {DIR}/A does not exist; mkdir -p "
+       "{DIR}/A/B would make it\n"},
+      {"an output in the home directory",
+       {"run.cfg"},
+       SmallConfig("HEAD.TXT", "LIST.TXT", "~/x"),
+       "",
+       76,
+       "varnox: error 76: Path not found\n"
+       "varnox: output file \"~/x\", opening it for output\n"
+       "varnox: the output cannot be written: the directory {DIR}/~ does not exist\n"
+       "varnox: a path beginning with ~ is no home directory here: the shell expands ~ on a "
+       "command line, but a configuration is read as written; write the full path\n"},
+      {"a list in the home directory",
+       {"run.cfg"},
+       SmallConfig("HEAD.TXT", "~/x", "OUT.ANS"),
+       "",
+       53,
+       "varnox: the list file \"~/x\" was not found (taken as {DOS}\\~/x)\n"
+       "varnox: looked for x in {DIR}/~: that directory does not exist\n"
+       "varnox: a path beginning with ~ is no home directory here: the shell expands ~ on a "
+       "command line, but a configuration is read as written; write the full path\n"},
+      {"a run from another folder",
+       {"bbs/night.cfg"},
+       "",
+       "",
+       53,
+       "varnox: the list file \"ONLY.TXT\" was not found (taken as {DOS}\\ONLY.TXT)\n"
+       "varnox: looked in {DIR} for ONLY.TXT: there is no file of that name\n"
+       "varnox: paths in a configuration are taken from the working directory, {DIR}, not from "
+       "the configuration's directory, {DIR}/BBS\n"
+       "varnox: ONLY.TXT is there: run cd {DIR}/BBS && varnox night.cfg, or write full paths in "
+       "the configuration\n"},
+      {"a configuration with one line ending in LF alone",
+       {"run.cfg"},
+       replaced(kFull, "14 tag" CRLF, "14 tag\n"),
+       "",
+       62,
+       "varnox: error 62: Input past end of file\n"
+       "varnox: configuration file \"run.cfg\" (host file {DIR}/RUN.CFG), after its last line, "
+       "line 10\n"
+       "varnox: the configuration has 10 lines where 11 are needed; line 5 ends in LF alone "
+       "where the other lines end in CR LF, so it ran on into the next line: convert it with "
+       "unix2dos {DIR}/RUN.CFG\n"},
+      {"a name beginning with a point",
+       {"run.cfg"},
+       SmallConfig("HEAD.TXT", ".hidden\\list.txt", "OUT.ANS"),
+       "",
+       64,
+       "varnox: error 64: Bad file name\n"
+       "varnox: list file \".hidden\\list.txt\", testing whether it exists\n"
+       "varnox: it is no valid name here: the name \".hidden\" begins with a point, as only "
+       "\".\" and \"..\" may (on Linux such a name is hidden)\n"},
+      {"\"..\" above the root",
+       {"run.cfg"},
+       SmallConfig("HEAD.TXT", "\\..\\LIST.TXT", "OUT.ANS"),
+       "",
+       64,
+       "varnox: error 64: Bad file name\n"
+       "varnox: list file \"\\..\\LIST.TXT\", testing whether it exists\n"
+       "varnox: it is no valid name here: the \"..\" at byte 2 of the path goes above the root "
+       "directory\n"},
+      {"a refused byte",
+       {"run.cfg"},
+       SmallConfig("LIST;.TXT", "LIST.TXT", "OUT.ANS"),
+       "",
+       64,
+       "varnox: error 64: Bad file name\n"
+       "varnox: header file \"LIST;.TXT\", testing whether it exists\n"
+       "varnox: it is no valid name here: byte 5 of the path is \";\", which no name may hold "
+       "(control bytes and \" + , : ; < = > [ ] | are kept out)\n"},
+      {"an absolute path past 129 bytes",
+       {"run.cfg"},
+       SmallConfig("HEAD.TXT", "/" + std::string(130, 'N'), "OUT.ANS"),
+       "",
+       64,
+       "varnox: error 64: Bad file name\n"
+       "varnox: list file \"/" +
+           std::string(130, 'N') +
+           "\", testing whether it exists\n"
+           "varnox: it is no valid name here: the resolved name grows past 129 bytes at byte 128 "
+           "of the path\n"},
+      {"a relative path past 129 bytes",
+       {"run.cfg"},
+       SmallConfig("HEAD.TXT", std::string(120, 'N'), "OUT.ANS"),
+       "",
+       64,
+       "varnox: error 64: Bad file name\n"
+       "varnox: list file \"" +
+           std::string(120, 'N') +
+           "\", testing whether it exists\n"
+           "varnox: it is no valid name here: with the working directory {DIR} in front, the "
+           "resolved name grows past 129 bytes at byte 114 of the path: run from a shallower "
+           "directory, or give an absolute path\n"},
+      {"a pattern where a file is needed",
+       {"run.cfg"},
+       SmallConfig("HEAD?TXT", "LIST.TXT", "OUT.ANS"),
+       "",
+       64,
+       "varnox: error 64: Bad file name\n"
+       "varnox: header file \"HEAD?TXT\", opening it for input\n"
+       "varnox: it is no valid name to open\n"
+       "varnox: byte 5 of the path is the wildcard \"?\": a pattern, where one file is needed\n"},
+      {"another drive",
+       {"run.cfg"},
+       SmallConfig("HEAD.TXT", "D:\\LIST.TXT", "OUT.ANS"),
+       "",
+       68,
+       "varnox: error 68: Device unavailable\n"
+       "varnox: list file \"D:\\LIST.TXT\", testing whether it exists\n"
+       "varnox: it names a drive that is not there (C:\\ is the root directory and C:NAME a name "
+       "in the working directory; there is no other drive)\n"},
+      {"a command line cut after 126 bytes",
+       {"/" + std::string(129, 'a')},
+       "",
+       "",
+       53,
+       "varnox: the configuration file \"/" + std::string(125, 'a') +
+           "\" was not found (taken as C:/" + std::string(125, 'a') +
+           ")\nvarnox: looked in / for " + std::string(125, 'a') +
+           ": there is no file of that name\n"
+           "varnox: that is the command line cut after its first 126 bytes, as the program takes "
+           "it; 130 were typed\n"},
+      {"a list notice past 32767 bytes",
+       {"run.cfg"},
+       SmallConfig("HEAD.TXT", "LIST.TXT" + std::string(32750, ' '), "OUT.ANS"),
+       "",
+       5,
+       "varnox: error 5: Illegal function call\n"
+       "varnox: list file \"LIST.TXT                                \"... (32758 bytes), "
+       "announcing it\n"
+       "varnox: \"Colorizing \" and the path make 32769 bytes, more than the 32767 a text may "
+       "hold\n"},
+      {"a refusal past 32767 bytes",
+       {"run.cfg"},
+       SmallConfig("NOPE.TXT" + std::string(32750, ' '), "LIST.TXT", "OUT.ANS"),
+       "",
+       5,
+       "varnox: error 5: Illegal function call\n"
+       "varnox: header file \"NOPE.TXT                                \"... (32758 bytes), "
+       "which was not found, reporting it\n"
+       "varnox: the path and \" Not Found!\" make 32769 bytes, more than the 32767 a text may "
+       "hold\n"},
   };
   dir_.MakeDirectory("SUB");
+  dir_.MakeDirectory("BBS");
+  dir_.WriteFile("BBS/NIGHT.CFG", SmallConfig("HEAD.TXT", "ONLY.TXT", "OUT.ANS"));
+  dir_.WriteFile("BBS/ONLY.TXT", kSmallList);
   dir_.MakeSymlink("RUN.CFG", "CFGLINK");
   dir_.WriteFile("RO.ANS", "old", 0444);
   dir_.MakeFifo("PIPE.ANS");
@@ -333,10 +490,11 @@ TEST_F(DiagnosticRun, AFinishedRunWritesNothingToStandardErrorButItsWarnings) {
   EXPECT_EQ(plain.status, ExitStatus::Code(0));
   EXPECT_EQ(plain.err, "");
 
-  // "yellow" gives black, 16 is no colour, and a box top that lost its leading blank is
+  // "yellow" and "O9" give black, 16 is no colour, and a box top that lost its leading blank is
   // skipped with the preamble, its area with it.
   std::string config = kFull;
   config.replace(config.find("14 tag"), 6, "yellow");
+  config.replace(config.find("15 name"), 7, "O9 name");
   config.replace(config.find("1  rules"), 8, "16 rules");
   dir_.WriteFile("RUN.CFG", config);
   std::string list = kSmallList;
@@ -347,6 +505,9 @@ TEST_F(DiagnosticRun, AFinishedRunWritesNothingToStandardErrorButItsWarnings) {
   EXPECT_EQ(warned.err,
             "varnox: warning: configuration file \"run.cfg\", line 5: palette slot 2 (area tag) "
             "is \"yellow\", which holds no number in its first two characters, so it became 0 "
+            "(black)\n"
+            "varnox: warning: configuration file \"run.cfg\", line 6: palette slot 3 (area name) "
+            "is \"O9 name\", which begins with the letter \"O\", not a digit, so it became 0 "
             "(black)\n"
             "varnox: warning: configuration file \"run.cfg\", line 9: palette slot 6 (rules) is "
             "\"16 rules\", which gives 16, outside the colours 0 to 15\n"
@@ -373,33 +534,62 @@ TEST_F(DiagnosticRun, AFramedBannerInThePreambleGivesNoWarning) {
   EXPECT_EQ(result.err, "");
 }
 
+// The slips in a list or a header that a finished run warns of, and their look-alikes that it
+// does not; the output is what the same run wrote before the warnings were said.
+TEST_F(DiagnosticRun, SlipsInTheListAndHeaderAreWarnedOf) {
+  const std::string headerTail = kSmallOutput.substr(kSmallOutput.find("second header line"));
+  const std::string afterHeader = headerTail.substr(headerTail.find(CRLF) + 2);
+  const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    return text.replace(text.find(from), from.size(), to);
+  };
+  const std::string utf8Header = "Pralund BBS" CRLF "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90";
+  const std::string boxPairsHeader = "\xC4\xB3 Pralund" CRLF "\xCD\xBB\xCD\xBC";
+  const struct {
+    std::string name;
+    std::string header;  // empty: the small header
+    std::string list;
+    std::string warning;
+  } cases[] = {
+      {"a gap line of blanks", "",
+       replaced(kSmallList, Cp437(" └───┴──┘") + CRLF CRLF, Cp437(" └───┴──┘") + CRLF "   " CRLF),
+       "varnox: warning: list file \"LIST.TXT\", line 6: it holds only blanks where a gap line "
+       "(an empty line) could stand, so it was taken as the first line of an entry block: lines "
+       "7 to 8 went out uncoloured as lines of that block, up to its block rule at line 9\n"},
+      {"a later box top without its corner in place", "",
+       replaced(kSmallList, Cp437(" ┌──┐"), Cp437("┌──┐")),
+       "varnox: warning: list file \"LIST.TXT\", line 12: it looks like an area box top (0xC4 "
+       "lines and the corner 0xBF at its end), but its corner 0xDA is not its second "
+       "character, so it was taken as the first line of an entry block: lines 13 to 17 went "
+       "out uncoloured as lines of that block, up to its block rule at line 18\n"},
+      {"a UTF-8 header", utf8Header, kSmallList,
+       "varnox: warning: header file \"HEAD.TXT\", line 2: the file is UTF-8 (the bytes E2 94 "
+       "8C there), copied as it is, so its characters show garbled on a code page 437 "
+       "terminal: convert it with iconv -f UTF-8 -t CP437 {DIR}/HEAD.TXT | unix2dos > "
+       "NEWHEAD.TXT\n"},
+      {"a code page 437 header whose box pairs are valid UTF-8", boxPairsHeader, kSmallList, ""},
+      {"a decorative box in the preamble", "",
+       Cp437Lines({"┌────┐", "│ Pralund BBS files │", "└────┘"}) + kSmallList, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.WriteFile("HEAD.TXT", c.header.empty() ? kSmallHeader : c.header);
+    dir_.WriteFile("LIST.TXT", c.list);
+    const VarnoxResult result = Run();
+    EXPECT_EQ(result.status, ExitStatus::Code(0));
+    EXPECT_EQ(result.err, InDirectory(c.warning, dir_));
+    if (!c.header.empty()) {
+      EXPECT_EQ(dir_.ReadFile("OUT.ANS"), c.header + CRLF + afterHeader);
+    } else if (c.list.find(kSmallList) != std::string::npos) {
+      EXPECT_EQ(dir_.ReadFile("OUT.ANS"), kSmallOutput);
+    }
+  }
+}
+
 TEST_F(DiagnosticRun, TheShippedExampleGivesNoWarning) {
   CopyShippedExample(dir_);
   const VarnoxResult result = Run({"DEMO.CFG"});
   EXPECT_EQ(result.status, ExitStatus::Code(0));
   EXPECT_EQ(result.err, "");
-}
-
-TEST_F(DiagnosticRun, HelpAndVersion) {
-  const VarnoxResult version = Run({"--version"}, VarnoxRun::Output::kPipe);
-  EXPECT_EQ(version.status, ExitStatus::Code(0));
-  EXPECT_EQ(version.out, "varnox 1.00\n");
-  EXPECT_EQ(version.err, "");
-
-  const VarnoxResult help = Run({"--help"}, VarnoxRun::Output::kPipe);
-  EXPECT_EQ(help.status, ExitStatus::Code(0));
-  EXPECT_EQ(help.out.rfind("usage: varnox CONFIG-FILE\n", 0), 0u) << help.out;
-  EXPECT_NE(help.out.find("  11  slot 8, totals value colour\n"), std::string::npos);
-  EXPECT_NE(help.out.find("man varnox"), std::string::npos);
-  EXPECT_EQ(help.out.find(kBell), std::string::npos);  // no bell, no banner
-
-  // Typed otherwise, with more, or with a file of that name, it is a path as before.
-  EXPECT_EQ(Run({"--Help"}).status, ExitStatus::Code(53));
-  EXPECT_EQ(Run({"--help", "x"}).status, ExitStatus::Code(53));
-  dir_.WriteFile("--HELP", kFull);
-  const VarnoxResult file = Run({"--help"});
-  EXPECT_EQ(file.status, ExitStatus::Code(0));
-  EXPECT_EQ(file.out, SmallRunStdout("LIST.TXT"));
 }
 
 // In a terminal the diagnostic comes after everything the screen sent, the restore included

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "platform/standard_streams.h"
 
@@ -9,15 +10,22 @@ namespace varnox::platform {
 
 class FakeStandardStreams : public StandardStreams {
  public:
-  void WriteOutput(std::string_view bytes) override { output_.append(bytes); }
+  std::string WriteOutput(std::string_view bytes) override {
+    if (!outputFailure_.empty()) return outputFailure_;
+    output_.append(bytes);
+    return {};
+  }
   void WriteError(std::string_view bytes) override { error_.append(bytes); }
 
   const std::string& Output() const { return output_; }
   const std::string& Error() const { return error_; }
+  // From now on standard output takes nothing, for `reason`.
+  void FailOutput(std::string reason) { outputFailure_ = std::move(reason); }
 
  private:
   std::string output_;
   std::string error_;
+  std::string outputFailure_;
 };
 
 }  // namespace varnox::platform

@@ -8,17 +8,30 @@ namespace varnox::platform {
 
 namespace posix {
 
+// Which of the three the process was started without.
+struct ClosedStandardStreams {
+  bool input = false;
+  bool output = false;
+  bool error = false;
+};
+
 // Opens each of standard input, output and error that the process was started without on
 // /dev/null. A file opened later takes the lowest free descriptor: were 0 or 1 free, the list
 // could be read as the keyboard, or the screen's texts written into the output file.
-void OpenClosedStandardStreams();
+ClosedStandardStreams OpenClosedStandardStreams();
 
 }  // namespace posix
 
 class PosixStandardStreams : public StandardStreams {
  public:
-  void WriteOutput(std::string_view bytes) override;
+  // `closed`: the streams that /dev/null stands in for, which take nothing that was asked for.
+  explicit PosixStandardStreams(posix::ClosedStandardStreams closed = {}) : closed_(closed) {}
+
+  std::string WriteOutput(std::string_view bytes) override;
   void WriteError(std::string_view bytes) override;
+
+ private:
+  posix::ClosedStandardStreams closed_;
 };
 
 }  // namespace varnox::platform

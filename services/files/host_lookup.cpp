@@ -92,6 +92,8 @@ HostDirectory LocateDirectory(platform::FileSystem& files, const PathResolution&
   std::string directory = resolution.hostDirectory;
   for (size_t i = 0; i + 1 < resolution.parts.size(); ++i) {
     const std::string& part = resolution.parts[i];
+    result.path = directory;
+    result.missingPart = i;
     if (part.empty() || HasWildcard(part)) return result;
     const HostEntry entry = use == NameUse::kWrite
                                 ? FindOutputFolder(files, directory, part, result)
@@ -103,7 +105,10 @@ HostDirectory LocateDirectory(platform::FileSystem& files, const PathResolution&
       result.condition = entry.condition;
       return result;
     }
-    if (entry.info.type != FileType::kDirectory) return result;
+    if (entry.info.type != FileType::kDirectory) {
+      result.missingIsOther = true;
+      return result;
+    }
     directory = entry.path;
   }
   result.outcome = HostDirectory::Outcome::kFound;

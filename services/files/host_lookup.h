@@ -18,7 +18,11 @@ struct HostDirectory {
   enum class Outcome { kFound, kMissing, kFailed, kAmbiguous };
   Outcome outcome = Outcome::kMissing;
   platform::HostCondition condition = platform::HostCondition::kNone;  // for kFailed
-  std::string path;                                                    // for kFound
+  std::string path;  // for kFound; for kMissing the deepest directory found on the way
+  // For kMissing: the part that names no directory in `path`, and whether it is an entry of
+  // another kind there (a file where a directory was meant).
+  size_t missingPart = 0;
+  bool missingIsOther = false;
   // For kAmbiguous: the part written, and the host directories it may be.
   std::string part;
   std::vector<std::string> candidates;

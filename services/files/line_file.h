@@ -55,6 +55,8 @@ struct LineFile {
   int64_t lines = 0;
   bool endOfData = false;        // input: set for good at the end of the data or at 0x1A
   bool lineFeedInLine = false;   // input: some line held an LF (the file's line ends are LF alone)
+  int32_t lineFeedLine = 0;      // input: the first line that held an LF
+  int32_t lineFeedsThere = 0;    // input: the LFs that line held
   bool emptyingPending = false;  // output: the first transfer cuts the file to length zero
 };
 

@@ -292,7 +292,11 @@ std::string_view LineFileTable::GatherLine(LineFile& file) {
     if (static_cast<size_t>(line.Length()) == kMaxLineLength) RaiseError(kIllegalFunctionCall);
     line.Append(rest.substr(0, 1));
     afterLineFeed = byte == kLineFeed;
-    if (afterLineFeed) file.lineFeedInLine = true;
+    if (afterLineFeed) {
+      file.lineFeedInLine = true;
+      if (file.lineFeedLine == 0) file.lineFeedLine = file.lines + 1;
+      if (file.lineFeedLine == file.lines + 1) ++file.lineFeedsThere;
+    }
   }
   ++file.lines;
   return line.Bytes();

@@ -229,6 +229,8 @@ LineFileFacts LineFileTable::FactsOf(int16_t number) const {
   facts.inPlaceReason = file->replacement.reason;
   facts.existed = file->replacement.existed;
   facts.published = file->replacement.published;
+  facts.lineFeedLine = file->lineFeedLine;
+  facts.lineFeedsThere = file->lineFeedsThere;
   return facts;
 }
 

@@ -31,6 +31,8 @@ struct LineFileFacts {
   std::string hostPath;         // the host file it was found or created as
   int64_t lines = 0;            // input: lines read so far; output: line ends written so far
   bool lineFeedInLine = false;  // input: a line held an LF, so its line ends are LF alone
+  int64_t lineFeedLine = 0;     // input: the first line that held an LF
+  int64_t lineFeedsThere = 0;   // input: the LFs that line held
   // Output: whether it is being replaced (else written in place, and why), whether there was
   // a file to replace, and whether the new file has taken its name.
   bool replacing = false;

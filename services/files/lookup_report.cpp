@@ -25,6 +25,10 @@ LookupReport ReportLookup(platform::FileSystem& files, const Text& path) {
     for (size_t i = 0; i + 1 < resolution.parts.size(); ++i) {
       report.directory = JoinHostPath(report.directory, resolution.parts[i]);
     }
+    if (directory.missingPart + 1 < resolution.parts.size()) {
+      report.firstMissing = JoinHostPath(directory.path, resolution.parts[directory.missingPart]);
+      report.firstMissingIsOther = directory.missingIsOther;
+    }
     return report;
   }
   report.directory = directory.path;

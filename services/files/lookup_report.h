@@ -25,6 +25,10 @@ struct LookupReport {
   Text resolvedName;          // "C:\DIR\NAME.EXT"
   std::string directory;      // the host directory searched, or the deepest one reached
   std::string nameLookedFor;  // the name part looked for in it
+  // For kNoDirectory: the first directory of the path that is not there, as a host path, and
+  // whether an entry of another kind (a file) stands in its place.
+  std::string firstMissing;
+  bool firstMissingIsOther = false;
 };
 
 LookupReport ReportLookup(platform::FileSystem& files, const Text& path);

@@ -18,6 +18,10 @@ class NameBuilder {
  public:
   NameBuilder() : name_("C:") {}
 
+  // The refusal, once a rule has refused the path; nothing is fed after it.
+  const NameRefusal& Refusal() const { return refusal_; }
+  bool Refused() const { return refusal_.rule != NameRefusal::Rule::kNone; }
+
   void StartAtRoot(unsigned char separator) {
     name_ += static_cast<char>(separator);
     partStart_ = name_.size();
@@ -40,14 +44,22 @@ class NameBuilder {
     CheckLength();
   }
 
-  void Feed(unsigned char byte) {
+  // The byte at `position` (from 1) of the path.
+  void Feed(unsigned char byte, size_t position) {
+    position_ = position;
+    byte_ = byte;
     if (IsPathSeparator(byte)) {
       EndPart(byte);
       return;
     }
-    if (IsRefusedNameByte(byte) || !kind_.Feed(byte)) RaiseError(kBadFileName);
+    if (name_.size() == partStart_) partPosition_ = position;
+    if (IsRefusedNameByte(byte)) return Refuse(NameRefusal::Rule::kRefusedByte);
+    if (!kind_.Feed(byte)) return Refuse(NameRefusal::Rule::kPointName);
     if (IsWildcard(byte)) wildcard_ = true;
     name_ += static_cast<char>(byte);
+    // Counted as each byte is written; a blank may be padding, which is not kept, and counts
+    // once a later byte of its part makes it a byte of the name.
+    if (byte != ' ') CheckLength();
   }
 
   PathResolution Finish() {
@@ -80,8 +92,16 @@ class NameBuilder {
   };
 
   // Counted on the name as it is kept, padding blanks taken off.
-  void CheckLength() const {
-    if (name_.size() > kMaxResolvedLength) RaiseError(kBadFileName);
+  void CheckLength() {
+    if (name_.size() > kMaxResolvedLength) Refuse(NameRefusal::Rule::kTooLong);
+  }
+
+  void Refuse(NameRefusal::Rule rule) {
+    if (Refused()) return;
+    refusal_.rule = rule;
+    refusal_.position = position_;
+    refusal_.byte = byte_;
+    refusal_.partPosition = partPosition_;
   }
 
   void CutTo(size_t length) {
@@ -106,7 +126,10 @@ class NameBuilder {
         CutTo(partStart_);
         break;
       case NamePartKind::Kind::kDotDot:
-        if (parts_.empty()) RaiseError(kBadFileName);  // the parent of the root
+        if (parts_.empty()) {  // the parent of the root
+          Refuse(NameRefusal::Rule::kAboveRoot);
+          return true;
+        }
         CutTo(parts_.back().start);
         parts_.pop_back();
         break;
@@ -132,33 +155,82 @@ class NameBuilder {
   size_t partStart_ = 0;
   NamePartKind kind_;
   bool wildcard_ = false;
+  NameRefusal refusal_;
+  size_t position_ = 0;      // of the byte being fed
+  unsigned char byte_ = 0;   // that byte
+  size_t partPosition_ = 0;  // of the first byte of the part being written
 };
 
 }  // namespace
 
-PathResolution ResolvePathForHost(platform::FileSystem& files, const Text& path) {
-  std::string_view rest = path.Bytes();
+namespace {
+
+// Resolves `path` into `result`; a rule that refuses it leaves its refusal there instead.
+NameRefusal Resolve(platform::FileSystem& files, const Text& path, PathResolution& result) {
+  const std::string_view whole = path.Bytes();
+  std::string_view rest = whole;
+  NameRefusal refusal;
   unsigned char drive = 'C';
   if (rest.size() >= 2 && rest[1] == ':') {
     drive = UpperAscii(static_cast<unsigned char>(rest[0]));
     rest.remove_prefix(2);
   }
-  if (drive != 'C') RaiseError(kDeviceUnavailable);
+  if (drive != 'C') {
+    refusal.rule = NameRefusal::Rule::kNoSuchDrive;
+    refusal.position = 1;
+    refusal.byte = static_cast<unsigned char>(whole[0]);
+    return refusal;
+  }
 
   NameBuilder builder;
+  std::string directory;
   if (!rest.empty() && IsPathSeparator(static_cast<unsigned char>(rest[0]))) {
     builder.StartAtRoot(static_cast<unsigned char>(rest[0]));
     rest.remove_prefix(1);
   } else {
-    std::string directory;
     if (files.WorkingDirectory(directory) != platform::HostCondition::kNone || directory.empty() ||
         directory[0] != '/') {
-      RaiseError(kDeviceUnavailable);
+      refusal.rule = NameRefusal::Rule::kNoWorkingDirectory;
+      return refusal;
     }
     builder.StartInWorkingDirectory(directory);
   }
-  for (char c : rest) builder.Feed(static_cast<unsigned char>(c));
-  return builder.Finish();
+  for (size_t i = 0; i < rest.size() && !builder.Refused(); ++i) {
+    builder.Feed(static_cast<unsigned char>(rest[i]), whole.size() - rest.size() + i + 1);
+  }
+  if (!builder.Refused()) result = builder.Finish();
+  if (!builder.Refused()) return refusal;
+
+  refusal = builder.Refusal();
+  refusal.workingDirectory = directory;
+  if (refusal.partPosition > 0) {
+    const size_t start = refusal.partPosition - 1;
+    const size_t end = whole.find_first_of("\\/", start);
+    refusal.part =
+        std::string(whole.substr(start, end == std::string_view::npos ? end : end - start));
+  }
+  return refusal;
+}
+
+}  // namespace
+
+PathResolution ResolvePathForHost(platform::FileSystem& files, const Text& path) {
+  PathResolution result;
+  const NameRefusal refusal = Resolve(files, path, result);
+  switch (refusal.rule) {
+    case NameRefusal::Rule::kNone:
+      return result;
+    case NameRefusal::Rule::kNoSuchDrive:
+    case NameRefusal::Rule::kNoWorkingDirectory:
+      RaiseError(kDeviceUnavailable);
+    default:
+      RaiseError(kBadFileName);
+  }
+}
+
+NameRefusal ExplainNameRefusal(platform::FileSystem& files, const Text& path) {
+  PathResolution ignored;
+  return Resolve(files, path, ignored);
 }
 
 }  // namespace varnox

@@ -120,6 +120,12 @@ TEST(ResolvePath, Table) {
       // 129 bytes at most, the working directory included, counted as the name is kept.
       {bbs, "\\" + Repeat("ABCDEFGH\\", 14), "C:\\" + Repeat("ABCDEFGH\\", 14) + " dir"},
       {bbs, "\\" + Repeat("ABCDEFGH\\", 14) + "X", "64"},
+      // A "." or ".." part counts while it is written, before it is taken out again.
+      {bbs, "\\" + Repeat("ABCDEFGH\\", 14) + ".\\", "64"},
+      {bbs, "\\" + Repeat("ABCDEFGH\\", 14) + "..\\X", "64"},
+      {bbs, "\\" + Repeat("ABCDEFGH\\", 13) + "ABCDEFG\\..\\X", "64"},
+      {bbs, "\\" + Repeat("ABCDEFGH\\", 13) + "ABCDEF\\..\\X",
+       "C:\\" + Repeat("ABCDEFGH\\", 13) + "X"},
       {bbs, "\\" + std::string(126, 'n'), "C:\\" + std::string(126, 'n')},
       {bbs, "\\" + std::string(126, 'n') + "    ", "C:\\" + std::string(126, 'n')},
       {bbs, "\\" + std::string(127, 'n'), "64"},
