@@ -44,6 +44,14 @@ bool IsHexadecimal(std::string_view word) {
          (word[1] == 'x' || word[1] == 'X' || word[1] == 'h' || word[1] == 'H');
 }
 
+// A byte as the warning shows it: a control byte as \xNN, so that the warning stays one line.
+std::string Shown(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte >= 0x20 && byte != 0x7F) return std::string(1, c);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  return std::string("\\x") + kHex[byte >> 4] + kHex[byte & 15];
+}
+
 }  // namespace
 
 std::string PaletteProblem(std::string_view line, int value) {
@@ -64,7 +72,7 @@ std::string PaletteProblem(std::string_view line, int value) {
   if (line.substr(0, 2).find_first_of("0123456789") == std::string_view::npos) {
     return "which holds no number in its first two characters" + became;
   }
-  const std::string first(1, word[0]);
+  const std::string first = Shown(word[0]);
   if (IsLetter(word[0]))
     return "which begins with the letter \"" + first + "\", not a digit" + became;
   if (IsPlainDecimal(word)) return "of which only the first two characters count" + became;

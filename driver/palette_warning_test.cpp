@@ -15,6 +15,8 @@ TEST(PaletteProblem, SaysWhatALineGaveAndWhy) {
   } cases[] = {
       {"O9", "which begins with the letter \"O\", not a digit, so it became 0 (black)"},
       {"#9", "which begins with \"#\", not a digit, so it became 0 (black)"},
+      // A control byte is shown as such, so that the warning stays one line.
+      {"\n7", "which begins with \"\\x0A\", not a digit, so it became 7 (light grey)"},
       {"l4", "which begins with the letter \"l\", not a digit, so it became 0 (black)"},
       {"&H0E",
        "which is hexadecimal, and only a decimal number is read here, so it became 0 (black)"},
