@@ -98,6 +98,22 @@ class FileSystem {
   // The handle is gone afterwards, whatever the condition says.
   virtual HostCondition Close(FileHandle handle) = 0;
 
+  // Creates a new, empty ordinary file open for writing, under a fresh hidden name
+  // "DIRECTORY/.NAME.XXXXXX" that is given in `path`. Its permission bits are `mode` when one
+  // is given, else those that Create would give a new file.
+  virtual HostCondition CreateHidden(const std::string& directory, const std::string& name,
+                                     const uint32_t* mode, std::string& path,
+                                     FileHandle& handle) = 0;
+
+  // The file's data reaches the medium before this returns.
+  virtual HostCondition Sync(FileHandle handle) = 0;
+
+  // Gives the entry at `from` the name `to` in one step, replacing what was there.
+  virtual HostCondition Rename(const std::string& from, const std::string& to) = 0;
+
+  // Removes the name `path` (not a directory).
+  virtual HostCondition RemoveFile(const std::string& path) = 0;
+
   // Whether a lock that conflicts with reading (kRead) or writing (kWrite) any part of the file
   // is held by another process, or through another open of the file (even this process's own).
   virtual HostCondition LockHeldByOther(FileHandle handle, Access access, bool& held) = 0;

@@ -405,4 +405,59 @@ HostCondition FakeFileSystem::Lock(FileHandle handle, Access access) {
   return HostCondition::kNone;
 }
 
+HostCondition FakeFileSystem::CreateHidden(const std::string& directory, const std::string& name,
+                                           const uint32_t* mode, std::string& path,
+                                           FileHandle& handle) {
+  if (auto failure = Enter(Operation::kCreateHidden, directory + "/." + name)) return *failure;
+  std::shared_ptr<Node> parent;
+  if (HostCondition found = Find(directory, parent); found != HostCondition::kNone) return found;
+  if (parent->type != FileType::kDirectory) return HostCondition::kNotDirectory;
+  std::string hidden;
+  do {
+    hidden = "." + name + "." + std::to_string(100000 + nextHidden_++);
+  } while (parent->children.count(hidden) != 0);
+  auto node = std::make_shared<Node>();
+  node->mode = mode ? *mode : 0644;
+  node->inode = nextInode_++;
+  parent->children[hidden] = node;
+  path = (directory == "/" ? "" : directory) + "/" + hidden;
+  handle = nextHandle_++;
+  handles_[handle] = {node, path, Access::kWrite};
+  return HostCondition::kNone;
+}
+
+HostCondition FakeFileSystem::Sync(FileHandle handle) {
+  OpenFile* file = FindHandle(handle);
+  if (auto failure = Enter(Operation::kSync, file ? file->path : "")) return *failure;
+  return file ? HostCondition::kNone : HostCondition::kOther;
+}
+
+HostCondition FakeFileSystem::Rename(const std::string& from, const std::string& to) {
+  if (auto failure = Enter(Operation::kRename, from)) return *failure;
+  std::shared_ptr<Node> node;
+  if (HostCondition found = Find(from, node); found != HostCondition::kNone) return found;
+  const size_t slash = to.find_last_of('/');
+  std::shared_ptr<Node> parent;
+  if (HostCondition found = Find(to.substr(0, slash), parent); found != HostCondition::kNone) {
+    return found;
+  }
+  if (parent->type != FileType::kDirectory) return HostCondition::kNotDirectory;
+  auto existing = parent->children.find(to.substr(slash + 1));
+  if (existing != parent->children.end() && existing->second->type == FileType::kDirectory) {
+    return HostCondition::kIsDirectory;
+  }
+  Remove(from);
+  parent->children[to.substr(slash + 1)] = node;
+  return HostCondition::kNone;
+}
+
+HostCondition FakeFileSystem::RemoveFile(const std::string& path) {
+  if (auto failure = Enter(Operation::kRemoveFile, path)) return *failure;
+  std::shared_ptr<Node> node;
+  if (HostCondition found = Find(path, node); found != HostCondition::kNone) return found;
+  if (node->type == FileType::kDirectory) return HostCondition::kIsDirectory;
+  Remove(path);
+  return HostCondition::kNone;
+}
+
 }  // namespace varnox::platform

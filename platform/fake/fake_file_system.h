@@ -35,6 +35,10 @@ class FakeFileSystem : public FileSystem {
     kClose,
     kLockProbe,
     kLock,
+    kCreateHidden,
+    kSync,
+    kRename,
+    kRemoveFile,
   };
 
   struct Call {
@@ -94,6 +98,11 @@ class FakeFileSystem : public FileSystem {
                         size_t& count) override;
   HostCondition Truncate(FileHandle handle) override;
   HostCondition Close(FileHandle handle) override;
+  HostCondition CreateHidden(const std::string& directory, const std::string& name,
+                             const uint32_t* mode, std::string& path, FileHandle& handle) override;
+  HostCondition Sync(FileHandle handle) override;
+  HostCondition Rename(const std::string& from, const std::string& to) override;
+  HostCondition RemoveFile(const std::string& path) override;
   HostCondition LockHeldByOther(FileHandle handle, Access access, bool& held) override;
   HostCondition Lock(FileHandle handle, Access access) override;
 
@@ -134,6 +143,7 @@ class FakeFileSystem : public FileSystem {
   std::map<FileHandle, OpenFile> handles_;
   FileHandle nextHandle_ = 3;
   uint64_t nextInode_ = 2;
+  int nextHidden_ = 0;
   std::optional<size_t> freeSpace_;
   std::vector<PlannedFailure> failures_;
   std::vector<std::pair<Operation, std::function<void()>>> actions_;

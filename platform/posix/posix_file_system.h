@@ -25,6 +25,11 @@ class PosixFileSystem : public FileSystem {
                         size_t& count) override;
   HostCondition Truncate(FileHandle handle) override;
   HostCondition Close(FileHandle handle) override;
+  HostCondition CreateHidden(const std::string& directory, const std::string& name,
+                             const uint32_t* mode, std::string& path, FileHandle& handle) override;
+  HostCondition Sync(FileHandle handle) override;
+  HostCondition Rename(const std::string& from, const std::string& to) override;
+  HostCondition RemoveFile(const std::string& path) override;
   HostCondition LockHeldByOther(FileHandle handle, Access access, bool& held) override;
   HostCondition Lock(FileHandle handle, Access access) override;
 };

@@ -159,4 +159,23 @@ void RecordingFileSystem::NoteFailure(HandleRecord& record) {
   record.failuresAt.push_back(outputLength_());
 }
 
+// varnox itself never makes these calls; they pass straight on.
+HostCondition RecordingFileSystem::CreateHidden(const std::string& directory,
+                                                const std::string& name, const uint32_t* mode,
+                                                std::string& path, FileHandle& handle) {
+  return inner_.CreateHidden(directory, name, mode, path, handle);
+}
+
+HostCondition RecordingFileSystem::Sync(FileHandle handle) {
+  return inner_.Sync(handle);
+}
+
+HostCondition RecordingFileSystem::Rename(const std::string& from, const std::string& to) {
+  return inner_.Rename(from, to);
+}
+
+HostCondition RecordingFileSystem::RemoveFile(const std::string& path) {
+  return inner_.RemoveFile(path);
+}
+
 }  // namespace varnox::fuzzing

@@ -63,6 +63,12 @@ class RecordingFileSystem : public platform::FileSystem {
                                   uint64_t offset, size_t& count) override;
   platform::HostCondition Truncate(platform::FileHandle handle) override;
   platform::HostCondition Close(platform::FileHandle handle) override;
+  platform::HostCondition CreateHidden(const std::string& directory, const std::string& name,
+                                       const uint32_t* mode, std::string& path,
+                                       platform::FileHandle& handle) override;
+  platform::HostCondition Sync(platform::FileHandle handle) override;
+  platform::HostCondition Rename(const std::string& from, const std::string& to) override;
+  platform::HostCondition RemoveFile(const std::string& path) override;
   platform::HostCondition LockHeldByOther(platform::FileHandle handle, platform::Access access,
                                           bool& held) override;
   platform::HostCondition Lock(platform::FileHandle handle, platform::Access access) override;
