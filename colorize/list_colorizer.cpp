@@ -165,6 +165,8 @@ class ListWalk {
       RaiseError(kFileAlreadyOpen);
     }
     files_.LineFileOpen(config_.outputPath, kOutput, FileMode::kOutput);
+    // Standard output is none of them, then: what the console held back may go there.
+    console_.ConsoleReleaseOutput();
   }
 
   // Leaves the first box top in `line_`. What the preamble holds is noted for the diagnostic:

@@ -125,9 +125,12 @@ TEST_F(ListColorizerTest, EveryInputIsOpenBeforeTheOutput) {
   EXPECT_EQ(Colorize(list), std::nullopt);
   std::vector<std::string> opened;
   for (const auto& call : Host().Calls()) {
-    if (call.operation == Op::kOpen || call.operation == Op::kCreate) opened.push_back(call.path);
+    if (call.operation == Op::kOpen || call.operation == Op::kCreateUnnamed) {
+      opened.push_back(call.path);
+    }
   }
-  EXPECT_EQ(opened, (std::vector<std::string>{"/LIST.TXT", "/HEAD.TXT", "/OUT.ANS"}));
+  // The output's new file is made in its directory.
+  EXPECT_EQ(opened, (std::vector<std::string>{"/LIST.TXT", "/HEAD.TXT", "/"}));
 
   // A pattern for the header, with the output the file it matches.
   configuration.outputPath = "HEAD.TXT";

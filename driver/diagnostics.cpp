@@ -83,6 +83,25 @@ std::string TypedTail(const std::vector<std::string>& arguments) {
   return first == std::string::npos ? std::string() : tail.substr(first);
 }
 
+// Why an output was written in place, for the warning after "Done!".
+const char* InPlaceReasonText(InPlaceReason reason) {
+  switch (reason) {
+    case InPlaceReason::kHardLinks:
+      return "it has more than one name (hard links), and they must stay one file";
+    case InPlaceReason::kOwner:
+      return "its owner, group or permissions could not be given to a new file";
+    case InPlaceReason::kAttributes:
+      return "its extended attributes or access control list could not be kept on a new file";
+    case InPlaceReason::kDirectory:
+      return "its directory does not take a new file beside it";
+    case InPlaceReason::kRenameRefused:
+      return "the file system refused to put a new file in its place";
+    case InPlaceReason::kNone:
+      break;
+  }
+  return "";
+}
+
 }  // namespace
 
 // --- Putting the lines together -----------------------------------------------------------
@@ -102,6 +121,10 @@ void Diagnostics::ErrorTaken(uint16_t number, std::string_view message, bool unh
     if (unhandled && !first) head += " (while the files were closed)";
     AddLine(head);
     const LineFileFailure failure = files_.LastFailure();
+    if (first) {
+      silent_ = failure.sameAsStandardError;
+      outputAtError_ = files_.FactsOf(kOutput);
+    }
     if (number == 0) return;
     if (failure.step != Step::kNone) {
       DescribeLineFileFailure(number, failure);
@@ -114,6 +137,7 @@ void Diagnostics::ErrorTaken(uint16_t number, std::string_view message, bool unh
 }
 
 void Diagnostics::RunEnded(int status) {
+  if (silent_) return;
   try {
     const std::string text = Compose(status);
     if (!text.empty()) streams_.WriteError(text);
@@ -127,6 +151,7 @@ std::string Diagnostics::Compose(int status) const {
     DescribeRefusal(out);
   } else {
     out = errors_;
+    if (status != 0) DescribeOutputLeft(out);
   }
   if (status == 0 && out.empty() && facts_.progress.step == Walk::kDone) AddWarnings(out);
   return out;
@@ -204,6 +229,14 @@ std::string OpenReason(uint16_t number, const LineFileFailure& failure, const Ru
     case kPermissionDenied:
       return cannot + "another process holds the file locked, or the medium is write-protected";
     case kFileAlreadyOpen: {
+      if (failure.sameAsStandardOutput || failure.sameAsStandardError) {
+        return cannot + "it is the file that standard " +
+               (failure.sameAsStandardOutput ? "output" : "error") +
+               " goes to (a shell's > or >>)" +
+               (output ? ", which an output written in place would mix with"
+                       : ", which would be written while it is read") +
+               "; nothing was written to it";
+      }
       const Role other = RoleOfNumber(facts, failure.sameAs);
       const LineFileFacts otherFile = files.FactsOf(failure.sameAs);
       std::string reason = cannot + "it is the same file as the " + RoleName(other);
@@ -255,7 +288,7 @@ void Diagnostics::DescribeLineFileFailure(uint16_t number, const LineFileFailure
       reason += ", while line " + Number(failure.lostLine) + " of the output was written";
     }
     if (failure.step == Step::kClose) reason += " at the final close";
-    AddLine(reason + "; what came before it is in the file");
+    AddLine(file.replacing ? reason : reason + "; what came before it is in the file");
     return;
   }
   if (failure.step == Step::kWrite || failure.step == Step::kClose) {
@@ -463,6 +496,22 @@ void Diagnostics::DescribeRefusal(std::string& out) const {
 
 // --- Warnings after "Done!" -----------------------------------------------------------------
 
+// A run that opened its output and did not finish replaced nothing.
+void Diagnostics::DescribeOutputLeft(std::string& out) const {
+  // The files are closed by now; what the first error found is what the run did.
+  const LineFileFacts& output = outputAtError_;
+  if (!output.known || output.mode != FileMode::kOutput || !output.replacing) return;
+  const std::string name = Quoted(facts_.configuration.outputPath);
+  if (output.published) {
+    out += "varnox: the new list took the place of output file " + name +
+           ", but the disk may not hold it yet\n";
+  } else if (output.existed) {
+    out += "varnox: output file " + name + " was left as it was\n";
+  } else {
+    out += "varnox: no output file " + name + " was made\n";
+  }
+}
+
 void Diagnostics::AddWarnings(std::string& out) const {
   const ConfigFile& configuration = facts_.configuration;
   for (size_t slot = 0; slot < configuration.palette.size(); ++slot) {
@@ -492,6 +541,15 @@ void Diagnostics::AddWarnings(std::string& out) const {
            "it was skipped with the preamble (" +
            Plural(walk.preambleLines, "line", "lines") + " before the first box top, at line " +
            Number(walk.preambleLines + 1) + "), so its area is missing from the output\n";
+  }
+
+  const LineFileFacts output = files_.FactsOf(kOutput);
+  if (output.known && output.mode == FileMode::kOutput &&
+      output.inPlaceReason != InPlaceReason::kNone) {
+    out += "varnox: warning: output file " + Quoted(configuration.outputPath) + " (host file " +
+           output.hostPath + ") was written in place, not replaced whole: " +
+           InPlaceReasonText(output.inPlaceReason) +
+           "; a run that fails will leave it part-written\n";
   }
 }
 

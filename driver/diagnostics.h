@@ -67,12 +67,16 @@ class Diagnostics : public RunEndListener {
   void DescribeExistenceTestError(uint16_t number);
   void DescribeWalkError(uint16_t number);
   void DescribeRefusal(std::string& out) const;
+  void DescribeOutputLeft(std::string& out) const;
   void AddWarnings(std::string& out) const;
 
   const RunFacts& facts_;
   const LineFileTable& files_;
   platform::StandardStreams& streams_;
   std::string errors_;  // the lines put together as the errors were taken
+  // Standard error is one of the run's inputs: nothing is written there.
+  bool silent_ = false;
+  LineFileFacts outputAtError_;  // the output as the first error found it
 };
 
 }  // namespace varnox

@@ -56,6 +56,9 @@ void ErrorTrap::ArmErrorTrap() {
 }
 
 void ErrorTrap::TakeError(const Caught& error) {
+  // Standard output is a file of the run, which must get nothing: not the screen's lines so
+  // far, not the report.
+  if (files_.LastFailure().sameAsStandardOutput) console_.ConsoleDropOutput();
   const bool trappable =
       error.raised && armed_ && !handling_ && !ending_ && error.number >= 1 && error.number <= 255;
   if (!trappable) UnhandledPath(error);
@@ -112,9 +115,10 @@ void ErrorTrap::WriteUnhandledReport(const Caught& error) {
 void ErrorTrap::EndRun() {
   ending_ = true;
   // A close that fails gets its own report; its file is closed by then, so the loop goes on
-  // with the files after it.
+  // with the files after it. A run that ends here did not finish its output, if it had one
+  // open: the output's old file stays.
   while (const std::optional<Caught> caught =
-             Catch(RaiseSite::Here(), [this] { files_.LineFileCloseAll(); })) {
+             Catch(RaiseSite::Here(), [this] { files_.LineFileDiscardAll(); })) {
     WriteUnhandledReport(*caught);
   }
   if (unhandled_ && console_.StandardStreamsAreTerminals()) KeyPrompt();

@@ -86,6 +86,7 @@ TEST_F(ErrorTrapTest, TheReportSoundsShowsWaitsFourSecondsAndEndsWithTheErrorsNu
 // Every close that fails gets its own report, in file number order, and the files after a
 // failing one are still closed.
 TEST_F(ErrorTrapTest, EachFailingCloseAtTheEndGetsItsOwnReport) {
+  host.SetNoReplacements();  // outputs written in place keep what was written
   const auto status = Run([&] {
     files.LineFileOpen("\\A.TXT", 2, FileMode::kOutput);
     files.LineFileOpen("\\B.TXT", 5, FileMode::kOutput);
@@ -105,6 +106,7 @@ TEST_F(ErrorTrapTest, EachFailingCloseAtTheEndGetsItsOwnReport) {
 }
 
 TEST_F(ErrorTrapTest, AFailingCloseAfterAnOrdinaryEndTakesTheUnhandledPath) {
+  host.SetNoReplacements();
   const auto start = clock.Now();
   const auto status = Run([&] {
     files.LineFileOpen("\\A.TXT", 2, FileMode::kOutput);

@@ -6,8 +6,8 @@
 #include "platform/posix/console_host.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_standard_streams.h"
-#include "services/files/line_files.h"
 #include "services/console/text_console.h"
+#include "services/files/line_files.h"
 
 int main(int argc, char** argv) {
   using namespace varnox;

@@ -40,6 +40,14 @@ class RunDriver {
     if (AnswerOption(arguments)) trap_.ProgramEnd();
 
     console_.ConsoleStart();
+    // A file as standard output may be one of the run's inputs: nothing goes there until the
+    // run knows its files.
+    platform::FileInfo standardOutput;
+    if (fileSystem_.DescribeStandardStream(platform::StandardStream::kOutput, standardOutput) ==
+            platform::HostCondition::kNone &&
+        standardOutput.type == platform::FileType::kRegular) {
+      console_.ConsoleHoldOutput();
+    }
     trap_.ArmErrorTrap();
     console_.ConsoleClear();
     Banner();

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "services/files/line_files.h"
 #include "services/console/text_console.h"
+#include "services/files/line_files.h"
 
 namespace varnox {
 

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "list_maker/description_files.h"
+#include "services/files/same_file.h"
 
 namespace varnox::list {
 
@@ -209,10 +210,7 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, std::string
       continue;
     }
     if (info.type != FileType::kRegular) continue;
-    if (request.output && request.output->device == info.device &&
-        request.output->inode == info.inode) {
-      continue;
-    }
+    if (request.output && SameHostFile(*request.output, info)) continue;
     FileEntry file;
     file.hostName = name;
     file.name = cleaner_.Clean(name, TextEncoding(name), path);

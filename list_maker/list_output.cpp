@@ -1,6 +1,7 @@
 #include "list_maker/list_output.h"
 
 #include "list_maker/area_reader.h"
+#include "services/text/errors.h"
 
 namespace varnox::list {
 
@@ -12,50 +13,74 @@ bool StandardOutput::Write(std::string_view bytes, std::string&) {
 }
 
 ReplacedFile::~ReplacedFile() {
-  Abandon();
-}
-
-void ReplacedFile::Abandon() {
-  if (handle_ >= 0) files_.Close(handle_);
-  handle_ = -1;
-  if (!hidden_.empty()) files_.RemoveFile(hidden_);
-  hidden_.clear();
+  DiscardReplacement(files_, replacement_);
+  if (replacement_.heldHandle >= 0) files_.Close(replacement_.heldHandle);
 }
 
 bool ReplacedFile::Begin(std::string& reason) {
-  const size_t slash = target_.find_last_of('/');
-  const std::string directory =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : target_.substr(0, slash));
-  const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-  if (name.empty()) {
-    reason = "a folder, not a file";
-    return false;
-  }
+  platform::FileHandle held = -1;
   platform::FileInfo info;
-  const HostCondition stat = files_.Stat(target_, info);
-  if (stat == HostCondition::kNone && info.type != platform::FileType::kRegular) {
-    reason = info.type == platform::FileType::kDirectory ? "a folder, not a file"
-                                                         : "not an ordinary file";
+  HostCondition opened = files_.Open(target_, platform::Access::kWrite, held);
+  if (opened == HostCondition::kNone) {
+    HostCondition condition = files_.Describe(held, info);
+    if (condition == HostCondition::kNone && info.type != platform::FileType::kRegular) {
+      condition = info.type == platform::FileType::kDirectory ? HostCondition::kIsDirectory
+                                                              : HostCondition::kOther;
+    }
+    // The lock varnox takes on its files: a run colouring the old list keeps this one out.
+    if (condition == HostCondition::kNone) {
+      const HostCondition locked = files_.Lock(held, platform::Access::kWrite);
+      if (locked == HostCondition::kLocked) condition = locked;
+    }
+    if (condition != HostCondition::kNone) {
+      files_.Close(held);
+      reason = condition == HostCondition::kOther ? "not an ordinary file" : HostReason(condition);
+      return false;
+    }
+  } else if (opened != HostCondition::kNotFound) {
+    reason = HostReason(opened);
     return false;
   }
-  const uint32_t* mode = stat == HostCondition::kNone ? &info.mode : nullptr;
-  if (HostCondition made = files_.CreateHidden(directory, name, mode, hidden_, handle_);
-      made != HostCondition::kNone) {
-    hidden_.clear();
-    handle_ = -1;
-    reason = HostReason(made);
+  replacement_ = PrepareReplacement(files_, target_, held, info);
+  if (replacement_.way == OutputWay::kInPlace && held < 0) {
+    // No new file could be made in the folder, and there is no old one to write into.
+    reason = "the folder cannot take a new file";
     return false;
   }
   return true;
 }
 
+std::string ReplacedFile::InPlaceReasonText() const {
+  if (replacement_.way != OutputWay::kInPlace) return "";
+  switch (replacement_.reason) {
+    case InPlaceReason::kHardLinks:
+      return "it has more than one name (hard links), which must stay one file";
+    case InPlaceReason::kOwner:
+      return "its owner, group or permissions could not be given to a new file";
+    case InPlaceReason::kAttributes:
+      return "its extended attributes could not be given to a new file";
+    case InPlaceReason::kDirectory:
+      return "its folder cannot take a new file beside it";
+    case InPlaceReason::kRenameRefused:
+      return "the file system refused to put a new file in its place";
+    case InPlaceReason::kNone:
+      break;
+  }
+  return "it could not be replaced";
+}
+
 bool ReplacedFile::Write(std::string_view bytes, std::string& reason) {
+  if (replacement_.way == OutputWay::kInPlace) {
+    inPlace_.append(bytes);
+    return true;
+  }
   while (!bytes.empty()) {
     size_t count = 0;
-    const HostCondition wrote = files_.Write(handle_, bytes.data(), bytes.size(), count);
+    const HostCondition wrote =
+        files_.Write(replacement_.newHandle, bytes.data(), bytes.size(), count);
     if (wrote != HostCondition::kNone || count == 0) {
       reason = HostReason(wrote == HostCondition::kNone ? HostCondition::kNoSpace : wrote);
-      Abandon();
+      DiscardReplacement(files_, replacement_);
       return false;
     }
     bytes.remove_prefix(count);
@@ -64,17 +89,32 @@ bool ReplacedFile::Write(std::string_view bytes, std::string& reason) {
 }
 
 bool ReplacedFile::Finish(std::string& reason) {
-  HostCondition condition = files_.Sync(handle_);
-  const HostCondition closed = files_.Close(handle_);
-  handle_ = -1;
-  if (condition == HostCondition::kNone) condition = closed;
-  if (condition == HostCondition::kNone) condition = files_.Rename(hidden_, target_);
+  if (replacement_.way != OutputWay::kInPlace) {
+    try {
+      PublishReplacement(files_, replacement_);
+    } catch (const RaisedError& error) {
+      // The replacement says what went wrong as varnox's numbered errors; nothing else of it
+      // raises.
+      reason = std::string(ErrorMessage(error.Number()));
+      return false;
+    }
+    return true;
+  }
+  const platform::FileHandle held = replacement_.heldHandle;
+  HostCondition condition = files_.Truncate(held);
+  uint64_t offset = 0;
+  while (condition == HostCondition::kNone && offset < inPlace_.size()) {
+    size_t count = 0;
+    condition =
+        files_.WriteAt(held, inPlace_.data() + offset, inPlace_.size() - offset, offset, count);
+    if (condition == HostCondition::kNone && count == 0) condition = HostCondition::kNoSpace;
+    offset += count;
+  }
+  if (condition == HostCondition::kNone) condition = files_.Sync(held);
   if (condition != HostCondition::kNone) {
-    reason = HostReason(condition);
-    Abandon();
+    reason = HostReason(condition) + " (written in place, so the file holds a part of the list)";
     return false;
   }
-  hidden_.clear();
   return true;
 }
 

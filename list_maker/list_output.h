@@ -7,6 +7,7 @@
 
 #include "platform/file_system.h"
 #include "platform/standard_streams.h"
+#include "services/files/output_replacement.h"
 
 namespace varnox::list {
 
@@ -29,30 +30,35 @@ class StandardOutput : public ListOutput {
   platform::StandardStreams& streams_;
 };
 
-// The list is written into a new hidden file beside the target (".NAME.XXXXXX" in its folder,
-// with the target's permission bits), brought to the disk and renamed over the target when it
-// is complete. Until then the target is untouched; when anything fails, or the list is never
-// finished, the hidden file is removed and the target stays as it was.
+// The -o file, replaced whole: the list is written into a new file beside it that takes its
+// name once the list is complete (the way varnox replaces its output, with the old file's
+// permissions, owner, group and extended attributes, symbolic links followed). Until then the
+// old file is untouched; when anything fails, or the list is never finished, the new file goes
+// and the old one stays as it was. Where a new file would change what the user has (a file
+// with hard links, an owner that cannot be given) the list is written into the file itself,
+// at the end, once it is complete.
 class ReplacedFile : public ListOutput {
  public:
+  // `target` is an absolute path.
   ReplacedFile(platform::FileSystem& files, std::string target)
       : files_(files), target_(std::move(target)) {}
   ~ReplacedFile() override;
   ReplacedFile(const ReplacedFile&) = delete;
   ReplacedFile& operator=(const ReplacedFile&) = delete;
 
-  // Makes the hidden file; false, with `reason`, when it cannot be made.
+  // Opens the old file, if there is one, and makes the new one; false, with `reason`, when
+  // neither can be written.
   bool Begin(std::string& reason);
   bool Write(std::string_view bytes, std::string& reason) override;
   bool Finish(std::string& reason) override;
+  // Why the list goes into the file itself; empty when it replaces the file.
+  std::string InPlaceReasonText() const;
 
  private:
-  void Abandon();
-
   platform::FileSystem& files_;
   std::string target_;
-  std::string hidden_;  // empty when there is none
-  platform::FileHandle handle_ = -1;
+  OutputReplacement replacement_;
+  std::string inPlace_;  // the whole list, when it is written in place at the end
 };
 
 }  // namespace varnox::list

@@ -34,13 +34,18 @@ class ListRun {
     std::unique_ptr<ListOutput> output;
     std::optional<platform::FileInfo> outputFile;
     if (request_.output) {
+      const std::string target = Absolute(*request_.output);
       platform::FileInfo info;
-      if (host_.files.Stat(*request_.output, info) == platform::HostCondition::kNone) {
-        outputFile = info;
-      }
-      auto file = std::make_unique<ReplacedFile>(host_.files, *request_.output);
+      if (host_.files.Stat(target, info) == platform::HostCondition::kNone) outputFile = info;
+      auto file = std::make_unique<ReplacedFile>(host_.files, target);
       std::string reason;
       if (!file->Begin(reason)) return Failed(*request_.output, reason);
+      if (const std::string inPlace = file->InPlaceReasonText(); !inPlace.empty()) {
+        warnings_.Warn(*request_.output,
+                       "is written in place once the list is complete, not "
+                       "replaced: " +
+                           inPlace);
+      }
       output = std::move(file);
     } else {
       output = std::make_unique<StandardOutput>(host_.streams);
@@ -89,6 +94,17 @@ class ListRun {
     }
     settings_.uploader = clean(request_.uploader, "the uploader (--uploader)");
     settings_.uploader.erase(settings_.uploader.find_last_not_of(' ') + 1);
+  }
+
+  // The replacement of an output works on absolute paths: a new file is made in the output's
+  // own folder.
+  std::string Absolute(const std::string& path) {
+    std::string working;
+    if (path.empty() || path[0] == '/' ||
+        host_.files.WorkingDirectory(working) != platform::HostCondition::kNone) {
+      return path;
+    }
+    return working == "/" ? "/" + path : working + "/" + path;
   }
 
   // The lines of one part of the list, each with its CR LF, and the warnings its layout gave.

@@ -196,10 +196,10 @@ TEST_F(ListMakerRun, TheOutputFileIsReplacedOnlyByACompleteList) {
     Operation operation;
     HostCondition condition;
   } failures[] = {
-      {Operation::kCreateHidden, HostCondition::kAccessDenied},
       {Operation::kWrite, HostCondition::kNoSpace},
       {Operation::kSync, HostCondition::kIoError},
-      {Operation::kRename, HostCondition::kAccessDenied},
+      {Operation::kLinkHidden, HostCondition::kNoSpace},
+      {Operation::kRename, HostCondition::kIoError},
   };
   for (const auto& failure : failures) {
     files_.AddFile("/bbs/FILES.TXT", "the old list");
@@ -218,6 +218,28 @@ TEST_F(ListMakerRun, TheOutputFileIsReplacedOnlyByACompleteList) {
   EXPECT_EQ(Run({"-o", "/bbs/FILES.TXT", "/bbs/utils"}), kListNotMade);
   EXPECT_EQ(files_.CountCalls(Operation::kCreateHidden), 0u);
   EXPECT_EQ(files_.Contents("/bbs/FILES.TXT"), "the old list");
+}
+
+TEST_F(ListMakerRun, AnOutputWithHardLinksIsWrittenInPlaceWithAWarning) {
+  AddFile("/bbs/utils/a.zip", "a");
+  files_.AddFile("/bbs/FILES.TXT", "the old list");
+  files_.AddHardLink("/bbs/FILES.TXT", "/bbs/web/FILES.TXT");
+  ASSERT_EQ(Run({"-o", "/bbs/FILES.TXT", "/bbs/utils"}), kListWritten);
+  EXPECT_NE(files_.Contents("/bbs/web/FILES.TXT").find("a.zip"), std::string::npos);
+  EXPECT_NE(streams_.Error().find("varnox-list: /bbs/FILES.TXT: is written in place once the "
+                                  "list is complete, not replaced: it has more than one name"),
+            std::string::npos)
+      << streams_.Error();
+  // A folder that cannot be read is found before the file is touched.
+  EXPECT_EQ(Run({"-o", "/bbs/FILES.TXT", "/bbs/utils", "/bbs/nowhere"}), kListNotMade);
+  EXPECT_NE(files_.Contents("/bbs/FILES.TXT").find("a.zip"), std::string::npos);
+}
+
+TEST_F(ListMakerRun, ARelativeOutputIsReplacedInTheWorkingDirectory) {
+  AddFile("/bbs/utils/a.zip", "a");
+  files_.SetWorkingDirectory("/bbs");
+  ASSERT_EQ(Run({"-o", "LIST.TXT", "/bbs/utils"}), kListWritten) << streams_.Error();
+  EXPECT_NE(files_.Contents("/bbs/LIST.TXT").find("a.zip"), std::string::npos);
 }
 
 TEST_F(ListMakerRun, TheOutputFileIsNotListedInItsOwnArea) {

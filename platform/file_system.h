@@ -43,6 +43,10 @@ struct FileInfo {
   uint32_t mode = 0;  // permission bits, as in st_mode & 07777
   uint64_t device = 0;
   uint64_t inode = 0;
+  uint32_t owner = 0;  // user and group ids
+  uint32_t group = 0;
+  // On an overlay file system, whose views of one file can carry different device numbers.
+  bool onOverlay = false;
   uint64_t size = 0;       // bytes, for a regular file
   uint64_t linkCount = 0;  // names the entry has (hard links)
   // Last change of the contents, in whole seconds since 1970 and the nanoseconds past them.
@@ -51,6 +55,8 @@ struct FileInfo {
 };
 
 enum class Access { kRead, kWrite };
+
+enum class StandardStream { kOutput, kError };
 
 using FileHandle = int;
 
@@ -98,22 +104,6 @@ class FileSystem {
   // The handle is gone afterwards, whatever the condition says.
   virtual HostCondition Close(FileHandle handle) = 0;
 
-  // Creates a new, empty ordinary file open for writing, under a fresh hidden name
-  // "DIRECTORY/.NAME.XXXXXX" that is given in `path`. Its permission bits are `mode` when one
-  // is given, else those that Create would give a new file.
-  virtual HostCondition CreateHidden(const std::string& directory, const std::string& name,
-                                     const uint32_t* mode, std::string& path,
-                                     FileHandle& handle) = 0;
-
-  // The file's data reaches the medium before this returns.
-  virtual HostCondition Sync(FileHandle handle) = 0;
-
-  // Gives the entry at `from` the name `to` in one step, replacing what was there.
-  virtual HostCondition Rename(const std::string& from, const std::string& to) = 0;
-
-  // Removes the name `path` (not a directory).
-  virtual HostCondition RemoveFile(const std::string& path) = 0;
-
   // Whether a lock that conflicts with reading (kRead) or writing (kWrite) any part of the file
   // is held by another process, or through another open of the file (even this process's own).
   virtual HostCondition LockHeldByOther(FileHandle handle, Access access, bool& held) = 0;
@@ -124,6 +114,41 @@ class FileSystem {
   // lock of someone else is in the way; any other condition means the host keeps no such locks
   // for this file, and nothing is locked.
   virtual HostCondition Lock(FileHandle handle, Access access) = 0;
+
+  // Facts about standard output or standard error, as the process has it open now.
+  virtual HostCondition DescribeStandardStream(StandardStream stream, FileInfo& info) = 0;
+
+  // ---- Replacing a file whole: the new file is written beside the old one and takes its name
+  // in one step at the end, so that readers see the old file or the new one, never a part.
+
+  // `path`, an existing entry, with every symbolic link on the way and at its end followed.
+  virtual HostCondition ResolveLinks(const std::string& path, std::string& resolved) = 0;
+  // Whether any entry has the name `path`, a dangling symbolic link included.
+  virtual HostCondition NameTaken(const std::string& path, bool& taken) = 0;
+  // A new ordinary file in `directory` without a name, open for reading and writing, with the
+  // permissions of a new file (0666 less the umask). Fails where the file system cannot make one
+  // or the host could not give it a name later.
+  virtual HostCondition CreateUnnamed(const std::string& directory, FileHandle& handle) = 0;
+  // A new ordinary file in `directory` under a hidden name of its own (a point, `stem`, a point
+  // and a unique part), open for reading and writing; `path` is set to its name. A fatal
+  // signal removes the name (SIGKILL cannot).
+  virtual HostCondition CreateHidden(const std::string& directory, const std::string& stem,
+                                     FileHandle& handle, std::string& path) = 0;
+  // Gives the unnamed file open as `handle` a hidden name of its own, made as CreateHidden
+  // makes one.
+  virtual HostCondition LinkHidden(FileHandle handle, const std::string& directory,
+                                   const std::string& stem, std::string& path) = 0;
+  // Puts `from` in the place of `to` in one step, replacing what `to` named.
+  virtual HostCondition Rename(const std::string& from, const std::string& to) = 0;
+  virtual HostCondition RemoveFile(const std::string& path) = 0;
+  // Brings what was written to the file, or the entries of the directory, to the medium.
+  virtual HostCondition Sync(FileHandle handle) = 0;
+  virtual HostCondition SyncDirectory(const std::string& directory) = 0;
+  // Permission bits (07777), owner and group of an open file.
+  virtual HostCondition SetMode(FileHandle handle, uint32_t mode) = 0;
+  virtual HostCondition SetOwner(FileHandle handle, uint32_t owner, uint32_t group) = 0;
+  // Gives `to` every extended attribute of `from`, its access control list among them.
+  virtual HostCondition CopyExtendedAttributes(FileHandle from, FileHandle to) = 0;
 };
 
 }  // namespace varnox::platform

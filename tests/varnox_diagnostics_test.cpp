@@ -137,7 +137,8 @@ TEST_F(DiagnosticRun, EveryEndWithItsStatusAndItsText) {
        "varnox: error 62: Input past end of file\n"
        "varnox: list file \"LIST.TXT\" (host file {DIR}/LIST.TXT), after its last line, line 6\n"
        "varnox: the list ended after line 6, inside area 1 (its box top at line 3) before the "
-       "summary rule\n"},
+       "summary rule\n"
+       "varnox: no output file \"OUT.ANS\" was made\n"},
       {"a list with LF line ends",
        {"run.cfg"},
        "",
@@ -148,7 +149,8 @@ TEST_F(DiagnosticRun, EveryEndWithItsStatusAndItsText) {
        "varnox: the list ended after line 1 without an area box top (a line whose second "
        "character is the corner 0xDA), so all of it was taken for the preamble\n"
        "varnox: its lines end in LF alone, and a file with LF-only line ends reads as one line: "
-       "convert it with unix2dos {DIR}/LIST.TXT\n"},
+       "convert it with unix2dos {DIR}/LIST.TXT\n"
+       "varnox: no output file \"OUT.ANS\" was made\n"},
       {"a list in UTF-8",
        {"run.cfg"},
        "",
@@ -160,7 +162,8 @@ TEST_F(DiagnosticRun, EveryEndWithItsStatusAndItsText) {
        "character is the corner 0xDA), so all of it was taken for the preamble\n"
        "varnox: line 2 holds UTF-8 box drawing (the corner is the bytes E2 94 8C there): "
        "convert the list to code page 437 with iconv -f UTF-8 -t CP437 {DIR}/LIST.TXT | "
-       "unix2dos > NEWLIST.TXT\n"},
+       "unix2dos > NEWLIST.TXT\n"
+       "varnox: no output file \"OUT.ANS\" was made\n"},
       {"a title line without its second bar",
        {"run.cfg"},
        "",
@@ -169,7 +172,8 @@ TEST_F(DiagnosticRun, EveryEndWithItsStatusAndItsText) {
        "varnox: error 5: Illegal function call\n"
        "varnox: list file \"LIST.TXT\" (host file {DIR}/LIST.TXT), line 3\n"
        "varnox: the area title line has no second bar (0xB3) after the one at column 13, or its "
-       "coloured form would pass 32767 bytes\n"},
+       "coloured form would pass 32767 bytes\n"
+       "varnox: no output file \"OUT.ANS\" was made\n"},
       {"a palette line that is no number",
        {"run.cfg"},
        "HEAD.TXT" CRLF "LIST.TXT" CRLF "OUT.ANS" CRLF "9" CRLF ".%" CRLF,
@@ -281,7 +285,8 @@ TEST_F(DiagnosticRun, ADiskFullTellsTheLineItStruck) {
        "varnox: error 61: Disk full\n"
        "varnox: output file \"OUT.ANS\" (host file {DIR}/OUT.ANS), line LINE\n"
        "varnox: the disk filled, or the file size limit (ulimit -f) was reached, while line LINE "
-       "of the output was written at the final close; what came before it is in the file\n"},
+       "of the output was written at the final close\n"
+       "varnox: no output file \"OUT.ANS\" was made\n"},
   };
   for (const auto& c : cases) {
     fileSizeLimit_ = c.limit;
@@ -301,8 +306,11 @@ TEST_F(DiagnosticRun, ADiskFullTellsTheLineItStruck) {
   }
 }
 
+// Written in place, as an output with a second name is, the final close can fail.
 TEST_F(DiagnosticRun, TheUnhandledPathTellsBothErrors) {
   dir_.WriteFile("LIST.TXT", kSmallList.substr(0, kSmallList.find("SHORT")));
+  dir_.WriteFile("OUT.ANS", "old");
+  dir_.MakeHardLink("OUT.ANS", "COPY.ANS");
   fileSizeLimit_ = 100;
   const VarnoxResult result = Run({"run.cfg"}, VarnoxRun::Output::kPipe);
   EXPECT_EQ(result.status, ExitStatus::Code(255));

@@ -105,37 +105,41 @@ TEST_F(RedirectedRun, ATailThatIsNoNameEndsInTheReport) {
 const std::string kColorizing = kReading + Colorizing("LIST.TXT");
 const std::string kTwoAreas = AreaNotice("First area ") + AreaNotice("Second ");
 
-TEST_F(RedirectedRun, ListErrorsKeepWhatWasWritten) {
-  const std::string header = kSmallHeader + CRLF CRLF;
-  const std::string boxTop = Sgr(kBold, slot::kFrame) + Cp437(" ┌───┬──┐") + kCrLf;
+// A list error ends the run with the output as it was: an old list stays, and no new file is
+// made where there was none.
+TEST_F(RedirectedRun, ListErrorsLeaveTheOutputAsItWas) {
   const struct {
     std::string name;
     std::string list;
     std::string screen;  // after the notices
     int error;
-    std::string output;
   } cases[] = {
-      {"no box top at all", "preamble" CRLF "more" CRLF, "", 62, ""},
+      {"no box top at all", "preamble" CRLF "more" CRLF, "", 62},
       {"ends inside an area",
        kSmallList.substr(0, kSmallList.find("FILE1.ZIP")) + "FILE1.ZIP  x" CRLF,
-       AreaNotice("First area "), 62,
-       header + boxTop +
-           Cp437Lines({" │" + Sgr(slot::kTag) + " Area 1   " + Sgr(slot::kFrame) + "│" +
-                           Sgr(slot::kName) + " First area " + Sgr(slot::kFrame) + "│",
-                       " └───┴──┘", "",
-                       Sgr(slot::kLead) + "FILE1.ZIP  x" + Sgr(kReset, slot::kText)})},
-      {"title without its second bar", Cp437Lines({" ┌───┬──┐", " │ Area 1   no bars"}), "", 5,
-       header + boxTop},
-      {"title without its third bar", Cp437Lines({" ┌───┬──┐", " │ Area 1   │ Name"}), "", 5,
-       header + boxTop},
+       AreaNotice("First area "), 62},
+      {"title without its second bar", Cp437Lines({" ┌───┬──┐", " │ Area 1   no bars"}), "", 5},
+      {"title without its third bar", Cp437Lines({" ┌───┬──┐", " │ Area 1   │ Name"}), "", 5},
   };
-  for (const auto& c : cases) {
-    dir_.WriteFile("LIST.TXT", c.list);
-    const VarnoxResult result = Run();
-    EXPECT_EQ(result.status, ExitStatus::Code(c.error)) << c.name;
-    EXPECT_EQ(result.out, Report(kColorizing + c.screen, c.error)) << c.name;
-    EXPECT_EQ(dir_.ReadFile("OUT.ANS"), c.output) << c.name;
-    EXPECT_EQ(dir_.ReadFile("LIST.TXT"), c.list) << c.name;
+  for (bool existing : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name + (existing ? ", over last night's list" : ", no output yet"));
+      if (existing) {
+        dir_.WriteFile("OUT.ANS", "last night's list" CRLF);
+      } else {
+        dir_.Remove("OUT.ANS");
+      }
+      const std::vector<std::string> before = dir_.Names();
+      dir_.WriteFile("LIST.TXT", c.list);
+      const VarnoxResult result = Run();
+      EXPECT_EQ(result.status, ExitStatus::Code(c.error));
+      EXPECT_EQ(result.out, Report(kColorizing + c.screen, c.error));
+      if (existing) {
+        EXPECT_EQ(dir_.ReadFile("OUT.ANS"), "last night's list" CRLF);
+      }
+      EXPECT_EQ(dir_.Names(), before);
+      EXPECT_EQ(dir_.ReadFile("LIST.TXT"), c.list);
+    }
   }
 }
 
@@ -145,13 +149,12 @@ TEST_F(RedirectedRun, ASummaryLineFourShorterThanThreeCharacters) {
   dir_.WriteFile("LIST.TXT", list);
   const VarnoxResult result = Run();
   EXPECT_EQ(result.out, Report(kColorizing + kTwoAreas, 5));
-  const std::string output = dir_.ReadFile("OUT.ANS");
-  EXPECT_EQ(output, kSmallOutput.substr(0, kSmallOutput.find(Sgr(slot::kFrame) + Cp437("║ "))));
+  EXPECT_FALSE(dir_.Exists("OUT.ANS"));
 }
 
 // A list line may hold 32766 bytes. Written unchanged it comes out whole; with a colour
 // sequence joined to it, the line would pass 32767 bytes, so the run ends in error 5 and
-// nothing of that line reaches the output.
+// makes no output.
 TEST_F(RedirectedRun, LinesOfTheLongestLength) {
   auto longest = [](const std::string& start) {
     return start + std::string(32766 - start.size(), 'x');
@@ -165,12 +168,10 @@ TEST_F(RedirectedRun, LinesOfTheLongestLength) {
     std::string replacement;  // 32766 bytes
     std::string screen;       // after the notices, before the report or "Done!"
     int error;                // 0 for a complete run
-    std::string output;
+    std::string output;       // of a complete run
   } cases[] = {
-      {"an entry lead line", lead, longest(lead), AreaNotice("First area "), 5,
-       kSmallOutput.substr(0, kSmallOutput.find(Sgr(slot::kLead) + "FILE1.ZIP"))},
-      {"a box top", areaTop, longest(areaTop), AreaNotice("First area "), 5,
-       kSmallOutput.substr(0, kSmallOutput.find(Sgr(slot::kFrame) + areaTop))},
+      {"an entry lead line", lead, longest(lead), AreaNotice("First area "), 5, ""},
+      {"a box top", areaTop, longest(areaTop), AreaNotice("First area "), 5, ""},
       {"a line after the lead line", verbatim, longest(verbatim), kTwoAreas, 0,
        [&] {
          std::string output = kSmallOutput;
@@ -185,10 +186,11 @@ TEST_F(RedirectedRun, LinesOfTheLongestLength) {
     EXPECT_EQ(result.status, ExitStatus::Code(c.error)) << c.name;
     if (c.error != 0) {
       EXPECT_EQ(result.out, Report(kColorizing + c.screen, c.error)) << c.name;
+      EXPECT_FALSE(dir_.Exists("OUT.ANS")) << c.name;
     } else {
       EXPECT_EQ(result.out, SmallRunStdout("LIST.TXT")) << c.name;
+      EXPECT_EQ(dir_.ReadFile("OUT.ANS"), c.output) << c.name;
     }
-    EXPECT_EQ(dir_.ReadFile("OUT.ANS"), c.output) << c.name;
   }
 }
 
@@ -248,6 +250,7 @@ TEST_F(RedirectedRun, APatternForAnInputIsRefusedBeforeTheOutputIsOpened) {
 // Standard output goes through a pipe here: the file size limit would cap a file too. A limit
 // inside the last block makes the final write short; a limit that the earlier blocks reach
 // exactly makes the host refuse the final write outright, which must not end the process.
+// Either way no output is made, and nothing is left beside it.
 TEST_F(RedirectedRun, ADiskFullAtTheFinalClose) {
   const size_t output = kSmallOutput.size();
   ASSERT_GT(output % 512, 10u);
@@ -260,13 +263,18 @@ TEST_F(RedirectedRun, ADiskFullAtTheFinalClose) {
     const VarnoxResult result = RunVarnox(dir_, run);
     EXPECT_EQ(result.status, ExitStatus::Code(61));
     EXPECT_EQ(result.out, Report(kColorizing + kTwoAreas, 61));
-    EXPECT_EQ(dir_.ReadFile("OUT.ANS"), kSmallOutput.substr(0, limit));
+    EXPECT_FALSE(dir_.Exists("OUT.ANS"));
+    EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"HEAD.TXT", "LIST.TXT", "RUN.CFG"}));
   }
 }
 
+// An output with a second name is written in place, where a failed run still leaves what was
+// written, and its final close can fail.
 TEST_F(RedirectedRun, AListEndingEarlyAndTheDiskFillingAtTheEnd) {
   const std::string list = kSmallList.substr(0, kSmallList.find("SHORT"));
   dir_.WriteFile("LIST.TXT", list);
+  dir_.WriteFile("OUT.ANS", "old");
+  dir_.MakeHardLink("OUT.ANS", "COPY.ANS");
   VarnoxRun run;
   run.arguments = {"RUN.CFG"};
   run.output = VarnoxRun::Output::kPipe;

@@ -131,8 +131,11 @@ TEST_F(ScreenRun, AnErrorReportInTheProgressArea) {
   EXPECT_EQ(result_.status, ExitStatus::Code(62));
 }
 
+// An output with a second name is written in place, and its final close can fail.
 TEST_F(ScreenRun, TheUnhandledReportAsksForAKey) {
   dir_.WriteFile("LIST.TXT", AreaWithoutSummary());
+  dir_.WriteFile("OUT.ANS", "old");
+  dir_.MakeHardLink("OUT.ANS", "COPY.ANS");
   VarnoxRun run;
   run.arguments = {"run.cfg"};
   run.output = VarnoxRun::Output::kTerminal;

@@ -1,10 +1,12 @@
 // Two runs of the real program at once, in one directory: the second is refused with 70 for
-// whatever the first holds (its output to write or read, its list or header to write), and
-// the first ends as if it had run alone.
+// whatever the first holds (its existing output to write or read, its list or header to
+// write), and the first ends as if it had run alone. An output that does not exist yet has
+// nothing to lock: both runs finish, and the last one's list stays, whole.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "tests/support/cp437_text.h"
 #include "tests/support/pty_session.h"
@@ -108,6 +110,7 @@ TEST_F(TwoProgramRuns, WhatTheFirstRunHoldsIsRefusedToTheSecond) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     dir_.WriteFile("MINE.ANS", kKeep);
+    dir_.WriteFile("OUT.ANS", "last night's list" CRLF);
     HeldRun first(dir_, "FIRST.CFG");
     ASSERT_TRUE(first.Held());
 
@@ -124,6 +127,33 @@ TEST_F(TwoProgramRuns, WhatTheFirstRunHoldsIsRefusedToTheSecond) {
     EXPECT_TRUE(dir_.ReadFile("BIG.TXT") == LongList());
     EXPECT_EQ(dir_.ReadFile("HEAD.TXT"), kSmallHeader);
   }
+}
+
+TEST_F(TwoProgramRuns, TwoRunsOnAnOutputThatDoesNotExistYetBothFinish) {
+  HeldRun first(dir_, "FIRST.CFG");
+  ASSERT_TRUE(first.Held());
+  EXPECT_FALSE(dir_.Exists("OUT.ANS"));
+  // A run that reads the output meanwhile finds no file.
+  const VarnoxResult reader = Second("HEAD.TXT", "OUT.ANS", "MINE.ANS");
+  EXPECT_EQ(reader.status, ExitStatus::Code(53));
+  EXPECT_FALSE(dir_.Exists("MINE.ANS"));
+
+  VarnoxRun second;
+  dir_.WriteFile("SECOND.CFG", SmallConfig("HEAD.TXT", "LIST.TXT", "OUT.ANS"));
+  second.arguments = {"SECOND.CFG"};
+  second.output = VarnoxRun::Output::kPipe;
+  const VarnoxResult result = RunVarnox(dir_, second);
+  EXPECT_EQ(result.status, ExitStatus::Code(0));
+  EXPECT_TRUE(result.out.ends_with("Done!" CRLF));
+  const std::string secondList = dir_.ReadFile("OUT.ANS");
+  EXPECT_TRUE(secondList.starts_with(kSmallHeader));
+
+  // Its list stands whole until the first run's replaces it, as whole.
+  EXPECT_EQ(first.Finish().status, ExitStatus::Code(0));
+  EXPECT_TRUE(dir_.ReadFile("OUT.ANS") == aloneOutput_);
+  EXPECT_EQ(dir_.Names(),
+            (std::vector<std::string>{"ALONE.ANS", "ALONE.CFG", "BIG.TXT", "FIRST.CFG", "HEAD.TXT",
+                                      "LIST.TXT", "OUT.ANS", "SECOND.CFG"}));
 }
 
 TEST_F(TwoProgramRuns, BothMayReadOneList) {

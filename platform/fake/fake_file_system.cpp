@@ -15,11 +15,13 @@ struct FakeFileSystem::Node {
   std::map<FileHandle, Access> locks;  // by the handle that holds each
   int64_t modifiedSeconds = 0;
   uint32_t modifiedNanoseconds = 0;
+  uint32_t owner = 0;
+  uint32_t group = 0;
+  std::map<std::string, std::string> attributes;
+  uint64_t device = 1;
 };
 
 namespace {
-
-constexpr uint64_t kDevice = 1;
 
 std::vector<std::string> SplitPath(const std::string& path) {
   std::vector<std::string> names;
@@ -42,12 +44,15 @@ FileInfo FakeFileSystem::InfoOf(const Node& node) const {
   FileInfo info;
   info.type = node.type;
   info.mode = node.mode;
-  info.device = kDevice;
+  info.device = node.device;
   info.inode = node.inode;
   info.size = node.type == FileType::kRegular ? node.data.size() : 0;
   info.linkCount = LinkCount(*root_, node);
   info.modifiedSeconds = node.modifiedSeconds;
   info.modifiedNanoseconds = node.modifiedNanoseconds;
+  info.owner = node.owner;
+  info.group = node.group;
+  info.onOverlay = overlay_;
   return info;
 }
 
@@ -66,6 +71,72 @@ void FakeFileSystem::SetModificationTime(const std::string& path, int64_t second
   if (Find(path, node) != HostCondition::kNone) throw std::logic_error("fake: no " + path);
   node->modifiedSeconds = seconds;
   node->modifiedNanoseconds = nanoseconds;
+}
+
+void FakeFileSystem::SetOwner(const std::string& path, uint32_t owner, uint32_t group) {
+  std::shared_ptr<Node> node;
+  if (Find(path, node) != HostCondition::kNone) throw std::logic_error("fake: no " + path);
+  node->owner = owner;
+  node->group = group;
+}
+
+void FakeFileSystem::SetExtendedAttribute(const std::string& path, const std::string& name,
+                                          std::string value) {
+  std::shared_ptr<Node> node;
+  if (Find(path, node) != HostCondition::kNone) throw std::logic_error("fake: no " + path);
+  node->attributes[name] = std::move(value);
+}
+
+void FakeFileSystem::AddOverlayView(const std::string& existing, const std::string& path) {
+  std::shared_ptr<Node> node;
+  if (Find(existing, node) != HostCondition::kNone) throw std::logic_error("fake: no " + existing);
+  auto view = std::make_shared<Node>(*node);
+  view->device = node->device + 1;
+  view->locks.clear();
+  Place(path, view);
+}
+
+void FakeFileSystem::SetStandardStream(StandardStream stream, const std::string& path) {
+  std::shared_ptr<Node> node;
+  if (Find(path, node) != HostCondition::kNone) throw std::logic_error("fake: no " + path);
+  standardStreams_[stream] = node;
+}
+
+uint32_t FakeFileSystem::ModeOf(const std::string& path) const {
+  std::shared_ptr<Node> node;
+  return Find(path, node) == HostCondition::kNone ? node->mode : 0;
+}
+
+std::map<std::string, std::string> FakeFileSystem::ExtendedAttributesOf(
+    const std::string& path) const {
+  std::shared_ptr<Node> node;
+  return Find(path, node) == HostCondition::kNone ? node->attributes
+                                                  : std::map<std::string, std::string>{};
+}
+
+std::vector<std::string> FakeFileSystem::NamesIn(const std::string& directory) const {
+  std::shared_ptr<Node> node;
+  std::vector<std::string> names;
+  if (Find(directory, node) != HostCondition::kNone) return names;
+  for (const auto& [name, child] : node->children) names.push_back(name);
+  return names;
+}
+
+std::map<std::string, std::string> FakeFileSystem::AllFiles() const {
+  std::map<std::string, std::string> files;
+  std::vector<std::pair<std::string, const Node*>> pending = {{"", root_.get()}};
+  while (!pending.empty()) {
+    const auto [path, node] = pending.back();
+    pending.pop_back();
+    for (const auto& [name, child] : node->children) {
+      if (child->type == FileType::kDirectory) {
+        pending.emplace_back(path + "/" + name, child.get());
+      } else if (child->type == FileType::kRegular) {
+        files[path + "/" + name] = child->data;
+      }
+    }
+  }
+  return files;
 }
 
 FakeFileSystem::FakeFileSystem() : root_(std::make_shared<Node>()) {
@@ -308,7 +379,7 @@ HostCondition FakeFileSystem::Describe(FileHandle handle, FileInfo& info) {
 
 HostCondition FakeFileSystem::ReadFrom(OpenFile& file, char* buffer, size_t size, size_t& position,
                                        size_t& count) {
-  if (file.access != Access::kRead) return HostCondition::kOther;
+  if (file.access != Access::kRead && !file.readWrite) return HostCondition::kOther;
   if (file.node->type == FileType::kDirectory) return HostCondition::kIsDirectory;
   const std::string& data = file.node->data;
   count = position >= data.size() ? 0 : std::min(size, data.size() - position);
@@ -405,24 +476,144 @@ HostCondition FakeFileSystem::Lock(FileHandle handle, Access access) {
   return HostCondition::kNone;
 }
 
-HostCondition FakeFileSystem::CreateHidden(const std::string& directory, const std::string& name,
-                                           const uint32_t* mode, std::string& path,
-                                           FileHandle& handle) {
-  if (auto failure = Enter(Operation::kCreateHidden, directory + "/." + name)) return *failure;
+// --- Replacing a file whole ------------------------------------------------------------------
+
+HostCondition FakeFileSystem::FindParent(const std::string& path, std::shared_ptr<Node>& parent,
+                                         std::string& name) const {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return HostCondition::kNotFound;
+  if (HostCondition found = Find(path.substr(0, slash), parent); found != HostCondition::kNone) {
+    return found;
+  }
+  if (parent->type != FileType::kDirectory) return HostCondition::kNotDirectory;
+  name = path.substr(slash + 1);
+  return HostCondition::kNone;
+}
+
+std::shared_ptr<FakeFileSystem::Node> FakeFileSystem::NewFile() {
+  auto node = std::make_shared<Node>();
+  node->mode = 0644;
+  node->inode = nextInode_++;
+  return node;
+}
+
+HostCondition FakeFileSystem::NewHiddenName(const std::string& directory, const std::string& stem,
+                                            std::shared_ptr<Node>& parent, std::string& name,
+                                            std::string& path) {
+  if (HostCondition found = Find(directory, parent); found != HostCondition::kNone) return found;
+  if (parent->type != FileType::kDirectory) return HostCondition::kNotDirectory;
+  do {
+    name = "." + stem + ".hidden" + std::to_string(++hiddenNames_);
+  } while (parent->children.count(name) != 0);
+  path = (directory == "/" ? "" : directory) + "/" + name;
+  return HostCondition::kNone;
+}
+
+HostCondition FakeFileSystem::DescribeStandardStream(StandardStream stream, FileInfo& info) {
+  if (auto failure = Enter(Operation::kDescribeStandardStream, "")) return *failure;
+  auto it = standardStreams_.find(stream);
+  if (it == standardStreams_.end()) {
+    info = FileInfo{};  // a terminal or a pipe: no file of the tree
+    return HostCondition::kNone;
+  }
+  info = InfoOf(*it->second);
+  return HostCondition::kNone;
+}
+
+HostCondition FakeFileSystem::ResolveLinks(const std::string& path, std::string& resolved) {
+  if (auto failure = Enter(Operation::kResolveLinks, path)) return *failure;
+  std::shared_ptr<Node> node;
+  if (HostCondition found = Find(path, node); found != HostCondition::kNone) return found;
+  resolved = path;  // the tree has no symbolic links
+  return HostCondition::kNone;
+}
+
+HostCondition FakeFileSystem::NameTaken(const std::string& path, bool& taken) {
+  if (auto failure = Enter(Operation::kNameTaken, path)) return *failure;
+  std::shared_ptr<Node> node;
+  const HostCondition found = Find(path, node);
+  if (found != HostCondition::kNone && found != HostCondition::kNotFound) return found;
+  taken = found == HostCondition::kNone;
+  return HostCondition::kNone;
+}
+
+HostCondition FakeFileSystem::CreateUnnamed(const std::string& directory, FileHandle& handle) {
+  if (auto failure = Enter(Operation::kCreateUnnamed, directory)) return *failure;
+  if (noReplacements_) return HostCondition::kAccessDenied;
+  if (noUnnamedFiles_) return HostCondition::kOther;
   std::shared_ptr<Node> parent;
   if (HostCondition found = Find(directory, parent); found != HostCondition::kNone) return found;
   if (parent->type != FileType::kDirectory) return HostCondition::kNotDirectory;
-  std::string hidden;
-  do {
-    hidden = "." + name + "." + std::to_string(100000 + nextHidden_++);
-  } while (parent->children.count(hidden) != 0);
-  auto node = std::make_shared<Node>();
-  node->mode = mode ? *mode : 0644;
-  node->inode = nextInode_++;
-  parent->children[hidden] = node;
-  path = (directory == "/" ? "" : directory) + "/" + hidden;
   handle = nextHandle_++;
-  handles_[handle] = {node, path, Access::kWrite};
+  handles_[handle] = {NewFile(), (directory == "/" ? "" : directory) + "/(unnamed)", Access::kWrite,
+                      0, true};
+  return HostCondition::kNone;
+}
+
+HostCondition FakeFileSystem::CreateHidden(const std::string& directory, const std::string& stem,
+                                           FileHandle& handle, std::string& path) {
+  if (auto failure = Enter(Operation::kCreateHidden, directory)) return *failure;
+  if (noReplacements_) return HostCondition::kAccessDenied;
+  std::shared_ptr<Node> parent;
+  std::string name;
+  if (HostCondition named = NewHiddenName(directory, stem, parent, name, path);
+      named != HostCondition::kNone) {
+    return named;
+  }
+  auto node = NewFile();
+  parent->children[name] = node;
+  handle = nextHandle_++;
+  handles_[handle] = {node, path, Access::kWrite, 0, true};
+  return HostCondition::kNone;
+}
+
+HostCondition FakeFileSystem::LinkHidden(FileHandle handle, const std::string& directory,
+                                         const std::string& stem, std::string& path) {
+  OpenFile* file = FindHandle(handle);
+  if (auto failure = Enter(Operation::kLinkHidden, directory)) return *failure;
+  if (!file) return HostCondition::kOther;
+  std::shared_ptr<Node> parent;
+  std::string name;
+  if (HostCondition named = NewHiddenName(directory, stem, parent, name, path);
+      named != HostCondition::kNone) {
+    return named;
+  }
+  parent->children[name] = file->node;
+  return HostCondition::kNone;
+}
+
+HostCondition FakeFileSystem::Rename(const std::string& from, const std::string& to) {
+  if (auto failure = Enter(Operation::kRename, from)) return *failure;
+  std::shared_ptr<Node> fromParent;
+  std::string fromName;
+  if (HostCondition found = FindParent(from, fromParent, fromName); found != HostCondition::kNone) {
+    return found;
+  }
+  auto it = fromParent->children.find(fromName);
+  if (it == fromParent->children.end()) return HostCondition::kNotFound;
+  std::shared_ptr<Node> toParent;
+  std::string toName;
+  if (HostCondition found = FindParent(to, toParent, toName); found != HostCondition::kNone) {
+    return found;
+  }
+  auto target = toParent->children.find(toName);
+  if (target != toParent->children.end() && target->second->type == FileType::kDirectory) {
+    return HostCondition::kIsDirectory;
+  }
+  std::shared_ptr<Node> node = it->second;
+  fromParent->children.erase(it);
+  toParent->children[toName] = node;
+  return HostCondition::kNone;
+}
+
+HostCondition FakeFileSystem::RemoveFile(const std::string& path) {
+  if (auto failure = Enter(Operation::kRemoveFile, path)) return *failure;
+  std::shared_ptr<Node> parent;
+  std::string name;
+  if (HostCondition found = FindParent(path, parent, name); found != HostCondition::kNone) {
+    return found;
+  }
+  if (parent->children.erase(name) == 0) return HostCondition::kNotFound;
   return HostCondition::kNone;
 }
 
@@ -432,31 +623,37 @@ HostCondition FakeFileSystem::Sync(FileHandle handle) {
   return file ? HostCondition::kNone : HostCondition::kOther;
 }
 
-HostCondition FakeFileSystem::Rename(const std::string& from, const std::string& to) {
-  if (auto failure = Enter(Operation::kRename, from)) return *failure;
+HostCondition FakeFileSystem::SyncDirectory(const std::string& directory) {
+  if (auto failure = Enter(Operation::kSyncDirectory, directory)) return *failure;
   std::shared_ptr<Node> node;
-  if (HostCondition found = Find(from, node); found != HostCondition::kNone) return found;
-  const size_t slash = to.find_last_of('/');
-  std::shared_ptr<Node> parent;
-  if (HostCondition found = Find(to.substr(0, slash), parent); found != HostCondition::kNone) {
-    return found;
-  }
-  if (parent->type != FileType::kDirectory) return HostCondition::kNotDirectory;
-  auto existing = parent->children.find(to.substr(slash + 1));
-  if (existing != parent->children.end() && existing->second->type == FileType::kDirectory) {
-    return HostCondition::kIsDirectory;
-  }
-  Remove(from);
-  parent->children[to.substr(slash + 1)] = node;
+  return Find(directory, node);
+}
+
+HostCondition FakeFileSystem::SetMode(FileHandle handle, uint32_t mode) {
+  OpenFile* file = FindHandle(handle);
+  if (auto failure = Enter(Operation::kSetMode, file ? file->path : "")) return *failure;
+  if (!file) return HostCondition::kOther;
+  file->node->mode = mode & 07777;
   return HostCondition::kNone;
 }
 
-HostCondition FakeFileSystem::RemoveFile(const std::string& path) {
-  if (auto failure = Enter(Operation::kRemoveFile, path)) return *failure;
-  std::shared_ptr<Node> node;
-  if (HostCondition found = Find(path, node); found != HostCondition::kNone) return found;
-  if (node->type == FileType::kDirectory) return HostCondition::kIsDirectory;
-  Remove(path);
+HostCondition FakeFileSystem::SetOwner(FileHandle handle, uint32_t owner, uint32_t group) {
+  OpenFile* file = FindHandle(handle);
+  if (auto failure = Enter(Operation::kSetOwner, file ? file->path : "")) return *failure;
+  if (!file) return HostCondition::kOther;
+  file->node->owner = owner;
+  file->node->group = group;
+  return HostCondition::kNone;
+}
+
+HostCondition FakeFileSystem::CopyExtendedAttributes(FileHandle from, FileHandle to) {
+  OpenFile* source = FindHandle(from);
+  OpenFile* target = FindHandle(to);
+  if (auto failure = Enter(Operation::kCopyExtendedAttributes, target ? target->path : "")) {
+    return *failure;
+  }
+  if (!source || !target) return HostCondition::kOther;
+  target->node->attributes = source->node->attributes;
   return HostCondition::kNone;
 }
 

@@ -35,10 +35,19 @@ class FakeFileSystem : public FileSystem {
     kClose,
     kLockProbe,
     kLock,
+    kDescribeStandardStream,
+    kResolveLinks,
+    kNameTaken,
+    kCreateUnnamed,
     kCreateHidden,
-    kSync,
+    kLinkHidden,
     kRename,
     kRemoveFile,
+    kSync,
+    kSyncDirectory,
+    kSetMode,
+    kSetOwner,
+    kCopyExtendedAttributes,
   };
 
   struct Call {
@@ -63,6 +72,20 @@ class FakeFileSystem : public FileSystem {
   // Another process holds a write lock on the file, for good.
   void SetLockedByOther(const std::string& path);
   void SetModificationTime(const std::string& path, int64_t seconds, uint32_t nanoseconds = 0);
+  void SetOwner(const std::string& path, uint32_t owner, uint32_t group);
+  void SetExtendedAttribute(const std::string& path, const std::string& name, std::string value);
+  // The file system shows its files as an overlay mount does (FileInfo::onOverlay).
+  void SetOverlay() { overlay_ = true; }
+  // A second view of the file at `existing`, as an overlay's lower layer shows it: another entry
+  // with the same inode, size and modification time on another device.
+  void AddOverlayView(const std::string& existing, const std::string& path);
+  // Standard output or error is the file at `path` from now on (else neither is any file).
+  void SetStandardStream(StandardStream stream, const std::string& path);
+  // The medium cannot make files without a name: CreateUnnamed fails with kOther.
+  void SetNoUnnamedFiles() { noUnnamedFiles_ = true; }
+  // No new file can be made beside another (CreateUnnamed and CreateHidden fail with
+  // kAccessDenied, Create still works), so that outputs are written in place.
+  void SetNoReplacements() { noReplacements_ = true; }
   // The medium keeps no locks: every lock and lock probe fails with kOther.
   void SetNoLocks() { noLocks_ = true; }
   // From now on the medium takes at most `bytes` more bytes, over all writes; a write beyond
@@ -82,6 +105,12 @@ class FakeFileSystem : public FileSystem {
   size_t CountCalls(Operation operation) const;
   void ClearCalls() { calls_.clear(); }
   size_t OpenHandles() const { return handles_.size(); }
+  uint32_t ModeOf(const std::string& path) const;
+  std::map<std::string, std::string> ExtendedAttributesOf(const std::string& path) const;
+  // The names in `directory`, as ListDirectory gives them, sorted.
+  std::vector<std::string> NamesIn(const std::string& directory) const;
+  // Every regular file of the tree by its path, with its contents.
+  std::map<std::string, std::string> AllFiles() const;
 
   HostCondition WorkingDirectory(std::string& directory) override;
   HostCondition ListDirectory(const std::string& directory,
@@ -98,13 +127,23 @@ class FakeFileSystem : public FileSystem {
                         size_t& count) override;
   HostCondition Truncate(FileHandle handle) override;
   HostCondition Close(FileHandle handle) override;
-  HostCondition CreateHidden(const std::string& directory, const std::string& name,
-                             const uint32_t* mode, std::string& path, FileHandle& handle) override;
-  HostCondition Sync(FileHandle handle) override;
-  HostCondition Rename(const std::string& from, const std::string& to) override;
-  HostCondition RemoveFile(const std::string& path) override;
   HostCondition LockHeldByOther(FileHandle handle, Access access, bool& held) override;
   HostCondition Lock(FileHandle handle, Access access) override;
+  HostCondition DescribeStandardStream(StandardStream stream, FileInfo& info) override;
+  HostCondition ResolveLinks(const std::string& path, std::string& resolved) override;
+  HostCondition NameTaken(const std::string& path, bool& taken) override;
+  HostCondition CreateUnnamed(const std::string& directory, FileHandle& handle) override;
+  HostCondition CreateHidden(const std::string& directory, const std::string& stem,
+                             FileHandle& handle, std::string& path) override;
+  HostCondition LinkHidden(FileHandle handle, const std::string& directory, const std::string& stem,
+                           std::string& path) override;
+  HostCondition Rename(const std::string& from, const std::string& to) override;
+  HostCondition RemoveFile(const std::string& path) override;
+  HostCondition Sync(FileHandle handle) override;
+  HostCondition SyncDirectory(const std::string& directory) override;
+  HostCondition SetMode(FileHandle handle, uint32_t mode) override;
+  HostCondition SetOwner(FileHandle handle, uint32_t owner, uint32_t group) override;
+  HostCondition CopyExtendedAttributes(FileHandle from, FileHandle to) override;
 
  private:
   struct Node;
@@ -113,6 +152,7 @@ class FakeFileSystem : public FileSystem {
     std::string path;
     Access access;
     size_t position = 0;
+    bool readWrite = false;  // the new files of a replacement are open for both
   };
   struct PlannedFailure {
     Operation operation;
@@ -126,6 +166,13 @@ class FakeFileSystem : public FileSystem {
   static uint64_t LinkCount(const Node& directory, const Node& node);
   std::shared_ptr<Node> MakeDirectories(const std::string& path);
   std::shared_ptr<Node> Place(const std::string& path, std::shared_ptr<Node> node);
+  // The directory that holds `path` and the name in it; kNotFound and the like when there is
+  // no such directory.
+  HostCondition FindParent(const std::string& path, std::shared_ptr<Node>& parent,
+                           std::string& name) const;
+  HostCondition NewHiddenName(const std::string& directory, const std::string& stem,
+                              std::shared_ptr<Node>& parent, std::string& name, std::string& path);
+  std::shared_ptr<Node> NewFile();
   // Records the call, then tells whether a planned failure takes it.
   std::optional<HostCondition> Enter(Operation operation, const std::string& path, size_t size = 0,
                                      std::optional<uint64_t> offset = std::nullopt);
@@ -143,11 +190,15 @@ class FakeFileSystem : public FileSystem {
   std::map<FileHandle, OpenFile> handles_;
   FileHandle nextHandle_ = 3;
   uint64_t nextInode_ = 2;
-  int nextHidden_ = 0;
   std::optional<size_t> freeSpace_;
   std::vector<PlannedFailure> failures_;
   std::vector<std::pair<Operation, std::function<void()>>> actions_;
   bool noLocks_ = false;
+  bool overlay_ = false;
+  bool noUnnamedFiles_ = false;
+  bool noReplacements_ = false;
+  std::map<StandardStream, std::shared_ptr<Node>> standardStreams_;
+  int hiddenNames_ = 0;
   std::vector<Call> calls_;
 };
 

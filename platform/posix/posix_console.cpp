@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "platform/posix/posix_clock.h"
+#include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_io.h"
 #include "platform/terminal.h"
 
@@ -110,6 +111,8 @@ void WriteBefore(int fd, bool nonblocking, const char* bytes, size_t length, lon
 void OnTermination(int signal_number) {
   const int saved_errno = errno;
   g_terminating.store(true);
+  // An output's new file under a hidden name would stay beside it.
+  posix::RemoveHiddenFileOnSignal();
   const long deadline_ms = MonotonicMs() + kRestoreWaitMs;
   const int screen_fd = g_screen_fd.load();
   if (screen_fd >= 0) {

@@ -3,14 +3,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <random>
-#include <string>
 
 #include "platform/posix/posix_io.h"
 
@@ -84,8 +83,13 @@ FileInfo InfoFromStat(const struct stat& st) {
   info.linkCount = static_cast<uint64_t>(st.st_nlink);
   info.modifiedSeconds = static_cast<int64_t>(st.st_mtim.tv_sec);
   info.modifiedNanoseconds = static_cast<uint32_t>(st.st_mtim.tv_nsec);
+  info.owner = static_cast<uint32_t>(st.st_uid);
+  info.group = static_cast<uint32_t>(st.st_gid);
   return info;
 }
+
+// statfs's f_type of an overlay mount.
+constexpr decltype(statfs::f_type) kOverlayMagic = 0x794C7630;
 
 // Flags of every open: no waiting on a FIFO or device, no controlling terminal, and no handle
 // leaking into a program started later.
@@ -124,6 +128,8 @@ HostCondition PosixFileSystem::Stat(const std::string& path, FileInfo& info) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return LastError();
   info = InfoFromStat(st);
+  struct statfs medium {};
+  info.onOverlay = statfs(path.c_str(), &medium) == 0 && medium.f_type == kOverlayMagic;
   return HostCondition::kNone;
 }
 
@@ -148,7 +154,13 @@ HostCondition PosixFileSystem::Describe(FileHandle handle, FileInfo& info) {
   struct stat st {};
   if (fstat(handle, &st) != 0) return LastError();
   info = InfoFromStat(st);
+  struct statfs medium {};
+  info.onOverlay = fstatfs(handle, &medium) == 0 && medium.f_type == kOverlayMagic;
   return HostCondition::kNone;
+}
+
+HostCondition PosixFileSystem::DescribeStandardStream(StandardStream stream, FileInfo& info) {
+  return Describe(stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO, info);
 }
 
 HostCondition PosixFileSystem::Read(FileHandle handle, char* buffer, size_t size, size_t& count) {
@@ -253,56 +265,6 @@ HostCondition PosixFileSystem::Lock(FileHandle handle, Access access) {
   if (errno == EAGAIN || errno == EACCES) return HostCondition::kLocked;
   // ENOLCK, EINVAL (a file system or kernel without these locks) and the like.
   return LastError();
-}
-
-HostCondition PosixFileSystem::CreateHidden(const std::string& directory, const std::string& name,
-                                            const uint32_t* mode, std::string& path,
-                                            FileHandle& handle) {
-  // Six letters from a random start, tried in turn: O_EXCL never takes a name already there,
-  // and a new file gets the permissions that the umask leaves of 0666, as Create's does.
-  static constexpr char kLetters[] =
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::random_device random;
-  uint64_t seed = (static_cast<uint64_t>(random()) << 32) ^ random();
-  const int flags = O_WRONLY | O_CREAT | O_EXCL | kOpenFlags;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string suffix;
-    for (int i = 0; i < 6; ++i) {
-      suffix += kLetters[seed % (sizeof kLetters - 1)];
-      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-    }
-    std::string candidate = directory + "/." + name + "." + suffix;
-    const int fd = posix::RetryOnInterrupt([&] { return open(candidate.c_str(), flags, 0666); });
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return LastError();
-    }
-    if (mode && fchmod(fd, static_cast<mode_t>(*mode)) != 0) {
-      const HostCondition failed = LastError();
-      close(fd);
-      unlink(candidate.c_str());
-      return failed;
-    }
-    path = std::move(candidate);
-    handle = fd;
-    return HostCondition::kNone;
-  }
-  return HostCondition::kExists;
-}
-
-HostCondition PosixFileSystem::Sync(FileHandle handle) {
-  if (posix::RetryOnInterrupt([&] { return fsync(handle); }) != 0) return LastError();
-  return HostCondition::kNone;
-}
-
-HostCondition PosixFileSystem::Rename(const std::string& from, const std::string& to) {
-  if (rename(from.c_str(), to.c_str()) != 0) return LastError();
-  return HostCondition::kNone;
-}
-
-HostCondition PosixFileSystem::RemoveFile(const std::string& path) {
-  if (unlink(path.c_str()) != 0) return LastError();
-  return HostCondition::kNone;
 }
 
 }  // namespace varnox::platform

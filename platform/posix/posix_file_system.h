@@ -25,13 +25,31 @@ class PosixFileSystem : public FileSystem {
                         size_t& count) override;
   HostCondition Truncate(FileHandle handle) override;
   HostCondition Close(FileHandle handle) override;
-  HostCondition CreateHidden(const std::string& directory, const std::string& name,
-                             const uint32_t* mode, std::string& path, FileHandle& handle) override;
-  HostCondition Sync(FileHandle handle) override;
-  HostCondition Rename(const std::string& from, const std::string& to) override;
-  HostCondition RemoveFile(const std::string& path) override;
   HostCondition LockHeldByOther(FileHandle handle, Access access, bool& held) override;
   HostCondition Lock(FileHandle handle, Access access) override;
+  HostCondition DescribeStandardStream(StandardStream stream, FileInfo& info) override;
+  HostCondition ResolveLinks(const std::string& path, std::string& resolved) override;
+  HostCondition NameTaken(const std::string& path, bool& taken) override;
+  HostCondition CreateUnnamed(const std::string& directory, FileHandle& handle) override;
+  HostCondition CreateHidden(const std::string& directory, const std::string& stem,
+                             FileHandle& handle, std::string& path) override;
+  HostCondition LinkHidden(FileHandle handle, const std::string& directory, const std::string& stem,
+                           std::string& path) override;
+  HostCondition Rename(const std::string& from, const std::string& to) override;
+  HostCondition RemoveFile(const std::string& path) override;
+  HostCondition Sync(FileHandle handle) override;
+  HostCondition SyncDirectory(const std::string& directory) override;
+  HostCondition SetMode(FileHandle handle, uint32_t mode) override;
+  HostCondition SetOwner(FileHandle handle, uint32_t owner, uint32_t group) override;
+  HostCondition CopyExtendedAttributes(FileHandle from, FileHandle to) override;
 };
+
+namespace posix {
+
+// Removes the hidden file that CreateHidden or LinkHidden made and nothing has renamed or
+// removed since. Safe in a signal handler.
+void RemoveHiddenFileOnSignal();
+
+}  // namespace posix
 
 }  // namespace varnox::platform

@@ -78,6 +78,7 @@ void TextConsole::ConsoleFinish() {
   sound_.Silence();
   keyboard_.EndWatch();
   WritePendingLine();
+  ConsoleReleaseOutput();
   if (!redirected_) {
     FlushScreen();
     std::lock_guard output(outputMutex_);
@@ -90,6 +91,40 @@ void TextConsole::ConsoleFinish() {
 
 bool TextConsole::Redirected() const {
   return redirected_;
+}
+
+void TextConsole::ConsoleHoldOutput() {
+  std::lock_guard output(outputMutex_);
+  if (redirected_ && hold_ == Hold::kNone) hold_ = Hold::kHolding;
+}
+
+void TextConsole::ConsoleReleaseOutput() {
+  std::lock_guard output(outputMutex_);
+  if (hold_ != Hold::kHolding) return;
+  hold_ = Hold::kNone;
+  if (!held_.empty()) terminal_.Write(held_);
+  held_.clear();
+  held_.shrink_to_fit();
+}
+
+void TextConsole::ConsoleDropOutput() {
+  std::lock_guard output(outputMutex_);
+  if (!redirected_) return;
+  hold_ = Hold::kDropping;
+  held_.clear();
+}
+
+void TextConsole::WriteOut(std::string_view bytes) {
+  switch (hold_) {
+    case Hold::kNone:
+      terminal_.Write(bytes);
+      return;
+    case Hold::kHolding:
+      held_ += bytes;
+      return;
+    case Hold::kDropping:
+      return;
+  }
 }
 
 bool TextConsole::StandardStreamsAreTerminals() const {
@@ -227,7 +262,7 @@ void TextConsole::WriteWaitingLines() {
 
 void TextConsole::WriteWaitingLinesLocked() {
   if (waitingLines_.empty()) return;
-  terminal_.Write(waitingLines_);
+  WriteOut(waitingLines_);
   waitingLines_.clear();
 }
 
@@ -236,7 +271,11 @@ void TextConsole::Beep() {
   sound_.WaitForSilence();
   FlushScreen();
   std::lock_guard output(outputMutex_);
-  terminal_.Write(kBellByte);
+  if (redirected_) {
+    WriteOut(kBellByte);
+  } else {
+    terminal_.Write(kBellByte);
+  }
 }
 
 void TextConsole::ConsoleBeep() {
@@ -255,7 +294,8 @@ void TextConsole::ConsoleWait(int32_t seconds) {
 void TextConsole::ConsoleWriteRaw(std::string_view bytes) {
   if (redirected_) {
     WritePendingLine();
-    terminal_.Write(bytes);
+    std::lock_guard output(outputMutex_);
+    WriteOut(bytes);
     return;
   }
   {

@@ -57,6 +57,14 @@ class TextConsole {
 
   bool Redirected() const;
 
+  // Redirected mode: standard output is a file that may turn out to be one of the run's inputs,
+  // so what is written there waits, unchanged, until the run knows its files: then it goes out
+  // (ConsoleReleaseOutput, and at the latest ConsoleFinish), or is dropped with all that comes
+  // after it (ConsoleDropOutput), leaving the file as it was.
+  void ConsoleHoldOutput();
+  void ConsoleReleaseOutput();
+  void ConsoleDropOutput();
+
   // What the unhandled report needs, bypassing the console's colour operations:
   // raw bytes as a program writes them to standard output (in console mode they land in the
   // screen model at the cursor, CR/LF/BEL acting as on a teletype, and reach the terminal at
@@ -87,6 +95,8 @@ class TextConsole {
   void WriteWaitingLines();
   // The same with outputMutex_ held.
   void WriteWaitingLinesLocked();
+  // Redirected mode, with outputMutex_ held: `bytes` to standard output, or held, or dropped.
+  void WriteOut(std::string_view bytes);
 
   platform::Terminal& terminal_;
   platform::Keyboard& keyboard_;
@@ -100,6 +110,10 @@ class TextConsole {
   bool started_ = false;
   bool finished_ = false;
   bool redirected_ = false;
+  // Redirected: whether standard output is written, held back or dropped, under outputMutex_.
+  enum class Hold { kNone, kHolding, kDropping };
+  Hold hold_ = Hold::kNone;
+  std::string held_;
 
   // The model is changed by the program's thread and read by the pacer's.
   mutable std::mutex modelMutex_;

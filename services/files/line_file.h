@@ -8,6 +8,7 @@
 
 #include "platform/file_system.h"
 #include "services/files/line_files.h"
+#include "services/files/output_replacement.h"
 #include "services/text/text.h"
 
 namespace varnox {
@@ -21,6 +22,11 @@ struct LineFile {
   Text pathAsGiven;             // the path the caller opened it by, for the run's diagnostic
   std::string hostPath;         // the host file it was found or created as
   platform::FileInfo identity;  // the host's device and inode, to know it by any other name
+
+  // Output: writes go to a new file (`handle`) that takes the output's name when the file is
+  // closed, or, when `replacing` is false, to the output file itself.
+  bool replacing = false;
+  OutputReplacement replacement;
 
   // Every host transfer is a block of at most kBufferSize bytes, but the buffer holds room for
   // kSpareSize more, so that a line that crosses a block's end is still one run of bytes:
@@ -46,7 +52,7 @@ struct LineFile {
   uint64_t offset = 0;
 
   // Input: lines read so far. Output: line ends written so far.
-  int32_t lines = 0;
+  int64_t lines = 0;
   bool endOfData = false;        // input: set for good at the end of the data or at 0x1A
   bool lineFeedInLine = false;   // input: some line held an LF (the file's line ends are LF alone)
   bool emptyingPending = false;  // output: the first transfer cuts the file to length zero

@@ -33,8 +33,8 @@ constexpr size_t kMaxLineLength = Text::kMaxLength - 1;
 
 // The output line that data[taken] belongs to: the line being handed over now, less one for
 // each line end among the bytes not taken (an output line ends in CR LF).
-int32_t LineOfFirstLostByte(const LineFile& file, const char* data, size_t size, size_t taken) {
-  int32_t line = file.lines + 1;
+int64_t LineOfFirstLostByte(const LineFile& file, const char* data, size_t size, size_t taken) {
+  int64_t line = file.lines + 1;
   for (size_t i = taken; i < size; ++i) {
     if (data[i] == kLineFeed && (i == 0 || data[i - 1] == kCarriageReturn)) --line;
   }

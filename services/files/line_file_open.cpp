@@ -1,8 +1,8 @@
 #include "services/files/line_file_open.h"
 
-#include "services/text/errors.h"
 #include "services/files/host_errors.h"
 #include "services/files/host_lookup.h"
+#include "services/text/errors.h"
 
 namespace varnox {
 

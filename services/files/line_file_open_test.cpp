@@ -46,22 +46,22 @@ TEST_F(TwoRuns, WhatTheOtherRunHoldsIsRefusedWith70) {
   first.LineFileOpen("\\LIST.TXT", 1, kIn);
   first.LineFileOpen("\\HEAD.TXT", 3, kIn);
   first.LineFileOpen("\\OUT.ANS", 2, kOut);
-  first.LineFileOpen("\\NEW.ANS", 4, kOut);  // created by this run
   host.ClearCalls();
   const struct {
     const char* path;
     FileMode mode;
   } refused[] = {
-      {"\\OUT.ANS", kOut},  {"\\OUT.ANS", kIn},    // its output, to write or to read
-      {"\\NEW.ANS", kOut},  {"\\NEW.ANS", kIn},    // the same for an output it made
-      {"\\LIST.TXT", kOut}, {"\\HEAD.TXT", kOut},  // its inputs, to write
+      {"\\OUT.ANS", kOut},
+      {"\\OUT.ANS", kIn},  // its output, to write or to read
+      {"\\LIST.TXT", kOut},
+      {"\\HEAD.TXT", kOut},  // its inputs, to write
   };
   for (const auto& c : refused) {
     EXPECT_RAISES(70, second.LineFileOpen(c.path, 2, c.mode)) << c.path;
   }
   ExpectSecondTouchedNothing();
   EXPECT_EQ(host.Contents("/OUT.ANS"), "old output\r\n");
-  EXPECT_EQ(host.OpenHandles(), 4u);
+  EXPECT_EQ(host.OpenHandles(), 4u);  // the output's old file, held, and its new one
 
   // Reading what the first run only reads is fine.
   second.LineFileOpen("\\LIST.TXT", 1, kIn);
@@ -93,20 +93,30 @@ TEST_F(TwoRuns, ALockTakenBetweenTheProbeAndTheLockIsFound) {
   host.BeforeCall(Op::kLock, [&] { first.LineFileOpen("\\OUT.ANS", 2, kOut); });
   EXPECT_RAISES(70, second.LineFileOpen("\\OUT.ANS", 2, kOut));
   ExpectSecondTouchedNothing();
-  EXPECT_EQ(host.OpenHandles(), 1u);
+  EXPECT_EQ(host.OpenHandles(), 2u);  // the first run's old file and new one
 }
 
-// Both runs found no file and both create it: the one that comes second finds the other's.
-TEST_F(TwoRuns, ACreateRaceEndsIn70) {
-  host.BeforeCall(Op::kCreate, [&] { first.LineFileOpen("\\NEW.ANS", 2, kOut); });
-  EXPECT_RAISES(70, second.LineFileOpen("\\NEW.ANS", 2, kOut));
-  ExpectSecondTouchedNothing();
-  EXPECT_TRUE(first.AnyOpen());
-  EXPECT_EQ(host.OpenHandles(), 1u);
+// An output that does not exist yet has nothing to lock: both runs finish, each putting a whole
+// list in place, and the last one's stays. A reader meanwhile finds no file or a whole list.
+TEST_F(TwoRuns, TwoNewOutputsBothFinishAndTheLastStays) {
+  first.LineFileOpen("\\NEW.ANS", 2, kOut);
+  second.LineFileOpen("\\NEW.ANS", 2, kOut);
+  first.LineFileWriteLine(2, "first list");
+  second.LineFileWriteLine(2, "second list");
+  LineFileTable reader(host);
+  EXPECT_RAISES(53, reader.LineFileOpen("\\NEW.ANS", 1, kIn));
+  first.LineFileClose(2);
+  EXPECT_EQ(host.Contents("/NEW.ANS"), "first list\r\n");
+  reader.LineFileOpen("\\NEW.ANS", 1, kIn);
+  second.LineFileClose(2);
+  EXPECT_EQ(host.Contents("/NEW.ANS"), "second list\r\n");
+  EXPECT_EQ(reader.LineFileReadLine(1), Text("first list"));  // the file it opened, whole
 
-  // Whatever else took the name is no file of another run.
-  host.BeforeCall(Op::kCreate, [&] { host.AddDirectory("/DIR.ANS"); });
-  EXPECT_RAISES(75, second.LineFileOpen("\\DIR.ANS", 2, kOut));
+  // Whatever took the name meanwhile is replaced only by a file, never a directory.
+  first.LineFileOpen("\\DIR.ANS", 2, kOut);
+  host.AddDirectory("/DIR.ANS");
+  EXPECT_RAISES(75, first.LineFileClose(2));
+  EXPECT_EQ(host.NamesIn("/DIR.ANS"), std::vector<std::string>{});
 }
 
 TEST_F(TwoRuns, AHostWithoutLocksGuardsNothingAndFailsNothing) {
@@ -114,7 +124,7 @@ TEST_F(TwoRuns, AHostWithoutLocksGuardsNothingAndFailsNothing) {
   first.LineFileOpen("\\OUT.ANS", 2, kOut);
   second.LineFileOpen("\\OUT.ANS", 2, kOut);
   second.LineFileOpen("\\NEW.ANS", 3, kOut);
-  EXPECT_EQ(host.OpenHandles(), 3u);
+  EXPECT_EQ(host.OpenHandles(), 5u);  // two old files held, three new ones
 }
 
 TEST_F(TwoRuns, OnlyALockInTheWayFailsTheOpen) {
@@ -128,9 +138,8 @@ TEST_F(TwoRuns, OnlyALockInTheWayFailsTheOpen) {
       {HostCondition::kIoError, false},
   };
   for (const auto& c : cases) {
-    for (const char* path : {"\\OUT.ANS", "\\NEW.ANS"}) {
+    for (const char* path : {"\\OUT.ANS"}) {  // a new output takes no lock
       for (FileMode mode : {kIn, kOut}) {
-        if (mode == kIn && std::string(path) == "\\NEW.ANS") continue;
         SCOPED_TRACE(std::string(path) + " " + platform::HostConditionName(c.condition));
         host.FailCall(Op::kLock, c.condition);
         if (c.refused) {

@@ -11,6 +11,7 @@
 #include "services/files/line_file_open.h"
 #include "services/files/name_part.h"
 #include "services/files/path_resolution.h"
+#include "services/files/same_file.h"
 #include "services/text/errors.h"
 
 namespace varnox {
@@ -42,8 +43,8 @@ LineFileTable::LineFileTable(platform::FileSystem& files) : files_(files) {}
 // Whoever ends the run closes the files first; a table that goes away with files still open
 // only gives their handles back, without writing what is buffered.
 LineFileTable::~LineFileTable() {
-  for (auto& slot : slots_) {
-    if (slot) (void)files_.Close(slot->handle);
+  for (int16_t number = 1; number <= kLastNumber; ++number) {
+    if (Find(number)) (void)Release(number);
   }
 }
 
@@ -60,8 +61,7 @@ void LineFileTable::RefuseSameFile(const Text& name, const platform::FileInfo* i
     const LineFile* slot = Find(number);
     if (!slot || (slot->mode == FileMode::kInput && mode == FileMode::kInput)) continue;
     const bool sameName = slot->name == name;
-    const bool sameFile = identity && slot->identity.device == identity->device &&
-                          slot->identity.inode == identity->inode;
+    const bool sameFile = identity && SameHostFile(slot->identity, *identity);
     if (sameName || sameFile) {
       openNote_.sameAs = number;
       RaiseError(kFileAlreadyOpen);
@@ -93,27 +93,89 @@ void LineFileTable::LineFileOpen(const Text& path, int16_t number, FileMode mode
   openNote_.targetPath = target.path;
   openNote_.targetInfo = target.info;
   if (target.exists) RefuseSameFile(resolution.resolved.name, &target.info, mode);
-  const OpenedFile opened =
-      target.exists ? OpenExisting(files_, target, mode) : CreateOutput(files_, target);
 
   std::unique_ptr<LineFile> file;
   try {
     file = std::make_unique<LineFile>();
   } catch (const std::bad_alloc&) {
-    (void)files_.Close(opened.handle);
     RaiseError(kOutOfMemory);
   }
   file->mode = mode;
-  file->handle = opened.handle;
   file->name = resolution.resolved.name;
   file->pathAsGiven = path;
   file->hostPath = target.path;
-  file->identity = opened.identity;
-  file->positional = opened.identity.type == platform::FileType::kRegular;
-  // The old bytes of an output file stay until something is written or the file is closed.
-  file->emptyingPending = mode == FileMode::kOutput;
+  if (mode == FileMode::kInput) {
+    // An input that standard output or error is would be written while it is read.
+    RefuseStandardStreams(target.info);
+    const OpenedFile opened = OpenExisting(files_, target, mode);
+    file->handle = opened.handle;
+    file->identity = opened.identity;
+  } else {
+    OpenOutput(*file, target);
+  }
+  file->positional = true;  // every file opened is a regular file
   slots_[static_cast<size_t>(number)] = std::move(file);
   Done();
+}
+
+void LineFileTable::OpenOutput(LineFile& file, const OpenTarget& target) {
+  platform::FileHandle held = -1;
+  if (target.exists) {
+    const OpenedFile opened = OpenExisting(files_, target, FileMode::kOutput);
+    held = opened.handle;
+    file.identity = opened.identity;
+  } else {
+    // A dangling symbolic link where the new file would go is refused as it always was.
+    bool taken = false;
+    if (files_.NameTaken(target.path, taken) == HostCondition::kNone && taken) {
+      RaiseError(ErrorForHost(HostStep::kCreate, HostCondition::kExists));
+    }
+  }
+  try {
+    file.replacement = PrepareReplacement(files_, target.path, held, file.identity);
+  } catch (...) {
+    if (held >= 0) (void)files_.Close(held);
+    throw;
+  }
+  file.replacing = file.replacement.way != OutputWay::kInPlace;
+  if (file.replacing) {
+    file.handle = file.replacement.newHandle;
+    return;
+  }
+  // In place, standard output or error and the output would mix; the file is not written.
+  file.replacement.heldHandle = -1;
+  if (target.exists) {
+    file.handle = held;
+    try {
+      RefuseStandardStreams(file.identity);
+    } catch (...) {
+      (void)files_.Close(held);
+      throw;
+    }
+  } else {
+    const OpenedFile created = CreateOutput(files_, target);
+    file.handle = created.handle;
+    file.identity = created.identity;
+  }
+  // The old bytes of an output file stay until something is written or the file is closed.
+  file.emptyingPending = true;
+}
+
+void LineFileTable::RefuseStandardStreams(const platform::FileInfo& info) {
+  platform::FileInfo stream;
+  if (files_.DescribeStandardStream(platform::StandardStream::kOutput, stream) ==
+          HostCondition::kNone &&
+      stream.type == platform::FileType::kRegular && SameHostFile(stream, info)) {
+    openNote_.sameAsStandardOutput = true;
+  }
+  if (files_.DescribeStandardStream(platform::StandardStream::kError, stream) ==
+          HostCondition::kNone &&
+      stream.type == platform::FileType::kRegular && SameHostFile(stream, info)) {
+    openNote_.sameAsStandardError = true;
+  }
+  if (openNote_.sameAsStandardOutput || openNote_.sameAsStandardError) {
+    RaiseError(kFileAlreadyOpen);
+  }
 }
 
 HostCondition LineFileTable::Release(int16_t number) {
@@ -121,7 +183,16 @@ HostCondition LineFileTable::Release(int16_t number) {
   if (number == writeNumber_) writeNumber_ = kNoNumber;
   released_ = std::move(slots_[static_cast<size_t>(number)]);
   releasedNumber_ = number;
-  return files_.Close(released_->handle);
+  LineFile& file = *released_;
+  if (!file.replacing) return files_.Close(file.handle);
+  // The new file goes unless it has taken the output's name; the old one was only held, and
+  // receives bytes only where the new contents were copied into it.
+  DiscardReplacement(files_, file.replacement);
+  const platform::FileHandle held = file.replacement.heldHandle;
+  file.replacement.heldHandle = -1;
+  if (held < 0) return HostCondition::kNone;
+  const HostCondition closed = files_.Close(held);
+  return file.replacement.reason == InPlaceReason::kRenameRefused ? closed : HostCondition::kNone;
 }
 
 void LineFileTable::LineFileClose(int16_t number) {
@@ -131,6 +202,7 @@ void LineFileTable::LineFileClose(int16_t number) {
   if (file->mode == FileMode::kOutput) {
     try {
       TransferBuffer(number);  // also empties a file that was never written
+      if (file->replacing) PublishReplacement(files_, file->replacement);
     } catch (...) {
       if (Find(number)) (void)Release(number);
       throw;
@@ -153,10 +225,14 @@ LineFileFacts LineFileTable::FactsOf(int16_t number) const {
   facts.hostPath = file->hostPath;
   facts.lines = file->lines;
   facts.lineFeedInLine = file->lineFeedInLine;
+  facts.replacing = file->replacement.way != OutputWay::kInPlace;
+  facts.inPlaceReason = file->replacement.reason;
+  facts.existed = file->replacement.existed;
+  facts.published = file->replacement.published;
   return facts;
 }
 
-int32_t LineFileTable::LinesOf(int16_t number) const {
+int64_t LineFileTable::LinesOf(int16_t number) const {
   const LineFile* file = Find(number);
   if (!file && released_ && releasedNumber_ == number) file = released_.get();
   return file ? file->lines : 0;
@@ -174,6 +250,20 @@ LineFileFailure LineFileTable::LastFailure() const {
 
 void LineFileTable::LineFileCloseAll() {
   for (int16_t number = 1; number <= kLastNumber; ++number) LineFileClose(number);
+}
+
+void LineFileTable::LineFileDiscardAll() {
+  for (int16_t number = 1; number <= kLastNumber; ++number) {
+    LineFile* file = Find(number);
+    if (!file) continue;
+    if (file->mode == FileMode::kOutput && file->replacing) {
+      Begin(number, Step::kClose);
+      (void)Release(number);
+      Done();
+    } else {
+      LineFileClose(number);
+    }
+  }
 }
 
 bool LineFileTable::LineFileSameFile(const Text& output, const Text& input) {
@@ -197,7 +287,7 @@ bool LineFileTable::LineFileSameFile(const Text& output, const Text& input) {
   platform::FileInfo firstInfo;
   platform::FileInfo secondInfo;
   return locate(first, NameUse::kWrite, firstInfo) && locate(second, NameUse::kRead, secondInfo) &&
-         firstInfo.device == secondInfo.device && firstInfo.inode == secondInfo.inode;
+         SameHostFile(firstInfo, secondInfo);
 }
 
 }  // namespace varnox

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "services/files/output_replacement.h"
 #include "services/text/text.h"
 
 namespace varnox {
@@ -19,6 +20,7 @@ namespace varnox {
 enum class FileMode { kInput, kOutput };
 
 struct LineFile;
+struct OpenTarget;
 
 // What the run's diagnostic can tell about one file of the table.
 struct LineFileFacts {
@@ -26,8 +28,14 @@ struct LineFileFacts {
   FileMode mode = FileMode::kInput;
   Text pathAsGiven;             // as the caller opened it
   std::string hostPath;         // the host file it was found or created as
-  int32_t lines = 0;            // input: lines read so far; output: line ends written so far
+  int64_t lines = 0;            // input: lines read so far; output: line ends written so far
   bool lineFeedInLine = false;  // input: a line held an LF, so its line ends are LF alone
+  // Output: whether it is being replaced (else written in place, and why), whether there was
+  // a file to replace, and whether the new file has taken its name.
+  bool replacing = false;
+  InPlaceReason inPlaceReason = InPlaceReason::kNone;
+  bool existed = false;
+  bool published = false;
 };
 
 // The line-file operation that a raised error abandoned, as the table noted it when the
@@ -38,7 +46,7 @@ struct LineFileFailure {
   int16_t number = 0;
   LineFileFacts file;
   // A failed transfer: the output line that the first byte the host did not take belongs to.
-  int32_t lostLine = 0;
+  int64_t lostLine = 0;
   // An open: the path, its resolved name and what was found for it on the host.
   Text openPath;
   Text resolvedName;
@@ -47,6 +55,9 @@ struct LineFileFailure {
   std::string targetPath;
   platform::FileInfo targetInfo;
   int16_t sameAs = 0;  // the open file that refused the open as the same file
+  // Standard output or error is the file, which refused the open.
+  bool sameAsStandardOutput = false;
+  bool sameAsStandardError = false;
 };
 
 class LineFileTable {
@@ -80,8 +91,13 @@ class LineFileTable {
   // Closing frees the number even when the final transfer fails and raises.
   void LineFileClose(int16_t number);
   // Closes every open file in ascending number order; stops at the first close that raises
-  // (that file's number is free by then, so calling it again goes on with the rest).
+  // (that file's number is free by then, so calling it again goes on with the rest). Closing an
+  // output puts what was written in the output's place: the run is done with it.
   void LineFileCloseAll();
+  // The same for a run that did not finish: an output being replaced is dropped and its file
+  // stays as it was (or absent); an output written in place keeps what was written, as
+  // LineFileCloseAll leaves it.
+  void LineFileDiscardAll();
   bool AnyOpen() const;
 
   // Sees the bytes of every text handed to a file open for output, before they are buffered,
@@ -103,7 +119,7 @@ class LineFileTable {
   LineFileFacts FactsOf(int16_t number) const;
   // Its line count alone, as FactsOf tells it (0 for a number it knows nothing of), without
   // copying the file's names: for a caller that notes it at every block of a list.
-  int32_t LinesOf(int16_t number) const;
+  int64_t LinesOf(int16_t number) const;
 
  private:
   using Step = LineFileFailure::Step;
@@ -169,8 +185,13 @@ class LineFileTable {
   void TransferBuffer(int16_t number);
   void Transfer(int16_t number, const char* data, size_t size);
   [[noreturn]] void FailTransfer(int16_t number, uint16_t error);
-  // Closes the handle and frees the number; tells how the host's close went.
+  // Closes the handle and frees the number, dropping a new file that has not taken its
+  // output's name; tells how the host's close went.
   platform::HostCondition Release(int16_t number);
+  // Output: finds, opens or makes the host files of an output open.
+  void OpenOutput(LineFile& file, const OpenTarget& target);
+  // Raises 55 when standard output or standard error is the file `info` describes.
+  void RefuseStandardStreams(const platform::FileInfo& info);
 
   platform::FileSystem& files_;
   std::array<std::unique_ptr<LineFile>, kLastNumber + 1> slots_;
@@ -188,7 +209,7 @@ class LineFileTable {
   // For LastFailure and FactsOf.
   int16_t activeNumber_ = 0;
   Step activeStep_ = Step::kNone;
-  int32_t lostLine_ = 0;
+  int64_t lostLine_ = 0;
   LineFileFailure openNote_;            // the open in progress: what it found out
   std::unique_ptr<LineFile> released_;  // the file last closed, kept for what it can tell
   int16_t releasedNumber_ = 0;

@@ -2,6 +2,8 @@
 // process's lock, the limits of the process).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 
 #include "platform/posix/posix_file_system.h"
@@ -28,19 +30,51 @@ class LineFilesOnDisk : public ::testing::Test {
   LineFileTable files{host};
 };
 
-TEST_F(LineFilesOnDisk, AnExistingOutputFileKeepsItsBytesUntilTheFirstTransfer) {
+TEST_F(LineFilesOnDisk, AnExistingOutputFileKeepsItsBytesUntilItIsReplacedAtTheClose) {
   scratch.WriteFile("out.txt", "old contents\r\n");
   files.LineFileOpen(At("OUT.TXT"), 2, kOut);
   files.LineFileWriteLine(2, "new");
-  EXPECT_EQ(scratch.ReadFile("out.txt"), "old contents\r\n");
   files.LineFileWrite(2, Text(std::string(600, 'x')));
-  EXPECT_EQ(scratch.ReadFile("out.txt"), "new\r\n" + std::string(507, 'x'));
+  EXPECT_EQ(scratch.ReadFile("out.txt"), "old contents\r\n");
   files.LineFileClose(2);
   EXPECT_EQ(scratch.ReadFile("out.txt"), "new\r\n" + std::string(600, 'x'));
+  EXPECT_EQ(scratch.Names(), std::vector<std::string>{"out.txt"});
+
+  // A run that does not finish leaves it as it was, under the same mode.
+  std::filesystem::permissions(scratch.Path("out.txt"), std::filesystem::perms(0640));
+  files.LineFileOpen(At("out.txt"), 2, kOut);
+  files.LineFileWrite(2, Text(std::string(2000, 'y')));
+  files.LineFileDiscardAll();
+  EXPECT_EQ(scratch.ReadFile("out.txt"), "new\r\n" + std::string(600, 'x'));
+  EXPECT_EQ(scratch.Names(), std::vector<std::string>{"out.txt"});
 
   files.LineFileOpen(At("out.txt"), 2, kOut);
   files.LineFileClose(2);
   EXPECT_EQ(scratch.ReadFile("out.txt"), "");
+  EXPECT_EQ(scratch.ModeOf("out.txt"), 0640);
+}
+
+// A symbolic link stays a link, the file it leads to replaced; a file with a second name is
+// written in place, so that both names keep showing one file.
+TEST_F(LineFilesOnDisk, LinksToTheOutputStayAsTheyWere) {
+  scratch.MakeDirectory("lists");
+  scratch.WriteFile("lists/night.ans", "old\r\n", 0600);
+  scratch.MakeSymlink("lists/night.ans", "out.ans");
+  files.LineFileOpen(At("out.ans"), 2, kOut);
+  files.LineFileWriteLine(2, "new");
+  files.LineFileClose(2);
+  EXPECT_EQ(std::filesystem::read_symlink(scratch.Path("out.ans")), "lists/night.ans");
+  EXPECT_EQ(scratch.ReadFile("lists/night.ans"), "new\r\n");
+  EXPECT_EQ(scratch.ModeOf("lists/night.ans"), 0600);
+  EXPECT_EQ(scratch.Names("lists"), std::vector<std::string>{"night.ans"});
+
+  scratch.MakeHardLink("lists/night.ans", "second.ans");
+  files.LineFileOpen(At("second.ans"), 2, kOut);
+  files.LineFileWriteLine(2, "newer");
+  files.LineFileClose(2);
+  EXPECT_EQ(scratch.ReadFile("lists/night.ans"), "newer\r\n");
+  EXPECT_EQ(scratch.ReadFile("second.ans"), "newer\r\n");
+  EXPECT_EQ(files.FactsOf(2).inPlaceReason, InPlaceReason::kHardLinks);
 }
 
 TEST_F(LineFilesOnDisk, LowerCaseHostNamesAreFoundAndNewFilesKeepTheCaseWritten) {
@@ -93,6 +127,7 @@ TEST_F(LineFilesOnDisk, TheListAndHeaderCanNeverBeOpenedForOutputByAnyName) {
   EXPECT_EQ(scratch.ReadFile("list.txt"), "the list\r\n");
   files.LineFileCloseAll();
 
+  scratch.WriteFile("out.txt", "old");
   files.LineFileOpen(At("out.txt"), 2, kOut);
   EXPECT_RAISES(55, files.LineFileOpen(Text(scratch.Path() + "/OUT.TXT"), 3, kIn));
   files.LineFileClose(2);
@@ -181,11 +216,10 @@ TEST_F(LineFilesOnDisk, AShortWriteGives61AndClosesTheFile) {
     if (raised != 61) return 1;
     if (files.AnyOpen()) return 2;
     if (RaisedNumber([&] { files.LineFileWrite(2, "x"); }) != 52) return 3;
-    files.LineFileOpen(At("out.ans"), 3, kIn);  // closed, so it may be read
     return 0;
   });
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(scratch.ReadFile("out.ans"), std::string(1024, 'x'));
+  EXPECT_EQ(scratch.Names(), std::vector<std::string>{});  // no output, and nothing beside it
 }
 
 TEST_F(LineFilesOnDisk, AWriteRefusedAtTheCloseGives61AndStillFreesTheNumber) {
@@ -198,7 +232,7 @@ TEST_F(LineFilesOnDisk, AWriteRefusedAtTheCloseGives61AndStillFreesTheNumber) {
     return files.AnyOpen() ? 2 : 0;
   });
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(scratch.ReadFile("out.ans"), std::string(512, 'x'));
+  EXPECT_EQ(scratch.Names(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -572,7 +572,8 @@ TEST_F(LineFilesTest, LongLinesWithEscapeBytesComeBackUnchanged) {
   }
 }
 
-TEST_F(LineFilesTest, AnExistingOutputFileIsEmptiedAtTheFirstTransfer) {
+TEST_F(LineFilesTest, InPlaceAnExistingOutputFileIsEmptiedAtTheFirstTransfer) {
+  host.SetNoReplacements();
   host.AddFile("/OUT.TXT", "old contents");
   files.LineFileOpen("\\OUT.TXT", 2, kOut);
   files.LineFileWrite(2, "new");
@@ -601,7 +602,8 @@ TEST_F(LineFilesTest, ANewFileTakesTheNameAsWrittenWithoutPadding) {
   EXPECT_TRUE(host.Exists("/data/My Longer Name.text"));
   // Found again in another case, the one name so spelled, not created a second time.
   files.LineFileOpen("\\data\\NEW.TXT", 2, kOut);
-  EXPECT_EQ(host.CountCalls(Op::kCreate), 2u);
+  files.LineFileClose(2);
+  EXPECT_EQ(host.NamesIn("/data"), (std::vector<std::string>{"My Longer Name.text", "New.Txt"}));
 }
 
 // --- Numbers, modes and the same file ---------------------------------------------------------
@@ -736,10 +738,13 @@ struct FailureCase {
   uint16_t error;
 };
 
-// Opens "/DIR/OLD.TXT" (existing) or "/DIR/NEW.TXT" (created) with one host call failing.
-std::optional<uint16_t> FailedOpen(const FailureCase& c, FileMode mode, bool existing) {
+// Opens "/DIR/OLD.TXT" (existing) or "/DIR/NEW.TXT" (created) with one host call failing; an
+// output in place, when `inPlace`.
+std::optional<uint16_t> FailedOpen(const FailureCase& c, FileMode mode, bool existing,
+                                   bool inPlace = false) {
   FakeFileSystem host;
   LineFileTable files(host);
+  if (inPlace) host.SetNoReplacements();
   host.AddFile("/DIR/OLD.TXT", "x");
   // The root is listed first; the failing listing is the directory's.
   host.FailCall(c.operation, c.condition, c.operation == Op::kListDirectory ? 1 : 0);
@@ -798,7 +803,8 @@ TEST(LineFileHostFailures, Open) {
       {Op::kCreate, HostCondition::kIoError, 57},
   };
   for (const FailureCase& c : create) {
-    EXPECT_EQ(FailedOpen(c, kOut, false), c.error) << platform::HostConditionName(c.condition);
+    EXPECT_EQ(FailedOpen(c, kOut, false, true), c.error)
+        << platform::HostConditionName(c.condition);
   }
 }
 
@@ -838,6 +844,8 @@ TEST(LineFileHostFailures, Transfer) {
     SCOPED_TRACE(platform::HostConditionName(c.condition));
     FakeFileSystem host;
     LineFileTable files(host);
+    host.SetNoReplacements();
+    host.AddFile("/OUT.TXT", "old");
     files.LineFileOpen("\\OUT.TXT", 2, kOut);
     host.FailCall(c.operation, c.condition);
     EXPECT_EQ(RaisedNumber([&] { files.LineFileWriteLine(2, Text(Xs(600))); }), c.error);
@@ -857,6 +865,8 @@ TEST(LineFileHostFailures, CloseFreesTheNumberWhateverFails) {
     SCOPED_TRACE(platform::HostConditionName(c.condition));
     FakeFileSystem host;
     LineFileTable files(host);
+    host.SetNoReplacements();
+    host.AddFile("/OUT.TXT", "old");
     files.LineFileOpen("\\OUT.TXT", 2, kOut);
     files.LineFileWriteLine(2, "buffered");
     host.FailCall(c.operation, c.condition);
@@ -868,11 +878,13 @@ TEST(LineFileHostFailures, CloseFreesTheNumberWhateverFails) {
 
 TEST_F(LineFilesTest, AShortWriteIsAFullDiskThatClosesTheFile) {
   host.SetFreeSpace(100);
+  host.AddFile("/OUT.TXT", "old");
   files.LineFileOpen("\\OUT.TXT", 2, kOut);
   EXPECT_RAISES(61, files.LineFileWriteLine(2, Text(Xs(600))));
   EXPECT_FALSE(files.AnyOpen());
   EXPECT_EQ(host.OpenHandles(), 0u);
-  EXPECT_EQ(host.Contents("/OUT.TXT"), Xs(100));  // what the host took stays
+  EXPECT_EQ(host.Contents("/OUT.TXT"), "old");  // the new file went, the old one stays
+  EXPECT_EQ(host.NamesIn("/"), (std::vector<std::string>{"OUT.TXT"}));
   EXPECT_RAISES(52, files.LineFileWrite(2, "x"));
   files.LineFileOpen("\\OTHER.TXT", 2, kOut);  // the number is free again
   host.SetFreeSpace(1000);
@@ -908,6 +920,7 @@ TEST_F(LineFilesTest, AClosedNumberIsFreeHoweverItWasUsedBefore) {
 }
 
 TEST_F(LineFilesTest, CloseAllGoesUpAndStopsAtTheFirstFailure) {
+  host.SetNoReplacements();
   for (int16_t number : {9, 2, 5}) {
     files.LineFileOpen(Text("\\OUT" + std::to_string(number) + ".TXT"), number, kOut);
     files.LineFileWriteLine(number, "x");

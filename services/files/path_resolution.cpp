@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "platform/file_system.h"
-#include "services/text/errors.h"
 #include "services/files/name_part.h"
+#include "services/text/errors.h"
 
 namespace varnox {
 

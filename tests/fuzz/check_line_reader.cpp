@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "platform/fake/fake_file_system.h"
-#include "services/text/errors.h"
 #include "services/files/line_files.h"
+#include "services/text/errors.h"
 #include "tests/fuzz/fuzz_checks.h"
 #include "tests/fuzz/recording_file_system.h"
 

@@ -1,8 +1,8 @@
 #include <string>
 
 #include "platform/fake/fake_file_system.h"
-#include "services/text/errors.h"
 #include "services/files/paths.h"
+#include "services/text/errors.h"
 #include "services/text/text.h"
 #include "tests/fuzz/fuzz_checks.h"
 

@@ -39,11 +39,12 @@ using Parts = WholeRunParts;
 struct RunResult {
   int status = 0;
   std::string screen;
-  std::map<std::string, std::string> contentsBefore, contentsAfter;
+  std::map<std::string, std::string> contentsBefore;
   std::map<platform::FileHandle, RecordingFileSystem::HandleRecord> handles;
   size_t handlesLeftOpen = 0;
   std::string handed;  // every byte the run handed to a file open for output
   std::string error;   // standard error
+  std::map<std::string, std::string> filesBefore, filesAfter;  // every file of the tree
 };
 
 RunResult RunOnce(const Settings& settings, const Parts& parts) {
@@ -59,6 +60,7 @@ RunResult RunOnce(const Settings& settings, const Parts& parts) {
   result.contentsBefore = files;
   if (settings.outputExists) result.contentsBefore[kOutputPath] = kOldOutput;
   for (const auto& [path, contents] : result.contentsBefore) fake.AddFile(path, contents);
+  result.filesBefore = fake.AllFiles();
 
   platform::FakeTerminal terminal;
   terminal.SetStandardOutputIsTerminal(settings.onTerminal);
@@ -87,12 +89,8 @@ RunResult RunOnce(const Settings& settings, const Parts& parts) {
   }
   result.screen = terminal.Output();
   result.handles = files_seen.Handles();
-  for (const auto& [path, contents] : result.contentsBefore)
-    result.contentsAfter[path] = fake.Contents(path);
-  for (const auto& [handle, record] : result.handles) {
-    if (fake.Exists(record.path)) result.contentsAfter[record.path] = fake.Contents(record.path);
-  }
   result.handlesLeftOpen = fake.OpenHandles();
+  result.filesAfter = fake.AllFiles();
   return result;
 }
 
@@ -127,16 +125,16 @@ bool EndsWith(const std::string& s, std::string_view end) {
   return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
-// The bytes the output file got: what its writes put there since it was emptied, or its old
-// bytes when it never was.
+// The output file holds the whole new list after "Done!", and after any other end exactly
+// what it held before (or is still absent), unless it was written in place, where it holds
+// what its writes put there since it was emptied. No other file changes or appears.
 std::string CheckFiles(const RunResult& run) {
   if (run.handlesLeftOpen != 0) return std::to_string(run.handlesLeftOpen) + " handles left open";
 
-  std::set<std::string> written;
+  std::set<std::string> inPlace;  // outputs emptied or made under their own name
   for (const auto& [handle, record] : run.handles) {
     if (!record.closed) return "a handle of " + record.path + " was never closed";
     if (record.access != Access::kWrite) continue;
-    written.insert(record.path);
     // No file is written while it is open for reading, nor opened for reading while written.
     for (const auto& [other, reading] : run.handles) {
       if (reading.access == Access::kRead && reading.path == record.path &&
@@ -144,25 +142,36 @@ std::string CheckFiles(const RunResult& run) {
         return record.path + " was written while it was open for reading";
       }
     }
-    const std::string after =
-        run.contentsAfter.count(record.path) ? run.contentsAfter.at(record.path) : "";
-    if (record.truncated || record.created) {
-      if (after != record.written) {
-        return record.path + " does not hold exactly what was written to it";
-      }
-      // Every byte handed to the file reaches it; only a failed transfer can lose the rest.
-      if (record.failuresAt.empty() ? after != run.handed
-                                    : run.handed.compare(0, after.size(), after) != 0) {
-        return record.path + " does not hold the bytes handed to it (" +
-               std::to_string(after.size()) + " of " + std::to_string(run.handed.size()) + ")";
-      }
-    } else if (!record.written.empty()) {
+    if (record.truncated || (record.created && run.filesAfter.count(record.path) &&
+                             !run.filesBefore.count(record.path))) {
+      inPlace.insert(record.path);
+    } else if (!record.created && !record.written.empty()) {
       return record.path + " was written without being emptied first";
     }
   }
-  for (const auto& [path, before] : run.contentsBefore) {
-    if (written.count(path)) continue;
-    if (run.contentsAfter.at(path) != before) return path + " was changed";
+
+  const bool done = EndsWith(run.screen, "Done!\r\n");
+  size_t changed = 0;
+  for (const auto& [path, after] : run.filesAfter) {
+    const auto before = run.filesBefore.find(path);
+    if (before != run.filesBefore.end() && before->second == after) continue;
+    ++changed;
+    if (path.find("/.") != std::string::npos) return "a hidden file " + path + " was left";
+    // The whole list may also stand after a failure when only the directory's sync after the
+    // rename failed.
+    if (after == run.handed) continue;
+    if (!done && inPlace.count(path) && run.handed.compare(0, after.size(), after) == 0) continue;
+    return path + (done ? " does not hold the whole list after Done!"
+                        : " was changed by a run that did not finish");
+  }
+  if (changed > 1) return std::to_string(changed) + " files changed";
+  if (done && changed == 0 && !run.handed.empty()) {
+    bool found = false;
+    for (const auto& [path, after] : run.filesAfter) found = found || after == run.handed;
+    if (!found) return "no file holds the list after Done!";
+  }
+  for (const auto& [path, before] : run.filesBefore) {
+    if (!run.filesAfter.count(path)) return path + " was removed";
   }
   return "";
 }
@@ -175,6 +184,8 @@ std::string CheckScreen(const RunResult& run) {
   // output gets exactly one unhandled report.
   size_t failingCloses = 0;
   for (const auto& [handle, record] : run.handles) {
+    // A new file that is dropped, or was brought to the medium, loses nothing by its close.
+    if (record.created && !run.filesAfter.count(record.path)) continue;
     for (const size_t at : record.failuresAt) {
       if (at >= screen.size()) {
         ++failingCloses;
@@ -215,7 +226,12 @@ std::string CheckScreen(const RunResult& run) {
   if (reports > 0) return "unhandled reports after no error report";
   if (done) {
     for (const auto& [handle, record] : run.handles) {
-      if (!record.failuresAt.empty()) return "\"Done!\" after a failed host call on " + record.path;
+      // A new file that took the output's name was brought to the medium before it was
+      // closed: its close cannot lose a byte.
+      const bool replacement = record.created && !run.filesAfter.count(record.path);
+      if (!record.failuresAt.empty() && !replacement) {
+        return "\"Done!\" after a failed host call on " + record.path;
+      }
     }
     if (run.status != 0) return "exit status " + std::to_string(run.status) + " after Done!";
     return "";
@@ -246,13 +262,13 @@ std::string CheckWholeRun(std::string_view input) {
   clean.failingOperation.reset();
   clean.freeSpace.reset();
   const RunResult whole = RunOnce(clean, parts);
-  for (const auto& [handle, record] : run.handles) {
-    if (record.access != Access::kWrite || !(record.created || record.truncated)) continue;
-    if (!whole.contentsAfter.count(record.path)) continue;
-    const std::string& cut = run.contentsAfter.at(record.path);
-    const std::string& full = whole.contentsAfter.at(record.path);
-    if (cut.size() > full.size() || full.compare(0, cut.size(), cut) != 0) {
-      return record.path + " under the fault is not the start of what it gets without it";
+  for (const auto& [path, cut] : run.filesAfter) {
+    const auto before = run.filesBefore.find(path);
+    if (before != run.filesBefore.end() && before->second == cut) continue;
+    const auto full = whole.filesAfter.find(path);
+    if (full == whole.filesAfter.end()) continue;
+    if (cut.size() > full->second.size() || full->second.compare(0, cut.size(), cut) != 0) {
+      return path + " under the fault is not the start of what it gets without it";
     }
   }
   return "";

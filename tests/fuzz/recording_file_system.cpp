@@ -150,24 +150,50 @@ HostCondition RecordingFileSystem::Lock(FileHandle handle, Access access) {
   return inner_.Lock(handle, access);
 }
 
-void RecordingFileSystem::NoteOpen(FileHandle handle, HandleRecord record) {
-  record.openedAt = ++events_;
-  handles_[handle] = std::move(record);
+HostCondition RecordingFileSystem::DescribeStandardStream(platform::StandardStream stream,
+                                                          FileInfo& info) {
+  return inner_.DescribeStandardStream(stream, info);
 }
 
-void RecordingFileSystem::NoteFailure(HandleRecord& record) {
-  record.failuresAt.push_back(outputLength_());
+HostCondition RecordingFileSystem::ResolveLinks(const std::string& path, std::string& resolved) {
+  return inner_.ResolveLinks(path, resolved);
 }
 
-// varnox itself never makes these calls; they pass straight on.
+HostCondition RecordingFileSystem::NameTaken(const std::string& path, bool& taken) {
+  return inner_.NameTaken(path, taken);
+}
+
+// The new file of a replacement is noted as a created output, under the directory it is made
+// in until it has a name.
+HostCondition RecordingFileSystem::CreateUnnamed(const std::string& directory, FileHandle& handle) {
+  const HostCondition condition = inner_.CreateUnnamed(directory, handle);
+  if (condition == HostCondition::kNone) {
+    HandleRecord record;
+    record.path = directory;
+    record.access = Access::kWrite;
+    record.created = true;
+    NoteOpen(handle, std::move(record));
+  }
+  return condition;
+}
+
 HostCondition RecordingFileSystem::CreateHidden(const std::string& directory,
-                                                const std::string& name, const uint32_t* mode,
-                                                std::string& path, FileHandle& handle) {
-  return inner_.CreateHidden(directory, name, mode, path, handle);
+                                                const std::string& stem, FileHandle& handle,
+                                                std::string& path) {
+  const HostCondition condition = inner_.CreateHidden(directory, stem, handle, path);
+  if (condition == HostCondition::kNone) {
+    HandleRecord record;
+    record.path = path;
+    record.access = Access::kWrite;
+    record.created = true;
+    NoteOpen(handle, std::move(record));
+  }
+  return condition;
 }
 
-HostCondition RecordingFileSystem::Sync(FileHandle handle) {
-  return inner_.Sync(handle);
+HostCondition RecordingFileSystem::LinkHidden(FileHandle handle, const std::string& directory,
+                                              const std::string& stem, std::string& path) {
+  return inner_.LinkHidden(handle, directory, stem, path);
 }
 
 HostCondition RecordingFileSystem::Rename(const std::string& from, const std::string& to) {
@@ -176,6 +202,35 @@ HostCondition RecordingFileSystem::Rename(const std::string& from, const std::st
 
 HostCondition RecordingFileSystem::RemoveFile(const std::string& path) {
   return inner_.RemoveFile(path);
+}
+
+HostCondition RecordingFileSystem::Sync(FileHandle handle) {
+  return inner_.Sync(handle);
+}
+
+HostCondition RecordingFileSystem::SyncDirectory(const std::string& directory) {
+  return inner_.SyncDirectory(directory);
+}
+
+HostCondition RecordingFileSystem::SetMode(FileHandle handle, uint32_t mode) {
+  return inner_.SetMode(handle, mode);
+}
+
+HostCondition RecordingFileSystem::SetOwner(FileHandle handle, uint32_t owner, uint32_t group) {
+  return inner_.SetOwner(handle, owner, group);
+}
+
+HostCondition RecordingFileSystem::CopyExtendedAttributes(FileHandle from, FileHandle to) {
+  return inner_.CopyExtendedAttributes(from, to);
+}
+
+void RecordingFileSystem::NoteOpen(FileHandle handle, HandleRecord record) {
+  record.openedAt = ++events_;
+  handles_[handle] = std::move(record);
+}
+
+void RecordingFileSystem::NoteFailure(HandleRecord& record) {
+  record.failuresAt.push_back(outputLength_());
 }
 
 }  // namespace varnox::fuzzing

@@ -63,15 +63,28 @@ class RecordingFileSystem : public platform::FileSystem {
                                   uint64_t offset, size_t& count) override;
   platform::HostCondition Truncate(platform::FileHandle handle) override;
   platform::HostCondition Close(platform::FileHandle handle) override;
-  platform::HostCondition CreateHidden(const std::string& directory, const std::string& name,
-                                       const uint32_t* mode, std::string& path,
-                                       platform::FileHandle& handle) override;
-  platform::HostCondition Sync(platform::FileHandle handle) override;
-  platform::HostCondition Rename(const std::string& from, const std::string& to) override;
-  platform::HostCondition RemoveFile(const std::string& path) override;
   platform::HostCondition LockHeldByOther(platform::FileHandle handle, platform::Access access,
                                           bool& held) override;
   platform::HostCondition Lock(platform::FileHandle handle, platform::Access access) override;
+  platform::HostCondition DescribeStandardStream(platform::StandardStream stream,
+                                                 platform::FileInfo& info) override;
+  platform::HostCondition ResolveLinks(const std::string& path, std::string& resolved) override;
+  platform::HostCondition NameTaken(const std::string& path, bool& taken) override;
+  platform::HostCondition CreateUnnamed(const std::string& directory,
+                                        platform::FileHandle& handle) override;
+  platform::HostCondition CreateHidden(const std::string& directory, const std::string& stem,
+                                       platform::FileHandle& handle, std::string& path) override;
+  platform::HostCondition LinkHidden(platform::FileHandle handle, const std::string& directory,
+                                     const std::string& stem, std::string& path) override;
+  platform::HostCondition Rename(const std::string& from, const std::string& to) override;
+  platform::HostCondition RemoveFile(const std::string& path) override;
+  platform::HostCondition Sync(platform::FileHandle handle) override;
+  platform::HostCondition SyncDirectory(const std::string& directory) override;
+  platform::HostCondition SetMode(platform::FileHandle handle, uint32_t mode) override;
+  platform::HostCondition SetOwner(platform::FileHandle handle, uint32_t owner,
+                                   uint32_t group) override;
+  platform::HostCondition CopyExtendedAttributes(platform::FileHandle from,
+                                                 platform::FileHandle to) override;
 
  private:
   void NoteOpen(platform::FileHandle handle, HandleRecord record);

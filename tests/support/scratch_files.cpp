@@ -1,5 +1,6 @@
 #include "tests/support/scratch_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -7,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +60,28 @@ std::string ScratchDirectory::ReadFile(const std::string& relative) const {
 bool ScratchDirectory::Exists(const std::string& relative) const {
   struct stat st {};
   return lstat(Path(relative).c_str(), &st) == 0;
+}
+
+std::vector<std::string> ScratchDirectory::Names(const std::string& relative) const {
+  std::vector<std::string> names;
+  DIR* dir = opendir(Path(relative).c_str());
+  if (!dir) return names;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+int ScratchDirectory::ModeOf(const std::string& relative) const {
+  struct stat st {};
+  return stat(Path(relative).c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+void ScratchDirectory::Remove(const std::string& relative) {
+  unlink(Path(relative).c_str());
 }
 
 void ScratchDirectory::MakeDirectory(const std::string& relative) {

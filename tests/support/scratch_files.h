@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace varnox::testing {
 
@@ -25,7 +26,11 @@ class ScratchDirectory {
   void WriteFile(const std::string& relative, const std::string& contents, int mode = 0644);
   std::string ReadFile(const std::string& relative) const;
   bool Exists(const std::string& relative) const;  // without following a last link
+  // The names in a directory of it, hidden ones included, sorted.
+  std::vector<std::string> Names(const std::string& relative = "") const;
+  int ModeOf(const std::string& relative) const;  // permission bits, links followed
   void MakeDirectory(const std::string& relative);
+  void Remove(const std::string& relative);  // a file or link, if there is one
   void MakeFifo(const std::string& relative);
   void MakeSymlink(const std::string& target, const std::string& relative);
   void MakeHardLink(const std::string& existing, const std::string& relative);

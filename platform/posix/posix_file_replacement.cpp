@@ -1,0 +1,215 @@
+// The host calls that replace a file whole: a new file beside the old one, named at the end.
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/posix/posix_file_system.h"
+#include "platform/posix/posix_io.h"
+
+namespace varnox::platform {
+
+namespace {
+
+HostCondition LastError() {
+  return HostConditionFromErrno(errno);
+}
+
+constexpr int kNewFileFlags = O_RDWR | O_NOCTTY | O_CLOEXEC;
+constexpr mode_t kNewFileMode = 0666;  // less the umask, as every new file
+
+// The hidden file of the run that nothing has renamed or removed yet, for a fatal signal's
+// handler to remove: a copy of its path in static storage, published by the flag.
+char g_hidden_path[PATH_MAX];
+std::atomic<bool> g_hidden_path_set{false};
+
+void NoteHiddenFile(const std::string& path) {
+  g_hidden_path_set.store(false);
+  if (path.size() >= sizeof g_hidden_path) return;
+  std::memcpy(g_hidden_path, path.c_str(), path.size() + 1);
+  g_hidden_path_set.store(true);
+}
+
+void ForgetHiddenFile(const std::string& path) {
+  if (g_hidden_path_set.load() && path == g_hidden_path) g_hidden_path_set.store(false);
+}
+
+// ".STEM.XXXXXXXX" in `directory`, the last part from the kernel's random source, so that runs
+// side by side and a name left by a killed run never meet.
+std::string HiddenName(const std::string& directory, const std::string& stem) {
+  static std::atomic<uint64_t> counter{0};
+  uint64_t bits = 0;
+  if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
+    // A taken name is tried again with the next value, so this need only differ between runs.
+    bits = (static_cast<uint64_t>(getpid()) << 20) ^ static_cast<uint64_t>(time(nullptr));
+  }
+  bits += counter.fetch_add(1);
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuv";
+  std::string name = directory;
+  if (name.empty() || name.back() != '/') name += '/';
+  name += '.';
+  name += stem;
+  name += '.';
+  for (int i = 0; i < 8; ++i, bits >>= 5) name += kDigits[bits & 31];
+  return name;
+}
+
+constexpr int kNameTries = 100;
+
+// The path by which an open descriptor can be linked without the capability that
+// AT_EMPTY_PATH needs.
+std::string DescriptorPath(int fd) {
+  return "/proc/self/fd/" + std::to_string(fd);
+}
+
+}  // namespace
+
+namespace posix {
+
+void RemoveHiddenFileOnSignal() {
+  if (g_hidden_path_set.load()) unlink(g_hidden_path);
+}
+
+}  // namespace posix
+
+HostCondition PosixFileSystem::ResolveLinks(const std::string& path, std::string& resolved) {
+  std::unique_ptr<char, decltype(&free)> real(realpath(path.c_str(), nullptr), &free);
+  if (!real) return LastError();
+  resolved = real.get();
+  return HostCondition::kNone;
+}
+
+HostCondition PosixFileSystem::NameTaken(const std::string& path, bool& taken) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0) {
+    taken = true;
+    return HostCondition::kNone;
+  }
+  if (errno != ENOENT) return LastError();
+  taken = false;
+  return HostCondition::kNone;
+}
+
+HostCondition PosixFileSystem::CreateUnnamed(const std::string& directory, FileHandle& handle) {
+  const int fd = posix::RetryOnInterrupt(
+      [&] { return open(directory.c_str(), O_TMPFILE | kNewFileFlags, kNewFileMode); });
+  if (fd < 0) return LastError();
+  // Without /proc the file could never be given a name.
+  struct stat st {};
+  if (stat(DescriptorPath(fd).c_str(), &st) != 0) {
+    close(fd);
+    return HostCondition::kOther;
+  }
+  handle = fd;
+  return HostCondition::kNone;
+}
+
+HostCondition PosixFileSystem::CreateHidden(const std::string& directory, const std::string& stem,
+                                            FileHandle& handle, std::string& path) {
+  for (int tries = 0; tries < kNameTries; ++tries) {
+    const std::string name = HiddenName(directory, stem);
+    // O_EXCL: never a name that is taken, nor a link lying there.
+    const int fd = posix::RetryOnInterrupt(
+        [&] { return open(name.c_str(), O_CREAT | O_EXCL | kNewFileFlags, kNewFileMode); });
+    if (fd >= 0) {
+      NoteHiddenFile(name);
+      handle = fd;
+      path = name;
+      return HostCondition::kNone;
+    }
+    if (errno != EEXIST) return LastError();
+  }
+  return HostCondition::kExists;
+}
+
+HostCondition PosixFileSystem::LinkHidden(FileHandle handle, const std::string& directory,
+                                          const std::string& stem, std::string& path) {
+  const std::string source = DescriptorPath(handle);
+  for (int tries = 0; tries < kNameTries; ++tries) {
+    const std::string name = HiddenName(directory, stem);
+    NoteHiddenFile(name);
+    if (linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      path = name;
+      return HostCondition::kNone;
+    }
+    const int error = errno;
+    g_hidden_path_set.store(false);
+    if (error != EEXIST) return HostConditionFromErrno(error);
+  }
+  return HostCondition::kExists;
+}
+
+HostCondition PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+  if (rename(from.c_str(), to.c_str()) != 0) return LastError();
+  ForgetHiddenFile(from);
+  return HostCondition::kNone;
+}
+
+HostCondition PosixFileSystem::RemoveFile(const std::string& path) {
+  if (unlink(path.c_str()) != 0) return LastError();
+  ForgetHiddenFile(path);
+  return HostCondition::kNone;
+}
+
+HostCondition PosixFileSystem::Sync(FileHandle handle) {
+  if (posix::RetryOnInterrupt([&] { return fsync(handle); }) != 0) return LastError();
+  return HostCondition::kNone;
+}
+
+HostCondition PosixFileSystem::SyncDirectory(const std::string& directory) {
+  const int fd = posix::RetryOnInterrupt(
+      [&] { return open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (fd < 0) return LastError();
+  const int synced = posix::RetryOnInterrupt([&] { return fsync(fd); });
+  const int error = errno;
+  close(fd);
+  // Some file systems cannot sync a directory; the rename stands all the same.
+  if (synced != 0 && error != EINVAL && error != ENOTSUP) return HostConditionFromErrno(error);
+  return HostCondition::kNone;
+}
+
+HostCondition PosixFileSystem::SetMode(FileHandle handle, uint32_t mode) {
+  if (fchmod(handle, static_cast<mode_t>(mode & 07777)) != 0) return LastError();
+  return HostCondition::kNone;
+}
+
+HostCondition PosixFileSystem::SetOwner(FileHandle handle, uint32_t owner, uint32_t group) {
+  if (fchown(handle, static_cast<uid_t>(owner), static_cast<gid_t>(group)) != 0) {
+    return LastError();
+  }
+  return HostCondition::kNone;
+}
+
+HostCondition PosixFileSystem::CopyExtendedAttributes(FileHandle from, FileHandle to) {
+  ssize_t listed = flistxattr(from, nullptr, 0);
+  if (listed < 0) return errno == ENOTSUP ? HostCondition::kNone : LastError();
+  if (listed == 0) return HostCondition::kNone;
+  std::vector<char> names(static_cast<size_t>(listed));
+  listed = flistxattr(from, names.data(), names.size());
+  if (listed < 0) return LastError();
+  std::vector<char> value;
+  for (size_t at = 0; at < static_cast<size_t>(listed);) {
+    const char* name = names.data() + at;
+    at += std::strlen(name) + 1;
+    ssize_t size = fgetxattr(from, name, nullptr, 0);
+    if (size < 0) return LastError();
+    value.resize(static_cast<size_t>(size));
+    size = fgetxattr(from, name, value.data(), value.size());
+    if (size < 0) return LastError();
+    if (fsetxattr(to, name, value.data(), static_cast<size_t>(size), 0) != 0) return LastError();
+  }
+  return HostCondition::kNone;
+}
+
+}  // namespace varnox::platform
