@@ -136,13 +136,14 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, std::string
   area = AreaListing();
   area.number = request.number;
   area.folder = request.folder;
-  std::vector<std::string> names;
-  if (HostCondition listed = files_.ListDirectory(request.folder, names);
+  std::vector<platform::FileSystem::EntryFacts> entries;
+  if (HostCondition listed = files_.ListDirectoryFacts(request.folder, entries);
       listed != HostCondition::kNone) {
     reason = HostReason(listed);
     return false;
   }
-  std::sort(names.begin(), names.end());
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return a.name < b.name; });
 
   std::string rawTitle = request.title;
   if (rawTitle.empty()) {
@@ -159,7 +160,8 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, std::string
   // The description files, found ignoring case: the lowest name in byte order when several
   // spellings are there.
   std::string filesBbs, descriptIon;
-  for (const std::string& name : names) {
+  for (const auto& entry : entries) {
+    const std::string& name = entry.name;
     const std::string folded = Folded(name);
     if (folded == "files.bbs" && filesBbs.empty()) filesBbs = name;
     if (folded == "descript.ion" && descriptIon.empty()) descriptIon = name;
@@ -199,16 +201,18 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, std::string
     break;  // DESCRIPT.ION only where there is no FILES.BBS to read
   }
 
-  for (const std::string& name : names) {
+  for (const auto& entry : entries) {
+    const std::string& name = entry.name;
     if (name.empty() || name[0] == '.') continue;
     const std::string folded = Folded(name);
     if (folded == "files.bbs" || folded == "descript.ion") continue;
     const std::string path = Joined(request.folder, name);
-    FileInfo info;
-    if (HostCondition stat = files_.Stat(path, info); stat != HostCondition::kNone) {
-      warnings_.Warn(path, "cannot be read (" + HostReason(stat) + "); it is not listed");
+    if (entry.condition != HostCondition::kNone) {
+      warnings_.Warn(path,
+                     "cannot be read (" + HostReason(entry.condition) + "); it is not listed");
       continue;
     }
+    const FileInfo& info = entry.info;
     if (info.type != FileType::kRegular) continue;
     if (request.output && SameHostFile(*request.output, info)) continue;
     FileEntry file;
