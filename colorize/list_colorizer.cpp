@@ -1,5 +1,6 @@
 #include "colorize/list_colorizer.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string_view>
@@ -300,11 +301,16 @@ class ListWalk {
     }
   }
 
-  // A line that is no box top but ends as one: 0xC4 and the corner 0xBF, blanks after them.
+  // A line that is no box top but is drawn as one: between blanks nothing but box-top
+  // characters (corners 0xDA and 0xBF, lines 0xC4, the tee 0xC2), at least two lines, ending in
+  // 0xBF. A description that merely ends in a drawn corner is no such line.
   static bool IsBoxTopWithoutCorner(std::string_view line) {
-    const size_t last = line.find_last_not_of(' ');
-    return last != std::string_view::npos && last >= 1 && line[last] == '\xBF' &&
-           line[last - 1] == '\xC4';
+    const size_t first = line.find_first_not_of(" \t");
+    const size_t last = line.find_last_not_of(" \t");
+    if (first == std::string_view::npos || line[last] != '\xBF') return false;
+    const std::string_view drawn = line.substr(first, last - first + 1);
+    return drawn.find_first_not_of("\xDA\xC4\xC2\xBF") == std::string_view::npos &&
+           std::count(drawn.begin(), drawn.end(), '\xC4') >= 2;
   }
 
   // The entry lead line in `line_`, the lines after it, the block rule and the totals line.

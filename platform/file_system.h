@@ -71,6 +71,17 @@ class FileSystem {
   virtual HostCondition ListDirectory(const std::string& directory,
                                       std::vector<std::string>& names) = 0;
 
+  // The entries of `directory`, without "." and "..", in no particular order, each with its
+  // facts (symbolic links followed) or the condition that kept them: one pass over a folder,
+  // each entry looked up from the folder itself. `onOverlay` is not looked up.
+  struct EntryFacts {
+    std::string name;
+    HostCondition condition = HostCondition::kNone;
+    FileInfo info;
+  };
+  virtual HostCondition ListDirectoryFacts(const std::string& directory,
+                                           std::vector<EntryFacts>& entries) = 0;
+
   // Facts about the entry at `path`, following symbolic links.
   virtual HostCondition Stat(const std::string& path, FileInfo& info) = 0;
 

@@ -5,6 +5,8 @@
 # terminals, child processes), so they are not held to it.
 #
 #   driver/            -> colorize/ services/* platform/      (driver/main.cpp also platform/posix/)
+#   list_maker/        -> platform/, and of the services only the output's replacement and the
+#                         error numbers it raises       (list_maker/main.cpp also platform/posix/)
 #   colorize/          -> services/console/ services/files/ services/text/
 #   services/console/  -> services/text/ platform/
 #   services/files/    -> services/text/ platform/
@@ -19,6 +21,7 @@ cd "$(dirname "$0")/.."
 allowed() {
   case $1 in
     driver) echo "driver/ colorize/ services/console/ services/files/ services/text/ platform/[a-z_]*\.h" ;;
+    list_maker) echo "list_maker/ platform/[a-z_]*\.h services/files/output_replacement\.h services/files/same_file\.h services/text/errors\.h" ;;
     colorize) echo "colorize/ services/console/ services/files/ services/text/" ;;
     services/console) echo "services/console/ services/text/ platform/[a-z_]*\.h" ;;
     services/files) echo "services/files/ services/text/ platform/[a-z_]*\.h" ;;
@@ -29,14 +32,14 @@ allowed() {
   esac
 }
 
-os_headers='^#include <(unistd|fcntl|termios|signal|poll|pthread|dirent|pty|dlfcn|sched|spawn|syslog|grp|pwd)\.h>|^#include <(sys|linux|asm|bits)/'
+os_headers='^#include <(unistd|fcntl|termios|signal|poll|pthread|dirent|pty|dlfcn|sched|spawn|syslog|grp|pwd|iconv|getopt|locale|langinfo)\.h>|^#include <clocale>|^#include <(sys|linux|asm|bits)/'
 
 status=0
 while IFS= read -r file; do
   folder=$(dirname "$file")
   patterns=$(allowed "$folder")
   case $file in
-    driver/main.cpp) patterns="$patterns platform/posix/" ;;
+    driver/main.cpp | list_maker/main.cpp) patterns="$patterns platform/posix/" ;;
     *_test.cpp) patterns="$patterns platform/posix/ platform/fake/ tests/support/" ;;
   esac
   regex="^#include \"($(echo "$patterns" | sed 's/ /|/g'))"
@@ -52,6 +55,6 @@ while IFS= read -r file; do
       status=1
     done < <(grep -E "$os_headers" "$file")
   fi
-done < <(git ls-files -- 'driver/*.[ch]*' 'colorize/*.[ch]*' 'services/*.[ch]*' 'platform/*.[ch]*')
+done < <(git ls-files -- 'driver/*.[ch]*' 'list_maker/*.[ch]*' 'colorize/*.[ch]*' 'services/*.[ch]*' 'platform/*.[ch]*')
 [ $status -eq 0 ] && echo "includes: every arrow points down"
 exit $status

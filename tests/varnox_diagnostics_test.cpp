@@ -561,6 +561,8 @@ TEST_F(DiagnosticRun, SlipsInTheListAndHeaderAreWarnedOf) {
        "lines and the corner 0xBF at its end), but its corner 0xDA is not its second "
        "character, so it was taken as the first line of an entry block: lines 13 to 17 went "
        "out uncoloured as lines of that block, up to its block rule at line 18\n"},
+      {"a description that ends in a drawn corner", "",
+       replaced(kSmallList, "desc one", Cp437("desc one ──┐")), ""},
       {"a UTF-8 header", utf8Header, kSmallList,
        "varnox: warning: header file \"HEAD.TXT\", line 2: the file is UTF-8 (the bytes E2 94 "
        "8C there), copied as it is, so its characters show garbled on a code page 437 "

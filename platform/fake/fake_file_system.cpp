@@ -330,6 +330,24 @@ HostCondition FakeFileSystem::ListDirectory(const std::string& directory,
   return HostCondition::kNone;
 }
 
+HostCondition FakeFileSystem::ListDirectoryFacts(const std::string& directory,
+                                                 std::vector<EntryFacts>& entries) {
+  std::vector<std::string> names;
+  if (HostCondition listed = ListDirectory(directory, names); listed != HostCondition::kNone) {
+    return listed;
+  }
+  entries.clear();
+  for (const std::string& name : names) {
+    // Each entry's facts as a Stat of its own, so that a test can fail one of them.
+    EntryFacts facts;
+    facts.name = name;
+    facts.condition = Stat((directory == "/" ? "" : directory) + "/" + name, facts.info);
+    facts.info.onOverlay = false;
+    entries.push_back(std::move(facts));
+  }
+  return HostCondition::kNone;
+}
+
 HostCondition FakeFileSystem::Stat(const std::string& path, FileInfo& info) {
   if (auto failure = Enter(Operation::kStat, path)) return *failure;
   std::shared_ptr<Node> node;

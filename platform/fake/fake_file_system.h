@@ -115,6 +115,8 @@ class FakeFileSystem : public FileSystem {
   HostCondition WorkingDirectory(std::string& directory) override;
   HostCondition ListDirectory(const std::string& directory,
                               std::vector<std::string>& names) override;
+  HostCondition ListDirectoryFacts(const std::string& directory,
+                                   std::vector<EntryFacts>& entries) override;
   HostCondition Stat(const std::string& path, FileInfo& info) override;
   HostCondition Open(const std::string& path, Access access, FileHandle& handle) override;
   HostCondition Create(const std::string& path, FileHandle& handle) override;

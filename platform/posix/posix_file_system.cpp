@@ -124,6 +124,31 @@ HostCondition PosixFileSystem::ListDirectory(const std::string& directory,
   return LastError();
 }
 
+HostCondition PosixFileSystem::ListDirectoryFacts(const std::string& directory,
+                                                  std::vector<EntryFacts>& entries) {
+  std::unique_ptr<DIR, DirCloser> dir(opendir(directory.c_str()));
+  if (!dir) return LastError();
+  entries.clear();
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(dir.get());
+    if (entry == nullptr) break;
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    EntryFacts facts;
+    facts.name = name;
+    // From the folder's own descriptor: no path to walk again for each entry.
+    struct stat st {};
+    if (fstatat(dirfd(dir.get()), entry->d_name, &st, 0) == 0) {
+      facts.info = InfoFromStat(st);
+    } else {
+      facts.condition = LastError();
+    }
+    entries.push_back(std::move(facts));
+  }
+  return LastError();
+}
+
 HostCondition PosixFileSystem::Stat(const std::string& path, FileInfo& info) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return LastError();

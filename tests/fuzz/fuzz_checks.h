@@ -23,4 +23,8 @@ std::string CheckLineReader(std::string_view input);
 // configuration, the list and the header (see whole_run_input.h).
 std::string CheckWholeRun(std::string_view input);
 
+// varnox-list's FILES.BBS and DESCRIPT.ION readers, the clean-up and the layout writer's line
+// check on arbitrary file bytes. The first byte picks the file's kind and the layout's settings.
+std::string CheckDescriptionFiles(std::string_view input);
+
 }  // namespace varnox::fuzzing

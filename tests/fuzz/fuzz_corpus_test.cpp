@@ -23,6 +23,7 @@ const Target kTargets[] = {
     {"resolve_path", CheckResolvePath},
     {"line_reader", CheckLineReader},
     {"whole_run", CheckWholeRun},
+    {"description_files", CheckDescriptionFiles},
 };
 
 void PrintTo(const Target& target, std::ostream* out) {

@@ -153,6 +153,29 @@ std::vector<Seed> RunSeeds(const Example& demo, const Example& small) {
   return seeds;
 }
 
+// FILES.BBS and DESCRIPT.ION forms, each tried as both kinds of file (the first byte).
+std::vector<Seed> DescriptionSeeds() {
+  const std::pair<const char*, std::string> files[] = {
+      {"files_bbs",
+       "PKARC36.ZIP [311] Archive utility\r\n |and a long list of switches\r\n"
+       "- a comment\r\nGONE.ZIP Not here\r\n+ continued\r\n"},
+      {"descript_ion", "\"name with blanks.txt\" Quoted\r\nplain.zip Plain text\n"},
+      {"utf8", "caf\xC3\xA9.zip Caf\xC3\xA9 \xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90 \xE4\xB8\xAD\n"},
+      {"cp437_pairs", "BOX.ZIP \xC4\xBF \xCD\xBB \xCD\xBC \xC4\xB3\r\n"},
+      {"traps", "x\xDAy.zip " + std::string(30, '-') + " " + std::string(30, '\xC4') + "\r\n" +
+                    std::string(40, '\xC4') + " \x1b[31mred\x07\x1a\r\n" + std::string(120, 'w') +
+                    " \xB3 bar\r\n"},
+  };
+  std::vector<Seed> seeds;
+  for (const auto& [name, bytes] : files) {
+    for (const char settings : {'\0', '\x01', '\x06', '\xFF'}) {
+      seeds.push_back(
+          {std::string(name) + "_" + std::to_string(settings & 0xFF), settings + bytes});
+    }
+  }
+  return seeds;
+}
+
 }  // namespace
 
 std::vector<Seed> FuzzSeeds(const std::string& target, const std::string& sourceDirectory) {
@@ -162,6 +185,7 @@ std::vector<Seed> FuzzSeeds(const std::string& target, const std::string& source
   if (target == "resolve_path") return PathSeeds(demo);
   if (target == "line_reader") return ReaderSeeds(demo, small);
   if (target == "whole_run") return RunSeeds(demo, small);
+  if (target == "description_files") return DescriptionSeeds();
   return {};
 }
 

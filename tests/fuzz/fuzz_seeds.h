@@ -11,7 +11,8 @@ struct Seed {
   std::string bytes;
 };
 
-// `target` is one of "text_to_number", "resolve_path", "line_reader", "whole_run";
+// `target` is one of "text_to_number", "resolve_path", "line_reader", "whole_run",
+// "description_files";
 // `sourceDirectory` is the project's root, where examples/ is.
 std::vector<Seed> FuzzSeeds(const std::string& target, const std::string& sourceDirectory);
 

@@ -19,6 +19,11 @@ HostCondition RecordingFileSystem::ListDirectory(const std::string& directory,
   return inner_.ListDirectory(directory, names);
 }
 
+HostCondition RecordingFileSystem::ListDirectoryFacts(const std::string& directory,
+                                                      std::vector<EntryFacts>& entries) {
+  return inner_.ListDirectoryFacts(directory, entries);
+}
+
 HostCondition RecordingFileSystem::Stat(const std::string& path, FileInfo& info) {
   return inner_.Stat(path, info);
 }

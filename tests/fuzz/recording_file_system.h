@@ -48,6 +48,8 @@ class RecordingFileSystem : public platform::FileSystem {
   platform::HostCondition WorkingDirectory(std::string& directory) override;
   platform::HostCondition ListDirectory(const std::string& directory,
                                         std::vector<std::string>& names) override;
+  platform::HostCondition ListDirectoryFacts(const std::string& directory,
+                                             std::vector<EntryFacts>& entries) override;
   platform::HostCondition Stat(const std::string& path, platform::FileInfo& info) override;
   platform::HostCondition Open(const std::string& path, platform::Access access,
                                platform::FileHandle& handle) override;

@@ -1,0 +1,255 @@
+#include "list_maker/area_reader.h"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+#include "list_maker/description_files.h"
+#include "services/files/same_file.h"
+
+namespace varnox::list {
+
+namespace {
+
+using platform::FileInfo;
+using platform::FileType;
+using platform::HostCondition;
+
+std::string Folded(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return folded;
+}
+
+std::string Joined(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// The last name of a folder's path: "games" for "/bbs/files/games/".
+std::string LastName(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool Before(const FileEntry& a, const FileEntry& b, SortOrder order) {
+  const auto byName = [](const FileEntry& e) { return std::tie(e.name, e.hostName); };
+  const std::string nameA = Folded(a.name), nameB = Folded(b.name);
+  switch (order) {
+    case SortOrder::kName:
+      break;
+    case SortOrder::kDate:
+      // Newest first; entries with no file have no date and go last.
+      if (a.offline != b.offline) return b.offline;
+      if (a.modifiedSeconds != b.modifiedSeconds) return a.modifiedSeconds > b.modifiedSeconds;
+      break;
+    case SortOrder::kSize:
+      if (a.offline != b.offline) return b.offline;
+      if (a.size != b.size) return a.size < b.size;
+      break;
+  }
+  if (nameA != nameB) return nameA < nameB;
+  return byName(a) < byName(b);
+}
+
+}  // namespace
+
+std::string HostReason(HostCondition condition) {
+  switch (condition) {
+    case HostCondition::kNone:
+      return "no failure";
+    case HostCondition::kNotFound:
+      return "no such file or folder";
+    case HostCondition::kNotDirectory:
+      return "not a folder";
+    case HostCondition::kIsDirectory:
+      return "a folder";
+    case HostCondition::kAccessDenied:
+      return "permission denied";
+    case HostCondition::kExists:
+      return "the name is taken";
+    case HostCondition::kNoHandles:
+      return "too many open files";
+    case HostCondition::kNoSpace:
+      return "no space left on the device";
+    case HostCondition::kTooBig:
+      return "the file size limit is reached";
+    case HostCondition::kLocked:
+      return "the file is busy";
+    case HostCondition::kReadOnlyMedium:
+      return "the file system is read-only";
+    case HostCondition::kIoError:
+      return "input/output error";
+    case HostCondition::kNoDevice:
+      return "no such device";
+    case HostCondition::kNoMemory:
+      return "out of memory";
+    case HostCondition::kOther:
+      break;
+  }
+  return "the host refused";
+}
+
+HostCondition ReadWholeFile(platform::FileSystem& files, const std::string& path,
+                            std::string& bytes) {
+  bytes.clear();
+  platform::FileHandle handle = -1;
+  if (HostCondition opened = files.Open(path, platform::Access::kRead, handle);
+      opened != HostCondition::kNone) {
+    return opened;
+  }
+  FileInfo info;
+  HostCondition condition = files.Describe(handle, info);
+  if (condition == HostCondition::kNone && info.type != FileType::kRegular) {
+    condition =
+        info.type == FileType::kDirectory ? HostCondition::kIsDirectory : HostCondition::kOther;
+  }
+  char buffer[65536];
+  while (condition == HostCondition::kNone) {
+    size_t count = 0;
+    condition = files.Read(handle, buffer, sizeof buffer, count);
+    if (condition != HostCondition::kNone || count == 0) break;
+    bytes.append(buffer, count);
+  }
+  files.Close(handle);
+  if (condition != HostCondition::kNone) bytes.clear();
+  return condition;
+}
+
+bool AreaReader::CanList(const std::string& folder, std::string& reason) {
+  FileInfo info;
+  HostCondition condition = files_.Stat(folder, info);
+  if (condition == HostCondition::kNone && info.type != FileType::kDirectory) {
+    condition = HostCondition::kNotDirectory;
+  }
+  std::vector<std::string> names;
+  if (condition == HostCondition::kNone) condition = files_.ListDirectory(folder, names);
+  if (condition == HostCondition::kNone) return true;
+  reason = HostReason(condition);
+  return false;
+}
+
+bool AreaReader::Read(const AreaRequest& request, AreaListing& area, std::string& reason) {
+  area = AreaListing();
+  area.number = request.number;
+  area.folder = request.folder;
+  std::vector<platform::FileSystem::EntryFacts> entries;
+  if (HostCondition listed = files_.ListDirectoryFacts(request.folder, entries);
+      listed != HostCondition::kNone) {
+    reason = HostReason(listed);
+    return false;
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return a.name < b.name; });
+
+  std::string rawTitle = request.title;
+  if (rawTitle.empty()) {
+    rawTitle = LastName(request.folder);
+    std::string working;
+    if ((rawTitle == "." || rawTitle.empty()) &&
+        files_.WorkingDirectory(working) == HostCondition::kNone) {
+      rawTitle = LastName(working);
+    }
+  }
+  area.title = cleaner_.CleanTitle(rawTitle, TextEncoding(rawTitle),
+                                   "the title of area " + std::to_string(request.number));
+
+  // The description files, found ignoring case: the lowest name in byte order when several
+  // spellings are there.
+  std::string filesBbs, descriptIon;
+  for (const auto& entry : entries) {
+    const std::string& name = entry.name;
+    const std::string folded = Folded(name);
+    if (folded == "files.bbs" && filesBbs.empty()) filesBbs = name;
+    if (folded == "descript.ion" && descriptIon.empty()) descriptIon = name;
+  }
+
+  // Descriptions by the folded name they describe; the first entry for a name counts.
+  struct Described {
+    DescriptionEntry entry;
+    Encoding encoding;
+    std::string source;
+    bool matched = false;
+  };
+  std::map<std::string, Described> described;
+  std::vector<std::string> order;  // folded names, in the file's order
+  for (const std::string& descriptionName : {filesBbs, descriptIon}) {
+    if (descriptionName.empty()) continue;
+    const std::string path = Joined(request.folder, descriptionName);
+    std::string bytes;
+    if (HostCondition read = ReadWholeFile(files_, path, bytes); read != HostCondition::kNone) {
+      warnings_.Warn(path, "cannot be read (" + HostReason(read) +
+                               "); the area is listed without its descriptions");
+      break;
+    }
+    const Encoding encoding = DescriptionFileEncoding(bytes);
+    const bool isFilesBbs = descriptionName == filesBbs;
+    for (DescriptionEntry& entry : isFilesBbs ? ReadFilesBbs(bytes) : ReadDescriptIon(bytes)) {
+      const std::string key = Folded(entry.name);
+      if (described.count(key) != 0) {
+        warnings_.Warn(path, "line " + std::to_string(entry.line) + ": a second entry for " +
+                                 Printable(entry.name) + " is left out");
+        continue;
+      }
+      order.push_back(key);
+      std::string source = path + ", line " + std::to_string(entry.line);
+      described[key] = {std::move(entry), encoding, std::move(source)};
+    }
+    break;  // DESCRIPT.ION only where there is no FILES.BBS
+  }
+
+  for (const auto& entry : entries) {
+    const std::string& name = entry.name;
+    if (name.empty() || name[0] == '.') continue;
+    const std::string folded = Folded(name);
+    if (folded == "files.bbs" || folded == "descript.ion") continue;
+    const std::string path = Joined(request.folder, name);
+    if (entry.condition != HostCondition::kNone) {
+      warnings_.Warn(path,
+                     "cannot be read (" + HostReason(entry.condition) + "); it is not listed");
+      continue;
+    }
+    const FileInfo& info = entry.info;
+    if (info.type != FileType::kRegular) continue;
+    if (request.output && SameHostFile(*request.output, info)) continue;
+    FileEntry file;
+    file.hostName = name;
+    file.name = cleaner_.Clean(name, TextEncoding(name), path);
+    if (file.name != name) {
+      warnings_.Warn(path, "is listed as \"" + Printable(file.name) +
+                               "\" in code page 437, which is not the file's own name");
+    }
+    file.size = info.size;
+    file.modifiedSeconds = info.modifiedSeconds;
+    file.date = clock_.LocalDate(info.modifiedSeconds);
+    if (auto it = described.find(folded); it != described.end()) {
+      Described& d = it->second;
+      d.matched = true;
+      file.downloads = d.entry.downloads;
+      file.description = cleaner_.Clean(d.entry.description, d.encoding, d.source);
+    }
+    area.files.push_back(std::move(file));
+  }
+
+  for (const std::string& key : order) {
+    Described& d = described[key];
+    if (d.matched || request.skipMissing) continue;
+    FileEntry file;
+    file.offline = true;
+    file.hostName = d.entry.name;
+    file.name = cleaner_.Clean(d.entry.name, d.encoding, d.source);
+    file.downloads = d.entry.downloads;
+    file.description = cleaner_.Clean(d.entry.description, d.encoding, d.source);
+    area.files.push_back(std::move(file));
+  }
+
+  std::stable_sort(
+      area.files.begin(), area.files.end(),
+      [&](const FileEntry& a, const FileEntry& b) { return Before(a, b, request.sort); });
+  return true;
+}
+
+}  // namespace varnox::list

@@ -1,0 +1,110 @@
+#include "list_maker/command_line.h"
+
+namespace varnox::list {
+
+namespace {
+
+const std::vector<platform::OptionSpec> kOptions = {
+    {"output", 'o', true}, {"board", 0, true},         {"note", 0, true},  {"sort", 0, true},
+    {"uploader", 0, true}, {"skip-missing", 0, false}, {"help", 0, false}, {"version", 0, false},
+};
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
+                             platform::OptionScanner& scanner) {
+  CommandLine line;
+  const auto usage = [&](std::string error) {
+    line.action = CommandLine::Action::kUsageError;
+    line.error = std::move(error);
+    return line;
+  };
+  const platform::OptionScan scan = scanner.Scan(arguments, kOptions);
+  if (!scan.error.empty()) return usage(scan.error);
+  ListRequest& request = line.request;
+  for (const platform::ScannedOption& option : scan.options) {
+    const std::string& name = option.longName;
+    if (name == "help") {
+      line.action = CommandLine::Action::kHelp;
+      return line;
+    }
+    if (name == "version") {
+      line.action = CommandLine::Action::kVersion;
+      return line;
+    }
+    if (name == "output") {
+      if (option.value.empty()) return usage("option -o needs a file name");
+      request.output = option.value;
+    } else if (name == "board") {
+      request.board = option.value;
+    } else if (name == "note") {
+      request.note = option.value;
+    } else if (name == "uploader") {
+      request.uploader = option.value;
+    } else if (name == "skip-missing") {
+      request.skipMissing = true;
+    } else if (name == "sort") {
+      if (option.value == "name") {
+        request.sort = SortOrder::kName;
+      } else if (option.value == "date") {
+        request.sort = SortOrder::kDate;
+      } else if (option.value == "size") {
+        request.sort = SortOrder::kSize;
+      } else {
+        return usage("option --sort takes name, date or size, not \"" + option.value + "\"");
+      }
+    }
+  }
+  for (const std::string& operand : scan.operands) {
+    // TITLE=DIRECTORY splits at the first "=": a folder whose name holds one is given with a
+    // title in front ("Games=./a=b").
+    const size_t equals = operand.find('=');
+    AreaArgument area;
+    if (equals == std::string::npos) {
+      area.folder = operand;
+    } else {
+      area.title = operand.substr(0, equals);
+      area.folder = operand.substr(equals + 1);
+    }
+    if (area.folder.empty()) return usage("the area \"" + operand + "\" names no folder");
+    request.areas.push_back(std::move(area));
+  }
+  if (request.areas.empty()) return usage("no area folder given (try varnox-list --help)");
+  if (request.areas.size() > kMostAreas) {
+    return usage("more than " + std::to_string(kMostAreas) + " areas given");
+  }
+  return line;
+}
+
+std::string VersionText() {
+  return "varnox-list 1.00\n";
+}
+
+std::string HelpText() {
+  return "Usage: varnox-list [OPTIONS] AREA...\n"
+         "Write the box-drawn file list that varnox colours, made from the file areas on disk.\n"
+         "\n"
+         "Each AREA is DIRECTORY or TITLE=DIRECTORY (the title defaults to the folder's name);\n"
+         "areas are numbered 1, 2, ... in the order given. An area lists the folder's regular\n"
+         "files, except names beginning with a point and the description files. Descriptions\n"
+         "come from the folder's FILES.BBS, else its DESCRIPT.ION, both found ignoring case.\n"
+         "A described file that is not there is listed as offline.\n"
+         "\n"
+         "  -o, --output FILE  write the list into FILE, replaced only when the list is complete\n"
+         "                     (default: standard output)\n"
+         "      --board NAME   the board's name, for the list's first line and the note\n"
+         "      --note TEXT    the framed note of the summary (default: \"Call NAME again soon\")\n"
+         "      --sort KEY     name (default, ignoring case), date (newest first) or size\n"
+         "                     (smallest first)\n"
+         "      --uploader NAME  the uploader on every totals line (default: Sysop)\n"
+         "      --skip-missing leave out described files that are not there\n"
+         "      --help         show this text\n"
+         "      --version      show the version\n"
+         "\n"
+         "Description files are code page 437, unless a whole file is UTF-8 with a character\n"
+         "that no code page 437 box pair spells; UTF-8 is converted to code page 437.\n"
+         "The list is code page 437 with CR LF line ends. Exit status: 0 the list was written\n"
+         "(warnings on standard error), 1 it could not be made, 2 bad usage.\n";
+}
+
+}  // namespace varnox::list

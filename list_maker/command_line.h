@@ -1,0 +1,46 @@
+// The command line of varnox-list: options in the ordinary Linux way, then the areas.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "list_maker/area_reader.h"
+#include "platform/option_scanner.h"
+
+namespace varnox::list {
+
+struct AreaArgument {
+  std::string title;  // empty: the folder's own name
+  std::string folder;
+};
+
+struct ListRequest {
+  std::vector<AreaArgument> areas;
+  std::optional<std::string> output;  // -o FILE; none: standard output
+  std::optional<std::string> board;
+  std::optional<std::string> note;
+  std::string uploader = "Sysop";
+  SortOrder sort = SortOrder::kName;
+  bool skipMissing = false;
+};
+
+struct CommandLine {
+  enum class Action { kMakeList, kHelp, kVersion, kUsageError };
+  Action action = Action::kMakeList;
+  ListRequest request;
+  std::string error;  // for kUsageError: one line naming what is wrong
+};
+
+// The most areas a list may have: their number fills the title line's tag.
+inline constexpr size_t kMostAreas = 9999;
+
+// `arguments` begins with the program's name.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
+                             platform::OptionScanner& scanner);
+
+// The texts of --help and --version.
+std::string HelpText();
+std::string VersionText();
+
+}  // namespace varnox::list

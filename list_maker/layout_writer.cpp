@@ -1,0 +1,270 @@
+#include "list_maker/layout_writer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "list_maker/line_check.h"
+
+namespace varnox::list {
+
+namespace {
+
+constexpr char kBoxTopLeft = '\xDA';
+constexpr char kBoxTopRight = '\xBF';
+constexpr char kBoxBottomLeft = '\xC0';
+constexpr char kBoxBottomRight = '\xD9';
+constexpr char kTeeDown = '\xC2';
+constexpr char kTeeUp = '\xC1';
+constexpr char kSingleLine = '\xC4';
+constexpr char kBar = '\xB3';
+constexpr char kFrameTopLeft = '\xC9';
+constexpr char kFrameTopRight = '\xBB';
+constexpr char kFrameBottomLeft = '\xC8';
+constexpr char kFrameBottomRight = '\xBC';
+constexpr char kDoubleLine = '\xCD';
+constexpr char kDoubleBar = '\xBA';
+
+// The columns of the layout.
+constexpr size_t kBoxWidth = 78;    // an area box, from column 1 to its right corner
+constexpr size_t kTitleWidth = 63;  // columns 15 to 77
+constexpr size_t kNameWidth = 12;   // columns 1 to 12 of a lead line
+constexpr size_t kLeadTextColumn = 33;
+constexpr size_t kLineTextColumn = 16;  // after 13 blanks, the bar and a blank
+constexpr size_t kFrameInside = 74;     // columns 3 to 76 of the framed note
+constexpr size_t kSummaryField = 22;
+
+std::string PadTo(std::string text, size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+std::string RightAligned(const std::string& text, size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string TrimRight(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+std::string Centred(std::string text, size_t width) {
+  if (text.size() > width) text.resize(width);
+  const size_t left = (width - text.size()) / 2;
+  return std::string(left, ' ') + text + std::string(width - text.size() - left, ' ');
+}
+
+// Adds lines to a layout, each checked and mended first.
+class LayoutBuilder {
+ public:
+  explicit LayoutBuilder(Layout& layout) : layout_(layout) {}
+
+  void Add(LineKind kind, std::string line, const std::string& subject) {
+    for (size_t tries = 0; tries <= line.size() + 1; ++tries) {
+      const size_t column = MisreadColumn(kind, line);
+      if (column == 0) break;
+      if (column > line.size()) {
+        layout_.warnings.push_back({subject, "a list line is short of a part varnox needs"});
+        break;
+      }
+      if (kind == LineKind::kGap) {
+        line.clear();
+      } else if (column == kMostColumns + 1 && kind != LineKind::kEntryLead) {
+        line.resize(kMostColumns);
+      } else {
+        const auto byte = static_cast<unsigned char>(line[column - 1]);
+        line[column - 1] = Replacement(byte);
+        char shown[8];
+        std::snprintf(shown, sizeof shown, "0x%02X", byte);
+        layout_.warnings.push_back(
+            {subject, std::string("the byte ") + shown + " at column " + std::to_string(column) +
+                          " would make varnox read the line as another part of the "
+                          "list; it is listed as \"" +
+                          std::string(1, line[column - 1]) + "\""});
+      }
+    }
+    layout_.lines.push_back(std::move(line));
+  }
+
+ private:
+  Layout& layout_;
+};
+
+// `text` broken at blanks into lines: the first `firstWidth` wide, the others `width`, a word
+// longer than its line cut where the line ends.
+std::vector<std::string> Wrap(const std::string& text, size_t firstWidth, size_t width) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t lineWidth = firstWidth;
+  const auto finish = [&] {
+    lines.push_back(line);
+    line.clear();
+    lineWidth = width;
+  };
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == ' ') {
+      ++i;
+      continue;
+    }
+    size_t end = text.find(' ', i);
+    if (end == std::string::npos) end = text.size();
+    std::string_view word(text.data() + i, end - i);
+    i = end;
+    while (!word.empty()) {
+      const size_t room =
+          line.empty() ? lineWidth : lineWidth - std::min(lineWidth, line.size() + 1);
+      if (word.size() <= room) {
+        if (!line.empty()) line += ' ';
+        line += word;
+        word = {};
+      } else if (line.empty() && lineWidth > 0) {
+        line += word.substr(0, lineWidth);
+        word.remove_prefix(lineWidth);
+        finish();
+      } else {
+        finish();
+      }
+    }
+  }
+  if (!line.empty()) finish();
+  return lines;
+}
+
+void AddEntry(LayoutBuilder& out, Layout& layout, const FileEntry& file, const AreaListing& area,
+              const ListSettings& settings) {
+  const std::string subject = area.folder + "/" + file.hostName;
+  const std::string size = SizeField(file);
+  const std::string date = file.offline ? std::string(8, ' ') : DateText(file.date);
+  const bool longName = file.name.size() > kNameWidth;
+  std::string lead;
+  if (longName) {
+    // Written whole: varnox colours its first 13 bytes as the name, and the rest shows in the
+    // description's colour.
+    lead = file.name + " " + size + " " + date;
+  } else {
+    lead = PadTo(file.name, kNameWidth) + " " + size + " " + date;
+  }
+  std::vector<std::string> text = longName
+                                      ? Wrap(file.description, kMostColumns - kLineTextColumn + 1,
+                                             kMostColumns - kLineTextColumn + 1)
+                                      : Wrap(file.description, kMostColumns - kLeadTextColumn + 1,
+                                             kMostColumns - kLineTextColumn + 1);
+  size_t most = kMostDescriptionLines;
+  if (text.size() > most) {
+    text.resize(most);
+    layout.warnings.push_back(
+        {subject, "the description is cut to " + std::to_string(most) + " lines"});
+  }
+  size_t next = 0;
+  if (!longName && !text.empty()) {
+    lead = PadTo(lead, kLeadTextColumn - 1) + text[0];
+    next = 1;
+  }
+  out.Add(LineKind::kEntryLead, TrimRight(lead), subject);
+  for (; next < text.size(); ++next) {
+    out.Add(LineKind::kEntryLine, std::string(13, ' ') + kBar + ' ' + text[next], subject);
+  }
+  out.Add(LineKind::kBlockRule, std::string(13, ' ') + std::string(50, '-'), subject);
+
+  const std::string count =
+      std::to_string(std::min(file.downloads.value_or(0), uint64_t{99999999}));
+  std::string totals = "   Downloads . . :" + RightAligned(count, 8) + " " +
+                       " Rated: " + std::string(8, ' ') + " " + " Uploader : " + settings.uploader;
+  if (totals.size() > kMostColumns) totals.resize(kMostColumns);
+  out.Add(LineKind::kTotals, TrimRight(totals), subject);
+  out.Add(LineKind::kGap, "", subject);
+}
+
+}  // namespace
+
+std::string DateText(const platform::CalendarDate& date) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d-%02d-%02d", date.month % 100, date.day % 100,
+                ((date.year % 100) + 100) % 100);
+  return text;
+}
+
+std::string WithThousands(uint64_t value) {
+  const std::string digits = std::to_string(value);
+  std::string grouped;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped;
+}
+
+std::string SizeField(const FileEntry& file) {
+  if (file.offline) return RightAligned("offline", 8);
+  constexpr uint64_t kMostDigits = 99999999;  // what 8 columns hold
+  constexpr uint64_t kMostScaled = 9999999;   // 7 digits and the suffix
+  if (file.size <= kMostDigits) return RightAligned(std::to_string(file.size), 8);
+  // Rounded up, so that a file never looks smaller than it is.
+  const uint64_t kilobytes = file.size / 1024 + (file.size % 1024 != 0);
+  if (kilobytes <= kMostScaled) return RightAligned(std::to_string(kilobytes) + "K", 8);
+  const uint64_t megabytes = file.size / (1024 * 1024) + (file.size % (1024 * 1024) != 0);
+  return RightAligned(std::to_string(std::min(megabytes, kMostScaled)) + "M", 8);
+}
+
+Layout LayoutPreamble(const ListSettings& settings) {
+  Layout layout;
+  LayoutBuilder out(layout);
+  const std::string subject = "the list's first lines";
+  const std::string title =
+      settings.board.empty() ? "Master File Listing" : settings.board + " - Master File Listing";
+  out.Add(LineKind::kPreamble, title.substr(0, kMostColumns), subject);
+  out.Add(LineKind::kPreamble, "Made on " + DateText(settings.today), subject);
+  out.Add(LineKind::kPreamble, "", subject);
+  return layout;
+}
+
+Layout LayoutArea(const AreaListing& area, const ListSettings& settings) {
+  Layout layout;
+  LayoutBuilder out(layout);
+  const std::string subject = "area " + std::to_string(area.number) + " (" + area.folder + ")";
+  out.Add(LineKind::kBoxTop,
+          std::string(" ") + kBoxTopLeft + std::string(10, kSingleLine) + kTeeDown +
+              std::string(kBoxWidth - 14, kSingleLine) + kBoxTopRight,
+          subject);
+  const std::string tag = PadTo(" Area " + std::to_string(area.number), 10);
+  std::string title = area.title.substr(0, kTitleWidth);
+  out.Add(LineKind::kAreaTitle,
+          std::string(" ") + kBar + tag + kBar + " " + PadTo(title, kTitleWidth) + kBar, subject);
+  out.Add(LineKind::kBoxBottom,
+          std::string(" ") + kBoxBottomLeft + std::string(10, kSingleLine) + kTeeUp +
+              std::string(kBoxWidth - 14, kSingleLine) + kBoxBottomRight,
+          subject);
+  out.Add(LineKind::kGap, "", subject);
+  for (const FileEntry& file : area.files) AddEntry(out, layout, file, area, settings);
+  return layout;
+}
+
+Layout LayoutSummary(const ListTotals& totals, const ListSettings& settings) {
+  Layout layout;
+  LayoutBuilder out(layout);
+  const std::string subject = "the summary";
+  out.Add(LineKind::kSummaryRule, "  " + std::string(kBoxWidth - 2, kSingleLine), subject);
+  // Each total left-aligned in its field, and at least a blank between a long one and the next.
+  std::string line =
+      "   " + PadTo("Total areas: " + std::to_string(totals.areas), kSummaryField - 1);
+  line = PadTo(line + " ", 25) +
+         PadTo("Total files: " + std::to_string(totals.files), kSummaryField - 1);
+  line = PadTo(line + " ", 47) + "Total bytes: " + WithThousands(totals.bytes);
+  out.Add(LineKind::kSummaryLine, TrimRight(line), subject);
+  out.Add(
+      LineKind::kSummaryLine,
+      std::string(" ") + kFrameTopLeft + std::string(kFrameInside, kDoubleLine) + kFrameTopRight,
+      subject);
+  out.Add(LineKind::kSummaryNote,
+          std::string(" ") + kDoubleBar + Centred(settings.note, kFrameInside - 2).insert(0, " ") +
+              " " + kDoubleBar,
+          subject);
+  out.Add(LineKind::kSummaryLine,
+          std::string(" ") + kFrameBottomLeft + std::string(kFrameInside, kDoubleLine) +
+              kFrameBottomRight,
+          subject);
+  out.Add(LineKind::kSummaryLine, "   This list was made on " + DateText(settings.today), subject);
+  return layout;
+}
+
+}  // namespace varnox::list

@@ -1,0 +1,284 @@
+#include "list_maker/layout_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "list_maker/line_check.h"
+
+namespace varnox::list {
+namespace {
+
+const std::string kBar = "\xB3";
+const std::string kCorner = "\xDA";
+
+ListSettings Settings() {
+  ListSettings settings;
+  settings.board = "The Pralund BBS";
+  settings.note = "Call The Pralund BBS again soon";
+  settings.uploader = "Sysop";
+  settings.today = {2026, 12, 22};
+  return settings;
+}
+
+FileEntry File(std::string name, std::string description, uint64_t size = 1234) {
+  FileEntry file;
+  file.name = name;
+  file.hostName = std::move(name);
+  file.description = std::move(description);
+  file.size = size;
+  file.date = {1991, 3, 14};
+  return file;
+}
+
+AreaListing Area(std::vector<FileEntry> files, std::string title = "Utilities", int number = 1) {
+  AreaListing area;
+  area.number = number;
+  area.title = std::move(title);
+  area.folder = "/bbs/utils";
+  area.files = std::move(files);
+  return area;
+}
+
+std::string Column(const std::string& line, size_t first, size_t count) {
+  return line.size() < first ? "" : line.substr(first - 1, count);
+}
+
+// The lines of one entry block in an area of that entry alone: after the box and its gap.
+std::vector<std::string> Block(const Layout& layout) {
+  return {layout.lines.begin() + 4, layout.lines.end()};
+}
+
+TEST(LayoutArea, TheBoxAndTheTitle) {
+  const struct {
+    std::string title;
+    int number;
+    std::string tag;         // columns 3 to 12
+    std::string shownTitle;  // columns 15 to 77, trimmed
+  } cases[] = {
+      {"Utilities and archivers", 1, " Area 1   ", "Utilities and archivers"},
+      {"Doors", 9999, " Area 9999", "Doors"},
+      {std::string(70, 'x') + "END", 12, " Area 12  ", std::string(63, 'x')},
+  };
+  for (const auto& c : cases) {
+    const Layout layout = LayoutArea(Area({}, c.title, c.number), Settings());
+    // An empty area is its box and one gap line alone.
+    ASSERT_EQ(layout.lines.size(), 4u) << c.title;
+    const std::string& top = layout.lines[0];
+    EXPECT_EQ(top,
+              " " + kCorner + std::string(10, '\xC4') + "\xC2" + std::string(64, '\xC4') + "\xBF")
+        << c.title;
+    const std::string& title = layout.lines[1];
+    ASSERT_EQ(title.size(), 78u) << c.title;
+    EXPECT_EQ(Column(title, 1, 2), " " + kBar) << c.title;
+    EXPECT_EQ(Column(title, 3, 10), c.tag) << c.title;
+    EXPECT_EQ(Column(title, 13, 2), kBar + " ") << c.title;
+    std::string shown = Column(title, 15, 63);
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    EXPECT_EQ(shown, c.shownTitle) << c.title;
+    EXPECT_EQ(Column(title, 78, 1), kBar) << c.title;
+    EXPECT_EQ(layout.lines[2],
+              " \xC0" + std::string(10, '\xC4') + "\xC1" + std::string(64, '\xC4') + "\xD9");
+    EXPECT_EQ(layout.lines[3], "");
+    EXPECT_TRUE(layout.warnings.empty()) << c.title;
+  }
+}
+
+TEST(LayoutArea, ABarInTheTitleIsMended) {
+  const Layout layout = LayoutArea(Area({}, "Games " + kBar + " fun"), Settings());
+  EXPECT_EQ(Column(layout.lines[1], 15, 12), "Games | fun ");
+  EXPECT_EQ(MisreadColumn(LineKind::kAreaTitle, layout.lines[1]), 0u);
+  ASSERT_EQ(layout.warnings.size(), 1u);
+  EXPECT_NE(layout.warnings[0].what.find("0xB3 at column 21"), std::string::npos);
+}
+
+TEST(LayoutArea, EntryBlocks) {
+  const std::string rule = std::string(13, ' ') + std::string(50, '-');
+  const std::string totals = "   Downloads . . :       0  Rated:           Uploader : Sysop";
+  const std::string cont = std::string(13, ' ') + kBar + " ";
+  const struct {
+    const char* what;
+    FileEntry file;
+    std::vector<std::string> expected;  // the block, its gap line included
+    size_t warnings;
+  } cases[] = {
+      {"a short name and description",
+       File("PKARC36.ZIP", "Archive utility", 104321),
+       {"PKARC36.ZIP    104321 03-14-91  Archive utility", rule, totals, ""},
+       0},
+      {"an empty description",
+       File("A.ZIP", ""),
+       {"A.ZIP            1234 03-14-91", rule, totals, ""},
+       0},
+      {"a description wrapped at its columns",
+       File("B.ZIP",
+            std::string(40, 'a') + " " + std::string(10, 'b') + " " + std::string(60, 'c') + " d"),
+       {"B.ZIP            1234 03-14-91  " + std::string(40, 'a'), cont + std::string(10, 'b'),
+        cont + std::string(60, 'c') + " d", rule, totals, ""},
+       0},
+      {"a word longer than its columns",
+       File("C.ZIP", std::string(100, 'w')),
+       {"C.ZIP            1234 03-14-91  " + std::string(47, 'w'), cont + std::string(53, 'w'),
+        rule, totals, ""},
+       0},
+      {"a long name, written whole, its description below",
+       File("a_very_long_file_name.tar.gz", "Sources"),
+       {"a_very_long_file_name.tar.gz     1234 03-14-91", cont + "Sources", rule, totals, ""},
+       0},
+      {"a name whose second byte is a box corner",
+       File("x" + kCorner + "Y.ZIP", "Text"),
+       {"x+Y.ZIP          1234 03-14-91  Text", rule, totals, ""},
+       1},
+      {"a long name of single lines, which would be the summary rule",
+       File(std::string(40, '\xC4'), "Text"),
+       {std::string(2, '\xC4') + "-" + std::string(37, '\xC4') + "     1234 03-14-91",
+        cont + "Text", rule, totals, ""},
+       1},
+      {"runs of 30 hyphens and of single lines in the description",
+       File("D.ZIP", std::string(30, '-') + " " + std::string(30, '\xC4')),
+       {"D.ZIP            1234 03-14-91  " + std::string(30, '-'), cont + std::string(30, '\xC4'),
+        rule, totals, ""},
+       0},
+      {"a huge size",
+       File("E.ISO", "", 100000000),
+       {"E.ISO          97657K 03-14-91", rule, totals, ""},
+       0},
+  };
+  for (const auto& c : cases) {
+    const Layout layout = LayoutArea(Area({c.file}), Settings());
+    EXPECT_EQ(Block(layout), c.expected) << c.what;
+    EXPECT_EQ(layout.warnings.size(), c.warnings) << c.what;
+    for (size_t i = 1; i < layout.lines.size(); ++i) {
+      if (i != 4) {
+        EXPECT_LE(layout.lines[i].size(), kMostColumns) << c.what << ", line " << i;
+      }
+    }
+  }
+}
+
+TEST(LayoutArea, TotalsLineValuesStayInTheirFields) {
+  FileEntry file = File("A.ZIP", "");
+  file.downloads = 1234567890;
+  ListSettings settings = Settings();
+  settings.uploader = std::string(40, 'U');
+  const std::string totals = LayoutArea(Area({file}), settings).lines[6];
+  EXPECT_EQ(Column(totals, 1, 18), "   Downloads . . :");
+  EXPECT_EQ(Column(totals, 19, 9), "99999999 ");
+  EXPECT_EQ(Column(totals, 28, 8), " Rated: ");
+  EXPECT_EQ(Column(totals, 36, 9), std::string(9, ' '));
+  EXPECT_EQ(Column(totals, 45, 12), " Uploader : ");
+  EXPECT_EQ(totals.size(), kMostColumns);
+}
+
+TEST(LayoutArea, AnOfflineEntry) {
+  FileEntry file = File("GONE.ZIP", "Not here");
+  file.offline = true;
+  file.downloads = 5;
+  const Layout layout = LayoutArea(Area({file}), Settings());
+  EXPECT_EQ(layout.lines[4], "GONE.ZIP      offline           Not here");
+  EXPECT_EQ(Column(layout.lines[6], 19, 8), "       5");
+}
+
+TEST(LayoutArea, ADescriptionIsCutAtTwentyLines) {
+  std::string words;
+  for (int i = 0; i < 200; ++i) words += "word" + std::to_string(i) + " ";
+  const Layout layout = LayoutArea(Area({File("A.ZIP", words)}), Settings());
+  // The box (4 lines), 20 of description, the rule, the totals and the gap.
+  EXPECT_EQ(layout.lines.size(), 4u + 20 + 3);
+  EXPECT_EQ(layout.warnings.size(), 1u);
+}
+
+TEST(LayoutSummary, TheRuleAndFiveLines) {
+  const struct {
+    std::string note;
+    std::string noteLine;
+  } cases[] = {
+      {"Call The Pralund BBS again soon - new uploads every night!",
+       " \xBA        Call The Pralund BBS again soon - new uploads every night!        \xBA"},
+      {"", " \xBA" + std::string(74, ' ') + "\xBA"},
+      {std::string(100, 'n'), " \xBA " + std::string(72, 'n') + " \xBA"},
+  };
+  for (const auto& c : cases) {
+    ListSettings settings = Settings();
+    settings.note = c.note;
+    const Layout layout = LayoutSummary({3, 6, 757618}, settings);
+    ASSERT_EQ(layout.lines.size(), 6u);
+    EXPECT_EQ(layout.lines[0], "  " + std::string(76, '\xC4'));
+    EXPECT_EQ(layout.lines[1],
+              "   Total areas: 3        Total files: 6        Total bytes: 757,618");
+    EXPECT_EQ(layout.lines[2], " \xC9" + std::string(74, '\xCD') + "\xBB");
+    EXPECT_EQ(layout.lines[3], c.noteLine) << c.note;
+    EXPECT_EQ(layout.lines[4], " \xC8" + std::string(74, '\xCD') + "\xBC");
+    EXPECT_EQ(layout.lines[5], "   This list was made on 12-22-26");
+    EXPECT_TRUE(layout.warnings.empty());
+  }
+}
+
+TEST(LayoutPreamble, NothingInItLooksLikeABoxTop) {
+  ListSettings settings = Settings();
+  settings.board = kCorner + "\xC4 Board";
+  const Layout layout = LayoutPreamble(settings);
+  ASSERT_FALSE(layout.lines.empty());
+  EXPECT_EQ(layout.lines[0], "+\xC4 Board - Master File Listing");
+  EXPECT_EQ(layout.lines[1], "Made on 12-22-26");
+  for (const std::string& line : layout.lines) {
+    EXPECT_EQ(MisreadColumn(LineKind::kPreamble, line), 0u) << line;
+  }
+  EXPECT_EQ(layout.warnings.size(), 1u);
+}
+
+TEST(LayoutPieces, SizesAndNumbers) {
+  const struct {
+    uint64_t size;
+    std::string field;
+  } sizes[] = {
+      {0, "       0"},
+      {99999999, "99999999"},
+      {100000000, "  97657K"},
+      {10239998976ULL, "9999999K"},
+      {10239998977ULL, "   9766M"},
+      {UINT64_MAX, "9999999M"},
+  };
+  for (const auto& c : sizes) EXPECT_EQ(SizeField(File("A", "", c.size)), c.field) << c.size;
+  EXPECT_EQ(WithThousands(0), "0");
+  EXPECT_EQ(WithThousands(999), "999");
+  EXPECT_EQ(WithThousands(1000), "1,000");
+  EXPECT_EQ(WithThousands(1234567890), "1,234,567,890");
+  EXPECT_EQ(DateText({2000, 1, 2}), "01-02-00");
+}
+
+TEST(LineCheck, KindsAsVarnoxReadsThem) {
+  const std::string rule34 = std::string(13, ' ') + std::string(21, '-');
+  const struct {
+    LineKind kind;
+    std::string line;
+    size_t column;
+  } cases[] = {
+      {LineKind::kGap, "", 0},
+      {LineKind::kGap, " ", 1},  // a line of blanks starts an entry block
+      {LineKind::kEntryLead, "", 1},
+      {LineKind::kEntryLead, " " + kCorner + "X", 2},
+      {LineKind::kEntryLead, "  " + std::string(30, '\xC4'), 3},
+      {LineKind::kEntryLead, "  " + std::string(29, '\xC4'), 0},
+      {LineKind::kEntryLine, rule34, 0},  // 34 bytes never end a block
+      {LineKind::kEntryLine, rule34 + "-", 14},
+      {LineKind::kBlockRule, rule34 + "-", 0},
+      {LineKind::kPreamble, " " + kCorner, 2},
+      {LineKind::kPreamble, "   " + kCorner + "\xC4", 4},
+      {LineKind::kPreamble, "   " + kCorner + " ", 0},
+      {LineKind::kPreamble, "tab\t", 4},
+      {LineKind::kAreaTitle, " " + kBar + " Area" + kBar + "    " + kBar + " x" + kBar, 8},
+      {LineKind::kSummaryNote, " \xBA", 3},
+      {LineKind::kSummaryLine, "a\rb", 2},
+      {LineKind::kBoxBottom, std::string("a\x1a", 2), 2},
+      {LineKind::kSummaryLine, std::string(80, 'x'), 80},
+      {LineKind::kEntryLead, std::string(80, 'x'), 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MisreadColumn(c.kind, c.line), c.column) << static_cast<int>(c.kind) << " " << c.line;
+  }
+}
+
+}  // namespace
+}  // namespace varnox::list

@@ -1,0 +1,64 @@
+// Where the list goes: standard output, or a file that is replaced only once the whole list is
+// in it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+#include "platform/standard_streams.h"
+#include "services/files/output_replacement.h"
+
+namespace varnox::list {
+
+class ListOutput {
+ public:
+  virtual ~ListOutput() = default;
+  // False, with `reason`, when the bytes could not be written.
+  virtual bool Write(std::string_view bytes, std::string& reason) = 0;
+  // Called once, after the last byte: the list is complete.
+  virtual bool Finish(std::string& reason) = 0;
+};
+
+class StandardOutput : public ListOutput {
+ public:
+  explicit StandardOutput(platform::StandardStreams& streams) : streams_(streams) {}
+  bool Write(std::string_view bytes, std::string& reason) override;
+  bool Finish(std::string&) override { return true; }
+
+ private:
+  platform::StandardStreams& streams_;
+};
+
+// The -o file, replaced whole: the list is written into a new file beside it that takes its
+// name once the list is complete (the way varnox replaces its output, with the old file's
+// permissions, owner, group and extended attributes, symbolic links followed). Until then the
+// old file is untouched; when anything fails, or the list is never finished, the new file goes
+// and the old one stays as it was. Where a new file would change what the user has (a file
+// with hard links, an owner that cannot be given) the list is written into the file itself,
+// at the end, once it is complete.
+class ReplacedFile : public ListOutput {
+ public:
+  // `target` is an absolute path.
+  ReplacedFile(platform::FileSystem& files, std::string target)
+      : files_(files), target_(std::move(target)) {}
+  ~ReplacedFile() override;
+  ReplacedFile(const ReplacedFile&) = delete;
+  ReplacedFile& operator=(const ReplacedFile&) = delete;
+
+  // Opens the old file, if there is one, and makes the new one; false, with `reason`, when
+  // neither can be written.
+  bool Begin(std::string& reason);
+  bool Write(std::string_view bytes, std::string& reason) override;
+  bool Finish(std::string& reason) override;
+  // Why the list goes into the file itself; empty when it replaces the file.
+  std::string InPlaceReasonText() const;
+
+ private:
+  platform::FileSystem& files_;
+  std::string target_;
+  OutputReplacement replacement_;
+  std::string inPlace_;  // the whole list, when it is written in place at the end
+};
+
+}  // namespace varnox::list

@@ -1,0 +1,23 @@
+// varnox-list: makes the box-drawn file list that varnox colours, from the area folders given.
+#include <string>
+#include <vector>
+
+#include "list_maker/run_list_maker.h"
+#include "platform/posix/posix_file_system.h"
+#include "platform/posix/posix_option_scanner.h"
+#include "platform/posix/posix_standard_streams.h"
+#include "platform/posix/posix_text_converter.h"
+#include "platform/posix/posix_wall_clock.h"
+
+int main(int argc, char** argv) {
+  using namespace varnox;
+  platform::posix::OpenClosedStandardStreams();
+  const std::vector<std::string> arguments(argv, argv + argc);
+  platform::PosixFileSystem files;
+  platform::PosixWallClock clock;
+  platform::PosixTextConverter converter;
+  platform::PosixOptionScanner options;
+  platform::PosixStandardStreams streams;
+  list::ListMakerHost host{files, clock, converter, options, streams};
+  return list::RunListMaker(host, arguments);
+}

@@ -1,0 +1,46 @@
+// The plain records that the readers make of the area folders and the layout writer turns
+// into list lines. Every text in them is code page 437, already cleaned: no control bytes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/wall_clock.h"
+
+namespace varnox::list {
+
+struct FileEntry {
+  std::string name;      // as listed
+  std::string hostName;  // the name on disk, or in the description file for an offline entry
+  bool offline = false;  // described, but not in the folder
+  uint64_t size = 0;
+  int64_t modifiedSeconds = 0;
+  platform::CalendarDate date;
+  std::optional<uint64_t> downloads;
+  std::string description;  // one paragraph: the writer wraps it
+};
+
+struct AreaListing {
+  int number = 1;  // 1 to 9999, in the order given
+  std::string title;
+  std::string folder;  // as given, for the warnings
+  std::vector<FileEntry> files;
+};
+
+// What the whole list says besides its areas.
+struct ListSettings {
+  std::string board;  // empty: none given
+  std::string note;   // the framed line of the summary
+  std::string uploader;
+  platform::CalendarDate today;
+};
+
+struct ListTotals {
+  int areas = 0;
+  uint64_t files = 0;  // offline entries not counted
+  uint64_t bytes = 0;
+};
+
+}  // namespace varnox::list

@@ -1,0 +1,31 @@
+// One run of varnox-list: the command line, the areas read one at a time, the list written.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/option_scanner.h"
+#include "platform/standard_streams.h"
+#include "platform/text_converter.h"
+#include "platform/wall_clock.h"
+
+namespace varnox::list {
+
+// The host services a run uses.
+struct ListMakerHost {
+  platform::FileSystem& files;
+  platform::WallClock& clock;
+  platform::TextConverter& converter;
+  platform::OptionScanner& options;
+  platform::StandardStreams& streams;
+};
+
+inline constexpr int kListWritten = 0;
+inline constexpr int kListNotMade = 1;
+inline constexpr int kBadUsage = 2;
+
+// `arguments` begins with the program's name. Gives the exit status.
+int RunListMaker(ListMakerHost& host, const std::vector<std::string>& arguments);
+
+}  // namespace varnox::list

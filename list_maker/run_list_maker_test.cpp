@@ -1,0 +1,273 @@
+// Whole runs of varnox-list against the in-memory host: what an area holds, the exit statuses,
+// and the output file replaced only by a complete list.
+#include "list_maker/run_list_maker.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/fake/fake_file_system.h"
+#include "platform/fake/fake_standard_streams.h"
+#include "platform/fake/fake_wall_clock.h"
+#include "platform/posix/posix_option_scanner.h"
+#include "platform/posix/posix_text_converter.h"
+
+namespace varnox::list {
+namespace {
+
+using platform::FakeFileSystem;
+using platform::HostCondition;
+using Operation = FakeFileSystem::Operation;
+
+constexpr int64_t kDec22Of2026 = 1797897600;  // 2026-12-22 00:00 UTC
+constexpr int64_t kMar14Of1991 = 668908800;
+
+class ListMakerRun : public ::testing::Test {
+ protected:
+  ListMakerRun() {
+    files_.AddDirectory("/bbs/utils");
+    files_.AddDirectory("/bbs/empty");
+  }
+
+  void AddFile(const std::string& path, const std::string& contents, int64_t when = kMar14Of1991) {
+    files_.AddFile(path, contents);
+    files_.SetModificationTime(path, when);
+  }
+
+  int Run(std::vector<std::string> arguments) {
+    streams_ = platform::FakeStandardStreams();
+    arguments.insert(arguments.begin(), "varnox-list");
+    ListMakerHost host{files_, clock_, converter_, options_, streams_};
+    return RunListMaker(host, arguments);
+  }
+
+  // The lines of what went to standard output, without their CR LF.
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    const std::string& out = streams_.Output();
+    size_t start = 0;
+    for (size_t end; (end = out.find("\r\n", start)) != std::string::npos; start = end + 2) {
+      lines.push_back(out.substr(start, end - start));
+    }
+    EXPECT_EQ(start, out.size()) << "every line ends with CR LF";
+    return lines;
+  }
+
+  // The entry lead lines, in order: the lines after a gap that are not box tops.
+  std::vector<std::string> LeadLines() const {
+    std::vector<std::string> leads;
+    const std::vector<std::string> lines = Lines();
+    for (size_t i = 1; i < lines.size(); ++i) {
+      if (lines[i - 1].empty() && !lines[i].empty() && lines[i][1] != '\xDA' &&
+          lines[i][2] != '\xC4') {
+        leads.push_back(lines[i]);
+      }
+    }
+    return leads;
+  }
+
+  FakeFileSystem files_;
+  platform::FakeWallClock clock_{kDec22Of2026};
+  platform::PosixTextConverter converter_;
+  platform::PosixOptionScanner options_;
+  platform::FakeStandardStreams streams_;
+};
+
+TEST_F(ListMakerRun, WhatAnAreaHolds) {
+  AddFile("/bbs/utils/files.bbs",
+          "PKARC36.ZIP [311] Archive utility\r\nmissing.zip Gone for good\r\n");
+  AddFile("/bbs/utils/pkarc36.zip", std::string(1000, 'z'));
+  AddFile("/bbs/utils/undescribed.txt", "x");
+  AddFile("/bbs/utils/.hidden", "x");
+  AddFile("/bbs/utils/DESCRIPT.ION", "undescribed.txt Only read without a FILES.BBS\r\n");
+  files_.AddDirectory("/bbs/utils/subfolder");
+  ASSERT_EQ(Run({"/bbs/utils"}), kListWritten) << streams_.Error();
+  EXPECT_EQ(streams_.Error(), "");
+  EXPECT_EQ(LeadLines(), (std::vector<std::string>{
+                             "missing.zip   offline           Gone for good",
+                             "pkarc36.zip      1000 03-14-91  Archive utility",
+                             "undescribed.txt        1 03-14-91",
+                         }));
+  const std::vector<std::string> lines = Lines();
+  EXPECT_EQ(lines[0], "Master File Listing");
+  EXPECT_NE(streams_.Output().find("\xB3 utils "), std::string::npos);
+  EXPECT_NE(streams_.Output().find("Downloads . . :     311"), std::string::npos);
+  // The offline entry is not a file of the totals.
+  EXPECT_NE(streams_.Output().find("Total files: 2        Total bytes: 1,001"), std::string::npos);
+
+  ASSERT_EQ(Run({"--skip-missing", "/bbs/utils"}), kListWritten);
+  EXPECT_EQ(LeadLines().size(), 2u);
+}
+
+TEST_F(ListMakerRun, SortOrders) {
+  AddFile("/bbs/utils/b.zip", std::string(30, 'b'), kMar14Of1991 + 2 * 86400);
+  AddFile("/bbs/utils/A.zip", std::string(20, 'a'), kMar14Of1991);
+  AddFile("/bbs/utils/c.zip", std::string(10, 'c'), kMar14Of1991 + 86400);
+  const struct {
+    const char* sort;
+    std::string first3;  // the first bytes of each lead line in order
+  } cases[] = {{"name", "Abc"}, {"date", "bcA"}, {"size", "cAb"}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(Run({"--sort", c.sort, "/bbs/utils"}), kListWritten) << c.sort;
+    std::string order;
+    for (const std::string& lead : LeadLines()) order += lead[0];
+    EXPECT_EQ(order, c.first3) << c.sort;
+  }
+}
+
+TEST_F(ListMakerRun, UnreadableFilesAreWarningsAndTheListIsStillMade) {
+  AddFile("/bbs/utils/FILES.BBS", "A.ZIP Text\r\n");
+  AddFile("/bbs/utils/a.zip", "a");
+  AddFile("/bbs/utils/b.zip", "b");
+  files_.FailCall(Operation::kOpen, HostCondition::kAccessDenied);
+  ASSERT_EQ(Run({"/bbs/utils"}), kListWritten);
+  EXPECT_EQ(streams_.Error(),
+            "varnox-list: /bbs/utils/FILES.BBS: cannot be read (permission denied); the area is "
+            "listed without its descriptions\n");
+  EXPECT_EQ(LeadLines().size(), 2u);
+
+  // The folder's own facts come first, then its entries' in the host's order (b.zip first).
+  files_.FailCall(Operation::kStat, HostCondition::kIoError, 1);
+  ASSERT_EQ(Run({"/bbs/utils"}), kListWritten);
+  EXPECT_EQ(streams_.Error(),
+            "varnox-list: /bbs/utils/b.zip: cannot be read (input/output error); "
+            "it is not listed\n");
+  EXPECT_EQ(LeadLines(), std::vector<std::string>{"a.zip               1 03-14-91  Text"});
+}
+
+TEST_F(ListMakerRun, ExitStatuses) {
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string error;  // the start of standard error
+  } cases[] = {
+      {{}, kBadUsage, "varnox-list: no area folder given"},
+      {{"--frobnicate", "/bbs/utils"}, kBadUsage, "varnox-list: unknown option --frobnicate\n"},
+      {{"/bbs/utils", "--board"}, kBadUsage, "varnox-list: option --board needs a value\n"},
+      {{"-o"}, kBadUsage, "varnox-list: option -o needs a value\n"},
+      {{"-x", "/bbs/utils"}, kBadUsage, "varnox-list: unknown option -x\n"},
+      {{"--sort", "colour", "/bbs/utils"}, kBadUsage, "varnox-list: option --sort takes"},
+      {{"Title="}, kBadUsage, "varnox-list: the area \"Title=\" names no folder\n"},
+      {{"/bbs/utils", "/bbs/nowhere"},
+       kListNotMade,
+       "varnox-list: /bbs/nowhere: no such file or folder; no list was made\n"},
+      {{"/bbs/utils", "--", "--help"}, kListNotMade, "varnox-list: --help: no such file"},
+      {{"--version", "/bbs/nowhere"}, kListWritten, ""},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = c.arguments.empty() ? "(none)" : c.arguments[0];
+    EXPECT_EQ(Run(c.arguments), c.status) << shown;
+    EXPECT_EQ(streams_.Error().substr(0, c.error.size()), c.error) << shown;
+    if (c.error.empty()) {
+      EXPECT_EQ(streams_.Error(), "") << shown;
+    }
+    if (c.status != kListWritten) {
+      EXPECT_EQ(streams_.Output(), "") << shown;
+    }
+    if (c.status == kBadUsage) {
+      EXPECT_EQ(streams_.Error().find('\n'), streams_.Error().size() - 1) << "one line: " << shown;
+    }
+  }
+  EXPECT_EQ(Run({"--version"}), kListWritten);
+  EXPECT_EQ(streams_.Output(), "varnox-list 1.00\n");
+  EXPECT_EQ(Run({"--help"}), kListWritten);
+  EXPECT_EQ(streams_.Output().rfind("Usage: varnox-list [OPTIONS] AREA...\n", 0), 0u);
+}
+
+TEST_F(ListMakerRun, TitlesAndTheirNumbers) {
+  AddFile("/bbs/utils/a.zip", "a");
+  ASSERT_EQ(Run({"Tools=/bbs/utils", "/bbs/empty/", "--board", "Night Owl"}), kListWritten);
+  const std::string& out = streams_.Output();
+  EXPECT_NE(out.find("\xB3 Area 1   \xB3 Tools "), std::string::npos);
+  EXPECT_NE(out.find("\xB3 Area 2   \xB3 empty "), std::string::npos);
+  EXPECT_EQ(Lines()[0], "Night Owl - Master File Listing");
+  EXPECT_NE(out.find("Call Night Owl again soon"), std::string::npos);
+  EXPECT_NE(out.find("   This list was made on 12-22-26\r\n"), std::string::npos);
+}
+
+TEST_F(ListMakerRun, TheOutputFileIsReplacedOnlyByACompleteList) {
+  AddFile("/bbs/utils/a.zip", "a");
+  files_.AddFile("/bbs/FILES.TXT", "the old list", 0640);
+  ASSERT_EQ(Run({"-o", "/bbs/FILES.TXT", "/bbs/utils"}), kListWritten) << streams_.Error();
+  const std::string list = files_.Contents("/bbs/FILES.TXT");
+  EXPECT_NE(list.find("a.zip"), std::string::npos);
+  EXPECT_EQ(streams_.Output(), "");
+  platform::FileInfo info;
+  ASSERT_EQ(files_.Stat("/bbs/FILES.TXT", info), HostCondition::kNone);
+  EXPECT_EQ(info.mode, 0640u);
+  std::vector<std::string> names;
+  files_.ListDirectory("/bbs", names);
+  EXPECT_EQ(names.size(), 3u) << "no hidden file is left beside it";
+
+  const struct {
+    Operation operation;
+    HostCondition condition;
+  } failures[] = {
+      {Operation::kWrite, HostCondition::kNoSpace},
+      {Operation::kSync, HostCondition::kIoError},
+      {Operation::kLinkHidden, HostCondition::kNoSpace},
+      {Operation::kRename, HostCondition::kIoError},
+  };
+  for (const auto& failure : failures) {
+    files_.AddFile("/bbs/FILES.TXT", "the old list");
+    files_.FailCall(failure.operation, failure.condition);
+    EXPECT_EQ(Run({"-o", "/bbs/FILES.TXT", "/bbs/utils"}), kListNotMade)
+        << static_cast<int>(failure.operation);
+    EXPECT_EQ(files_.Contents("/bbs/FILES.TXT"), "the old list");
+    EXPECT_NE(streams_.Error().find("varnox-list: /bbs/FILES.TXT: "), std::string::npos);
+    files_.ListDirectory("/bbs", names);
+    EXPECT_EQ(names.size(), 3u) << static_cast<int>(failure.operation);
+  }
+
+  // An area that cannot be read: nothing is begun.
+  files_.ClearCalls();
+  files_.FailCall(Operation::kListDirectory, HostCondition::kAccessDenied);
+  EXPECT_EQ(Run({"-o", "/bbs/FILES.TXT", "/bbs/utils"}), kListNotMade);
+  EXPECT_EQ(files_.CountCalls(Operation::kCreateHidden), 0u);
+  EXPECT_EQ(files_.Contents("/bbs/FILES.TXT"), "the old list");
+}
+
+TEST_F(ListMakerRun, AnOutputWithHardLinksIsWrittenInPlaceWithAWarning) {
+  AddFile("/bbs/utils/a.zip", "a");
+  files_.AddFile("/bbs/FILES.TXT", "the old list");
+  files_.AddHardLink("/bbs/FILES.TXT", "/bbs/web/FILES.TXT");
+  ASSERT_EQ(Run({"-o", "/bbs/FILES.TXT", "/bbs/utils"}), kListWritten);
+  EXPECT_NE(files_.Contents("/bbs/web/FILES.TXT").find("a.zip"), std::string::npos);
+  EXPECT_NE(streams_.Error().find("varnox-list: /bbs/FILES.TXT: is written in place once the "
+                                  "list is complete, not replaced: it has more than one name"),
+            std::string::npos)
+      << streams_.Error();
+  // A folder that cannot be read is found before the file is touched.
+  EXPECT_EQ(Run({"-o", "/bbs/FILES.TXT", "/bbs/utils", "/bbs/nowhere"}), kListNotMade);
+  EXPECT_NE(files_.Contents("/bbs/FILES.TXT").find("a.zip"), std::string::npos);
+}
+
+TEST_F(ListMakerRun, ARelativeOutputIsReplacedInTheWorkingDirectory) {
+  AddFile("/bbs/utils/a.zip", "a");
+  files_.SetWorkingDirectory("/bbs");
+  ASSERT_EQ(Run({"-o", "LIST.TXT", "/bbs/utils"}), kListWritten) << streams_.Error();
+  EXPECT_NE(files_.Contents("/bbs/LIST.TXT").find("a.zip"), std::string::npos);
+}
+
+TEST_F(ListMakerRun, TheOutputFileIsNotListedInItsOwnArea) {
+  AddFile("/bbs/utils/a.zip", "a");
+  AddFile("/bbs/utils/LIST.TXT", "an old list");
+  ASSERT_EQ(Run({"-o", "/bbs/utils/LIST.TXT", "/bbs/utils"}), kListWritten);
+  const std::string list = files_.Contents("/bbs/utils/LIST.TXT");
+  EXPECT_NE(list.find("a.zip"), std::string::npos);
+  EXPECT_EQ(list.find("LIST.TXT"), std::string::npos);
+}
+
+TEST_F(ListMakerRun, NamesThatAreNotAscii) {
+  AddFile("/bbs/utils/caf\xC3\xA9.zip", "a");
+  AddFile("/bbs/utils/line\nbreak.zip", "b");
+  ASSERT_EQ(Run({"/bbs/utils"}), kListWritten);
+  EXPECT_EQ(LeadLines(), (std::vector<std::string>{"caf\x82.zip            1 03-14-91",
+                                                   "linebreak.zip        1 03-14-91"}));
+  EXPECT_NE(streams_.Error().find("caf\xC3\xA9.zip: is listed as"), std::string::npos);
+  EXPECT_NE(streams_.Error().find("1 control byte left out"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace varnox::list

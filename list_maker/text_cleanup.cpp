@@ -1,0 +1,146 @@
+#include "list_maker/text_cleanup.h"
+
+#include <algorithm>
+
+namespace varnox::list {
+
+namespace {
+
+constexpr unsigned char kEscape = 0x1B;
+constexpr unsigned char kBar = 0xB3;
+
+// The length of the valid UTF-8 sequence at the start of `bytes`, 0 when there is none.
+size_t Utf8SequenceAt(std::string_view bytes) {
+  const auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned char lead = at(0);
+  if (lead < 0x80) return 1;
+  size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the byte after the lead
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+  } else {
+    return 0;
+  }
+  if (bytes.size() < length) return 0;
+  if (at(1) < low || at(1) > high) return 0;
+  for (size_t i = 2; i < length; ++i) {
+    if (at(i) < 0x80 || at(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+bool IsAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const size_t length = Utf8SequenceAt(bytes);
+    if (length == 0) return false;
+    bytes.remove_prefix(length);
+  }
+  return true;
+}
+
+Encoding DescriptionFileEncoding(std::string_view bytes) {
+  bool beyondCp437Pairs = false;
+  while (!bytes.empty()) {
+    const size_t length = Utf8SequenceAt(bytes);
+    if (length == 0) return Encoding::kCp437;
+    if (length > 2 || (length == 2 && static_cast<unsigned char>(bytes[1]) < 0xB0)) {
+      beyondCp437Pairs = true;
+    }
+    bytes.remove_prefix(length);
+  }
+  return beyondCp437Pairs ? Encoding::kUtf8 : Encoding::kCp437;
+}
+
+Encoding TextEncoding(std::string_view bytes) {
+  return !IsAscii(bytes) && IsValidUtf8(bytes) ? Encoding::kUtf8 : Encoding::kCp437;
+}
+
+std::string TextCleaner::ToCp437(std::string_view bytes, Encoding encoding,
+                                 std::string_view subject) {
+  if (encoding == Encoding::kCp437 || IsAscii(bytes)) return std::string(bytes);
+  std::string converted;
+  size_t inexact = 0;
+  if (!converter_.Utf8ToCp437(bytes, converted, inexact)) {
+    warnings_.Warn(subject, "UTF-8 cannot be converted to code page 437 here; its bytes are kept");
+    return std::string(bytes);
+  }
+  if (inexact > 0) {
+    // Transliterated characters count too ("e" for an e with a mark code page 437 lacks); only
+    // those that became a "?" of their own are lost.
+    const auto questionMarks = [](std::string_view text) {
+      return std::count(text.begin(), text.end(), '?');
+    };
+    const auto lost = questionMarks(converted) - questionMarks(bytes);
+    if (lost > 0) {
+      warnings_.Warn(subject, std::to_string(lost) +
+                                  (lost == 1 ? " character has" : " characters have") +
+                                  " no form in code page 437 and " + (lost == 1 ? "is" : "are") +
+                                  " listed as \"?\"");
+    }
+  }
+  return converted;
+}
+
+std::string TextCleaner::Clean(std::string_view bytes, Encoding encoding,
+                               std::string_view subject) {
+  const std::string text = ToCp437(bytes, encoding, subject);
+  std::string clean;
+  clean.reserve(text.size());
+  size_t controls = 0, sequences = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\t') {
+      clean += ' ';
+    } else if (byte == kEscape) {
+      // ESC [ parameters final, or ESC and one byte: the whole sequence goes.
+      ++sequences;
+      if (i + 1 < text.size() && text[i + 1] == '[') {
+        i += 2;
+        while (i < text.size() && !(text[i] >= 0x40 && text[i] <= 0x7E)) ++i;
+      } else if (i + 1 < text.size()) {
+        ++i;
+      }
+    } else if (byte < 0x20 || byte == 0x7F) {
+      ++controls;
+    } else {
+      clean += text[i];
+    }
+  }
+  if (sequences > 0) {
+    warnings_.Warn(subject, std::to_string(sequences) +
+                                (sequences == 1 ? " escape sequence" : " escape sequences") +
+                                " left out");
+  }
+  if (controls > 0) {
+    warnings_.Warn(subject, std::to_string(controls) +
+                                (controls == 1 ? " control byte" : " control bytes") + " left out");
+  }
+  return clean;
+}
+
+std::string TextCleaner::CleanTitle(std::string_view bytes, Encoding encoding,
+                                    std::string_view subject) {
+  std::string title = Clean(bytes, encoding, subject);
+  if (title.find(static_cast<char>(kBar)) != std::string::npos) {
+    std::replace(title.begin(), title.end(), static_cast<char>(kBar), '|');
+    warnings_.Warn(subject, "the bar 0xB3 in the area's title is listed as \"|\"");
+  }
+  return title;
+}
+
+}  // namespace varnox::list

@@ -1,0 +1,48 @@
+// The one place where the texts the list is made of become code page 437 that varnox reads
+// as it was meant: names, titles, the board, the note, the uploader and the descriptions.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "list_maker/warnings.h"
+#include "platform/text_converter.h"
+
+namespace varnox::list {
+
+enum class Encoding { kCp437, kUtf8 };
+
+bool IsValidUtf8(std::string_view bytes);
+
+// Which a whole description file is. BBS files are code page 437, and some of its box and
+// block pairs happen to be valid UTF-8 as well (a byte C2 to DF, which is a box or block
+// glyph, followed by one of B0 to BF, another: "\xC4\xBF" is the corner of a box top). So a
+// file is taken as UTF-8 only when it is valid UTF-8 throughout and holds at least one
+// sequence that is not such a pair: three or four bytes, or two whose second is 80 to AF.
+Encoding DescriptionFileEncoding(std::string_view bytes);
+
+// Which a single text from the command line or the file system is: UTF-8 when it is valid
+// UTF-8 (as Linux names and arguments are), else code page 437.
+Encoding TextEncoding(std::string_view bytes);
+
+class TextCleaner {
+ public:
+  TextCleaner(platform::TextConverter& converter, Warnings& warnings)
+      : converter_(converter), warnings_(warnings) {}
+
+  // `bytes` in `encoding` as clean code page 437: a tab becomes a blank; other control bytes
+  // (below 0x20, 0x7F) and ESC sequences are dropped, since a CR would end a list line for
+  // varnox and 0x1A the list; each change is a warning about `subject`.
+  std::string Clean(std::string_view bytes, Encoding encoding, std::string_view subject);
+  // The same for an area title, whose bars 0xB3 become "|": a bar inside the title would be
+  // taken for the end of the area's name.
+  std::string CleanTitle(std::string_view bytes, Encoding encoding, std::string_view subject);
+
+ private:
+  std::string ToCp437(std::string_view bytes, Encoding encoding, std::string_view subject);
+
+  platform::TextConverter& converter_;
+  Warnings& warnings_;
+};
+
+}  // namespace varnox::list

@@ -1,0 +1,105 @@
+#include "list_maker/text_cleanup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/fake/fake_standard_streams.h"
+#include "platform/posix/posix_text_converter.h"
+#include "tests/support/whole_file.h"
+
+namespace varnox::list {
+namespace {
+
+TEST(DescriptionFileEncoding, BothSidesOfTheRule) {
+  const struct {
+    std::string bytes;
+    Encoding expected;
+  } cases[] = {
+      {"plain ASCII\r\n", Encoding::kCp437},
+      // Code page 437 box and block pairs that happen to be valid UTF-8.
+      {"\xC4\xBF \xCD\xBB \xCD\xBC \xC4\xB3\r\n", Encoding::kCp437},
+      // Not valid UTF-8 throughout: a lone accented letter of code page 437.
+      {"caf\x82 \xE2\x94\x80\r\n", Encoding::kCp437},
+      // A UTF-8 box character is three bytes.
+      {"box \xE2\x94\x8C\xE2\x94\x80\r\n", Encoding::kUtf8},
+      // Two bytes whose second is below 0xB0: an accented letter, no box pair.
+      {"caf\xC3\xA9\r\n", Encoding::kUtf8},
+      {"\xD0\x9C\xD0\xB8\xD1\x80\r\n", Encoding::kUtf8},
+      {"emoji \xF0\x9F\x98\x80\r\n", Encoding::kUtf8},
+      // Overlong forms and surrogates are not UTF-8.
+      {"\xE0\x80\xAF \xE2\x94\x80", Encoding::kCp437},
+      {"\xED\xA0\x80 \xE2\x94\x80", Encoding::kCp437},
+      {"cut \xE2\x94", Encoding::kCp437},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DescriptionFileEncoding(c.bytes), c.expected) << c.bytes;
+  }
+}
+
+TEST(DescriptionFileEncoding, TheShippedExampleIsCodePage437) {
+  const std::string example =
+      varnox::testing::ReadWholeFile(std::string(VARNOX_SOURCE_DIR) + "/examples/FILES.TXT");
+  EXPECT_EQ(DescriptionFileEncoding(example), Encoding::kCp437);
+}
+
+class CleanerTest : public ::testing::Test {
+ protected:
+  platform::FakeStandardStreams streams_;
+  Warnings warnings_{streams_};
+  platform::PosixTextConverter converter_;
+  TextCleaner cleaner_{converter_, warnings_};
+};
+
+TEST_F(CleanerTest, Texts) {
+  const struct {
+    std::string bytes;
+    Encoding encoding;
+    std::string expected;
+    std::string warning;  // a part of the one warning expected; empty for none
+  } cases[] = {
+      {"Plain text", Encoding::kCp437, "Plain text", ""},
+      {"tab\tseparated", Encoding::kCp437, "tab separated", ""},
+      {"cr\rlf\nnul", Encoding::kCp437, "crlfnul", "2 control bytes"},
+      {std::string("nul\0eof\x1a!\x7f", 10), Encoding::kCp437, "nuleof!", "3 control bytes"},
+      {"\x1b[1;31mred\x1b[0m and \x1b"
+       "cplain",
+       Encoding::kCp437, "red and plain", "3 escape sequences"},
+      {"unfinished \x1b[", Encoding::kCp437, "unfinished ", "1 escape sequence"},
+      {"\xC4\xBF and \x82", Encoding::kCp437, "\xC4\xBF and \x82", ""},
+      {"caf\xC3\xA9 \xE2\x94\x8C\xE2\x94\x80", Encoding::kUtf8, "caf\x82 \xDA\xC4", ""},
+      // A character with no form at all becomes "?", with a warning; a "?" of the text's own
+      // is no loss.
+      {"why? \xE2\x82\xAC \xE4\xB8\xAD", Encoding::kUtf8, "why? EUR ?", "1 character"},
+  };
+  for (const auto& c : cases) {
+    streams_ = platform::FakeStandardStreams();
+    EXPECT_EQ(cleaner_.Clean(c.bytes, c.encoding, "FILES.BBS, line 3"), c.expected) << c.bytes;
+    if (c.warning.empty()) {
+      EXPECT_EQ(streams_.Error(), "") << c.bytes;
+    } else {
+      EXPECT_NE(streams_.Error().find("varnox-list: FILES.BBS, line 3: " + c.warning),
+                std::string::npos)
+          << c.bytes << " gave " << streams_.Error();
+    }
+  }
+}
+
+TEST_F(CleanerTest, ABarInATitleBecomesAnAsciiBar) {
+  EXPECT_EQ(cleaner_.CleanTitle("Games \xB3 Fun", Encoding::kCp437, "area 1"), "Games | Fun");
+  EXPECT_NE(streams_.Error().find("area 1: the bar 0xB3"), std::string::npos);
+  // The UTF-8 bar converts to the same byte.
+  EXPECT_EQ(cleaner_.CleanTitle("a\xE2\x94\x82"
+                                "b",
+                                Encoding::kUtf8, "area 2"),
+            "a|b");
+}
+
+TEST(TextEncoding, NamesAndArguments) {
+  EXPECT_EQ(TextEncoding("ascii.zip"), Encoding::kCp437);
+  EXPECT_EQ(TextEncoding("caf\xC3\xA9.zip"), Encoding::kUtf8);
+  EXPECT_EQ(TextEncoding("caf\x82.zip"), Encoding::kCp437);
+}
+
+}  // namespace
+}  // namespace varnox::list

@@ -1,0 +1,67 @@
+#include "platform/posix/posix_text_converter.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <clocale>
+
+namespace varnox::platform {
+
+namespace {
+
+const iconv_t kNoConversion = reinterpret_cast<iconv_t>(-1);
+
+// The length of the UTF-8 sequence that starts with `lead`, 1 for a byte that starts none.
+size_t SequenceLength(unsigned char lead) {
+  if (lead >= 0xF0) return 4;
+  if (lead >= 0xE0) return 3;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
+}  // namespace
+
+PosixTextConverter::PosixTextConverter() {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  descriptor_ = iconv_open("CP437//TRANSLIT", "UTF-8");
+}
+
+PosixTextConverter::~PosixTextConverter() {
+  if (descriptor_ != kNoConversion) iconv_close(static_cast<iconv_t>(descriptor_));
+}
+
+bool PosixTextConverter::Utf8ToCp437(std::string_view utf8, std::string& cp437, size_t& inexact) {
+  cp437.clear();
+  inexact = 0;
+  if (descriptor_ == kNoConversion) return false;
+  const iconv_t cd = static_cast<iconv_t>(descriptor_);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char* in = const_cast<char*>(utf8.data());
+  size_t inLeft = utf8.size();
+  char buffer[1024];
+  while (inLeft > 0) {
+    char* out = buffer;
+    size_t outLeft = sizeof buffer;
+    const size_t result = iconv(cd, &in, &inLeft, &out, &outLeft);
+    cp437.append(buffer, static_cast<size_t>(out - buffer));
+    if (result != static_cast<size_t>(-1)) {
+      inexact += result;
+      continue;
+    }
+    if (errno == E2BIG) continue;
+    if (errno != EILSEQ && errno != EINVAL) {
+      cp437.clear();
+      return false;
+    }
+    // A character with no stand-in at all: "?" for it, and on with the next.
+    cp437 += '?';
+    ++inexact;
+    const size_t skip = SequenceLength(static_cast<unsigned char>(*in));
+    const size_t taken = skip < inLeft ? skip : inLeft;
+    in += taken;
+    inLeft -= taken;
+  }
+  return true;
+}
+
+}  // namespace varnox::platform

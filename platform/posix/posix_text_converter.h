@@ -1,0 +1,24 @@
+// UTF-8 to code page 437 through the C library's iconv, in the locale whose transliteration
+// tables it uses.
+#pragma once
+
+#include "platform/text_converter.h"
+
+namespace varnox::platform {
+
+class PosixTextConverter : public TextConverter {
+ public:
+  // Sets the process's character type locale to C.UTF-8: iconv's transliteration depends on it,
+  // and the user's own locale would make the same list come out differently from run to run.
+  PosixTextConverter();
+  ~PosixTextConverter() override;
+  PosixTextConverter(const PosixTextConverter&) = delete;
+  PosixTextConverter& operator=(const PosixTextConverter&) = delete;
+
+  bool Utf8ToCp437(std::string_view utf8, std::string& cp437, size_t& inexact) override;
+
+ private:
+  void* descriptor_;  // an iconv_t, or (iconv_t)-1 when the host has no such conversion
+};
+
+}  // namespace varnox::platform

@@ -1,0 +1,243 @@
+// The two programs together, as a sysop runs them: area folders on disk with the traps a board's
+// files hold -> varnox-list -> varnox with a header and an eleven-line configuration. varnox
+// must take every part of the list for what it is: it finishes without a word on standard
+// error, shows each area once and in order, and every file's name and the words of its
+// description come out in the coloured list.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "services/console/cp437.h"
+#include "tests/support/pty_session.h"
+#include "tests/support/scratch_files.h"
+#include "tests/support/varnox_run.h"
+#include "tests/support/whole_file.h"
+
+namespace varnox::testing {
+namespace {
+
+using std::chrono::milliseconds;
+
+// A file of an area: its name on disk, as varnox-list lists it (code page 437), and its
+// description as code page 437 words.
+struct Trap {
+  std::string diskName;
+  std::string listedName;
+  std::vector<std::string> words;
+  bool asciiName() const { return diskName == listedName; }
+};
+
+const std::string kBox30(30, '\xC4');
+
+const std::vector<Trap> kTraps = {
+    {"PKARC36.ZIP", "PKARC36.ZIP", {"Archive", "utility", "with", "self-extracting", "support"}},
+    {"UPPER.ZIP", "UPPER.ZIP", {"Described", "in", "lower", "case"}},
+    {"hyphens.arj", "hyphens.arj", {"Rule:", std::string(30, '-'), "not", "a", "block", "rule"}},
+    {"lines.lzh", "lines.lzh", {kBox30, "nor", "a", "summary", "rule"}},
+    {"empty.txt", "empty.txt", {}},
+    {"a_very_long_file_name_for_the_board.tar.gz",
+     "a_very_long_file_name_for_the_board.tar.gz",
+     {"Long", "names", "are", "written", "whole"}},
+    {"boxes.zip", "boxes.zip", {"\xC4\xBF", "\xCD\xBB", "\xCD\xBC", "\xC4\xB3", "pairs"}},
+    {"wrap.doc", "wrap.doc", {"A",       "description", "long",    "enough", "to",    "be",
+                              "wrapped", "over",        "several", "lines",  "of",    "the",
+                              "entry",   "block,",      "each",    "word",   "kept",  "whole",
+                              "by",      "the",         "writer",  "and",    "every", "one",
+                              "of",      "them",        "shown",   "again",  "after", "colouring"}},
+    // Names that are not ASCII, or hold a control byte: listed converted or cleaned.
+    {"caf\xC3\xA9.zip", "caf\x82.zip", {"Caf\x82", "menu", "\xDA\xC4\xBF"}},
+    {"x\xE2\x94\x8Cy.zip", "x+y.zip", {"Corner", "second"}},
+    {"ctrl\x01name.zip", "ctrlname.zip", {"Control", "byte", "in", "the", "name"}},
+};
+
+// How an area's descriptions are kept.
+enum class Form { kFilesBbsCrLf, kFilesBbsLf, kDescriptIonUtf8, kNone };
+
+std::string Utf8(const std::string& cp437) {
+  std::string out;
+  for (char c : cp437) AppendUtf8(out, Cp437Glyph(static_cast<uint8_t>(c)));
+  return out;
+}
+
+// Words joined, with a control byte and an escape sequence between some of them that the
+// clean-up must take out.
+std::string Text(const std::vector<std::string>& words, size_t seed) {
+  std::string text;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) text += (i + seed) % 5 == 0 ? "\x1b[1;31m " : (i + seed) % 7 == 0 ? " \x07" : " ";
+    text += words[i];
+  }
+  return text;
+}
+
+struct Area {
+  std::string title;  // as given on the command line, UTF-8
+  std::string shown;  // as varnox shows it, code page 437
+  std::string folder;
+  std::vector<Trap> files;
+  Form form;
+};
+
+// One generated tree: areas of traps, some empty, each described in one of the forms.
+std::vector<Area> MakeTree(ScratchDirectory& directory, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<Area> areas;
+  const int count = 3 + static_cast<int>(random() % 4);
+  for (int a = 0; a < count; ++a) {
+    Area area;
+    area.folder = "area" + std::to_string(a);
+    area.title = a % 3 == 1 ? "Games \xE2\x94\x82 fun " + std::to_string(a)
+                            : "Files of area " + std::to_string(a);
+    area.shown = a % 3 == 1 ? "Games | fun " + std::to_string(a) : area.title;
+    area.form = static_cast<Form>(random() % 4);
+    directory.MakeDirectory(area.folder);
+    const bool empty = random() % 3 == 0;
+    for (const Trap& trap : kTraps) {
+      if (!empty && random() % 2 == 0) area.files.push_back(trap);
+    }
+    std::string descriptions;
+    const std::string end = area.form == Form::kFilesBbsCrLf ? "\r\n" : "\n";
+    if (area.form == Form::kFilesBbsCrLf || area.form == Form::kFilesBbsLf) {
+      descriptions = "-- The file area's descriptions" + end;
+    }
+    for (size_t i = 0; i < area.files.size(); ++i) {
+      const Trap& trap = area.files[i];
+      directory.WriteFile(area.folder + "/" + trap.diskName, std::string(100 * i + 7, 'x'));
+      std::string name = trap.diskName == "UPPER.ZIP" ? "upper.zip" : trap.diskName;
+      switch (area.form) {
+        case Form::kFilesBbsCrLf:
+        case Form::kFilesBbsLf: {
+          if (!trap.asciiName()) break;  // such a name has no code page 437 spelling here
+          // The words after the fourth go on continuation lines.
+          std::vector<std::string> first(
+              trap.words.begin(), trap.words.begin() + std::min<size_t>(4, trap.words.size()));
+          std::vector<std::string> rest(trap.words.begin() + first.size(), trap.words.end());
+          descriptions += name + " [" + std::to_string(i) + "] " + Text(first, i) + end;
+          if (!rest.empty()) descriptions += (i % 2 ? " | " : "+ ") + Text(rest, i) + end;
+          break;
+        }
+        case Form::kDescriptIonUtf8:
+          descriptions += "\"" + name + "\" " + Utf8(Text(trap.words, i)) + end;
+          break;
+        case Form::kNone:
+          break;
+      }
+    }
+    if (area.form == Form::kFilesBbsCrLf) {
+      descriptions += "GONE.ZIP This file is offline" + end;
+      directory.WriteFile(area.folder + "/FILES.BBS", descriptions);
+    } else if (area.form == Form::kFilesBbsLf) {
+      directory.WriteFile(area.folder + "/files.bbs", descriptions);
+    } else if (area.form == Form::kDescriptIonUtf8) {
+      // A 3-byte character at least, so the file is taken for UTF-8 whatever it describes.
+      descriptions += "\"gone with blanks.zip\" Offline \xE2\x94\x80" + end;
+      directory.WriteFile(area.folder + "/descript.ion", descriptions);
+    }
+    areas.push_back(std::move(area));
+  }
+  return areas;
+}
+
+struct ProgramRun {
+  ExitStatus status;
+  std::string out;
+  std::string err;
+};
+
+ProgramRun RunList(const ScratchDirectory& directory, const std::vector<std::string>& arguments) {
+  ScratchDirectory outside;
+  PtyOptions options;
+  options.argv.push_back(VARNOX_LIST_BINARY);
+  options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+  options.workingDirectory = directory.Path();
+  options.output = PtyOptions::Output::kFile;
+  options.outputPath = outside.Path("stdout");
+  options.errorPath = outside.Path("stderr");
+  PtySession session(options);
+  ProgramRun run;
+  const std::optional<ExitStatus> status = session.WaitForExit(milliseconds(20000));
+  if (!status) {
+    ADD_FAILURE() << "varnox-list did not end";
+    return run;
+  }
+  run.status = *status;
+  run.out = ReadWholeFile(options.outputPath);
+  run.err = ReadWholeFile(options.errorPath);
+  return run;
+}
+
+// The coloured list with its colour sequences taken out.
+std::string WithoutColours(std::string text) {
+  for (size_t at = text.find('\x1b'); at != std::string::npos; at = text.find('\x1b', at)) {
+    const size_t end = text.find('m', at);
+    text.erase(at, end == std::string::npos ? std::string::npos : end - at + 1);
+  }
+  return text;
+}
+
+std::string Trimmed(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  text.erase(0, text.find_first_not_of(' '));
+  return text;
+}
+
+constexpr char kConfiguration[] =
+    "HEADER.TXT\r\nFILES.TXT\r\nFILES.ANS\r\n9\r\n14\r\n15\r\n11\r\n7\r\n3\r\n10\r\n15\r\n";
+
+TEST(VarnoxListRoundTrip, GeneratedTreesThroughBothPrograms) {
+  for (unsigned seed = 1; seed <= 3; ++seed) {
+    SCOPED_TRACE("tree " + std::to_string(seed));
+    ScratchDirectory directory;
+    const std::vector<Area> areas = MakeTree(directory, seed);
+    std::vector<std::string> arguments = {"--board", "The Pralund BBS", "-o", "FILES.TXT"};
+    for (const Area& area : areas) arguments.push_back(area.title + "=" + area.folder);
+    const ProgramRun list = RunList(directory, arguments);
+    ASSERT_EQ(list.status, ExitStatus::Code(0)) << list.err;
+    EXPECT_EQ(list.out, "");
+
+    directory.WriteFile("HEADER.TXT", "The Pralund BBS\r\n");
+    directory.WriteFile("RUN.CFG", kConfiguration);
+    VarnoxRun run;
+    run.arguments = {"RUN.CFG"};
+    const VarnoxResult result = RunVarnox(directory, run);
+    EXPECT_EQ(result.status, ExitStatus::Code(0)) << result.out;
+    EXPECT_EQ(result.err, "");
+
+    std::vector<std::string> shownAreas;
+    const std::string notice = "Current Area: ";
+    for (size_t at = result.out.find(notice); at != std::string::npos;
+         at = result.out.find(notice, at + 1)) {
+      const size_t end = result.out.find("\r\n", at);
+      shownAreas.push_back(
+          Trimmed(result.out.substr(at + notice.size(), end - at - notice.size())));
+    }
+    std::vector<std::string> expectedAreas;
+    for (const Area& area : areas) expectedAreas.push_back(area.shown);
+    EXPECT_EQ(shownAreas, expectedAreas);
+
+    const std::string coloured = WithoutColours(directory.ReadFile("FILES.ANS"));
+    for (const Area& area : areas) {
+      for (const Trap& trap : area.files) {
+        EXPECT_NE(coloured.find(trap.listedName), std::string::npos)
+            << area.folder << ": " << trap.diskName;
+        const bool described =
+            area.form == Form::kDescriptIonUtf8 ||
+            ((area.form == Form::kFilesBbsCrLf || area.form == Form::kFilesBbsLf) &&
+             trap.asciiName());
+        if (!described) continue;
+        for (const std::string& word : trap.words) {
+          EXPECT_NE(coloured.find(word), std::string::npos)
+              << area.folder << ": " << trap.diskName << ": " << word;
+        }
+      }
+      if (area.form == Form::kFilesBbsCrLf) {
+        EXPECT_NE(coloured.find("GONE.ZIP      offline"), std::string::npos) << area.folder;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace varnox::testing
