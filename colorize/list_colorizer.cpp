@@ -221,8 +221,8 @@ class ListWalk {
       WriteLine(line);
     } while (!files_.LineFileAtEnd(kHeader));
     if (utf8.IsUtf8()) {
-      progress_.utf8HeaderLine = utf8.FirstLongSequenceLine();
-      progress_.utf8HeaderSequence = utf8.FirstLongSequence();
+      progress_.utf8HeaderLine = utf8.FirstEvidenceLine();
+      progress_.utf8HeaderSequence = utf8.FirstEvidence();
       progress_.headerHostPath = files_.FactsOf(kHeader).hostPath;
     }
     files_.LineFileClose(kHeader);

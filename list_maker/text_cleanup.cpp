@@ -2,40 +2,14 @@
 
 #include <algorithm>
 
+#include "services/text/utf8_evidence.h"
+
 namespace varnox::list {
 
 namespace {
 
 constexpr unsigned char kEscape = 0x1B;
 constexpr unsigned char kBar = 0xB3;
-
-// The length of the valid UTF-8 sequence at the start of `bytes`, 0 when there is none.
-size_t Utf8SequenceAt(std::string_view bytes) {
-  const auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const unsigned char lead = at(0);
-  if (lead < 0x80) return 1;
-  size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the byte after the lead
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
-  } else {
-    return 0;
-  }
-  if (bytes.size() < length) return 0;
-  if (at(1) < low || at(1) > high) return 0;
-  for (size_t i = 2; i < length; ++i) {
-    if (at(i) < 0x80 || at(i) > 0xBF) return 0;
-  }
-  return length;
-}
 
 bool IsAscii(std::string_view bytes) {
   return std::all_of(bytes.begin(), bytes.end(),
@@ -46,7 +20,7 @@ bool IsAscii(std::string_view bytes) {
 
 bool IsValidUtf8(std::string_view bytes) {
   while (!bytes.empty()) {
-    const size_t length = Utf8SequenceAt(bytes);
+    const size_t length = Utf8SequenceLength(bytes);
     if (length == 0) return false;
     bytes.remove_prefix(length);
   }
@@ -54,16 +28,9 @@ bool IsValidUtf8(std::string_view bytes) {
 }
 
 Encoding DescriptionFileEncoding(std::string_view bytes) {
-  bool beyondCp437Pairs = false;
-  while (!bytes.empty()) {
-    const size_t length = Utf8SequenceAt(bytes);
-    if (length == 0) return Encoding::kCp437;
-    if (length > 2 || (length == 2 && static_cast<unsigned char>(bytes[1]) < 0xB0)) {
-      beyondCp437Pairs = true;
-    }
-    bytes.remove_prefix(length);
-  }
-  return beyondCp437Pairs ? Encoding::kUtf8 : Encoding::kCp437;
+  Utf8Evidence evidence;
+  evidence.FeedLine(bytes);
+  return evidence.IsUtf8() ? Encoding::kUtf8 : Encoding::kCp437;
 }
 
 Encoding TextEncoding(std::string_view bytes) {

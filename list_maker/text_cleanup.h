@@ -14,11 +14,8 @@ enum class Encoding { kCp437, kUtf8 };
 
 bool IsValidUtf8(std::string_view bytes);
 
-// Which a whole description file is. BBS files are code page 437, and some of its box and
-// block pairs happen to be valid UTF-8 as well (a byte C2 to DF, which is a box or block
-// glyph, followed by one of B0 to BF, another: "\xC4\xBF" is the corner of a box top). So a
-// file is taken as UTF-8 only when it is valid UTF-8 throughout and holds at least one
-// sequence that is not such a pair: three or four bytes, or two whose second is 80 to AF.
+// Which a whole description file is, by the rule that tells a UTF-8 file from a code page 437
+// one (services/text/utf8_evidence.h).
 Encoding DescriptionFileEncoding(std::string_view bytes);
 
 // Which a single text from the command line or the file system is: UTF-8 when it is valid

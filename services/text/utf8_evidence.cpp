@@ -2,11 +2,7 @@
 
 namespace varnox {
 
-namespace {
-
-// The length of the valid UTF-8 sequence at the start of `bytes`, or 0 when none starts there
-// (overlong forms, surrogates and code points past U+10FFFF are not valid).
-size_t SequenceLength(std::string_view bytes) {
+size_t Utf8SequenceLength(std::string_view bytes) {
   const auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
   const unsigned char lead = at(0);
   if (lead < 0x80) return 1;
@@ -34,20 +30,19 @@ size_t SequenceLength(std::string_view bytes) {
   return length;
 }
 
-}  // namespace
-
 void Utf8Evidence::FeedLine(std::string_view line) {
   ++lines_;
   if (!valid_) return;
   while (!line.empty()) {
-    const size_t length = SequenceLength(line);
+    const size_t length = Utf8SequenceLength(line);
     if (length == 0) {
       valid_ = false;
       return;
     }
-    if (length >= 3 && firstLong_.empty()) {
-      firstLong_ = line.substr(0, length);
-      firstLongLine_ = lines_;
+    const bool pair = length == 2 && static_cast<unsigned char>(line[1]) >= 0xB0;
+    if (length >= 2 && !pair && firstEvidence_.empty()) {
+      firstEvidence_ = line.substr(0, length);
+      firstEvidenceLine_ = lines_;
     }
     line.remove_prefix(length);
   }
