@@ -42,13 +42,7 @@ HostCondition RecordingFileSystem::Open(const std::string& path, Access access,
 
 HostCondition RecordingFileSystem::Create(const std::string& path, FileHandle& handle) {
   const HostCondition condition = inner_.Create(path, handle);
-  if (condition == HostCondition::kNone) {
-    HandleRecord record;
-    record.path = path;
-    record.access = Access::kWrite;
-    record.created = true;
-    NoteOpen(handle, std::move(record));
-  }
+  if (condition == HostCondition::kNone) NoteCreated(handle, path);
   return condition;
 }
 
@@ -172,13 +166,7 @@ HostCondition RecordingFileSystem::NameTaken(const std::string& path, bool& take
 // in until it has a name.
 HostCondition RecordingFileSystem::CreateUnnamed(const std::string& directory, FileHandle& handle) {
   const HostCondition condition = inner_.CreateUnnamed(directory, handle);
-  if (condition == HostCondition::kNone) {
-    HandleRecord record;
-    record.path = directory;
-    record.access = Access::kWrite;
-    record.created = true;
-    NoteOpen(handle, std::move(record));
-  }
+  if (condition == HostCondition::kNone) NoteCreated(handle, directory);
   return condition;
 }
 
@@ -186,13 +174,7 @@ HostCondition RecordingFileSystem::CreateHidden(const std::string& directory,
                                                 const std::string& stem, FileHandle& handle,
                                                 std::string& path) {
   const HostCondition condition = inner_.CreateHidden(directory, stem, handle, path);
-  if (condition == HostCondition::kNone) {
-    HandleRecord record;
-    record.path = path;
-    record.access = Access::kWrite;
-    record.created = true;
-    NoteOpen(handle, std::move(record));
-  }
+  if (condition == HostCondition::kNone) NoteCreated(handle, path);
   return condition;
 }
 
@@ -227,6 +209,14 @@ HostCondition RecordingFileSystem::SetOwner(FileHandle handle, uint32_t owner, u
 
 HostCondition RecordingFileSystem::CopyExtendedAttributes(FileHandle from, FileHandle to) {
   return inner_.CopyExtendedAttributes(from, to);
+}
+
+void RecordingFileSystem::NoteCreated(FileHandle handle, const std::string& path) {
+  HandleRecord record;
+  record.path = path;
+  record.access = Access::kWrite;
+  record.created = true;
+  NoteOpen(handle, std::move(record));
 }
 
 void RecordingFileSystem::NoteOpen(FileHandle handle, HandleRecord record) {

@@ -90,6 +90,8 @@ class RecordingFileSystem : public platform::FileSystem {
 
  private:
   void NoteOpen(platform::FileHandle handle, HandleRecord record);
+  // A new file open for writing, under `path`.
+  void NoteCreated(platform::FileHandle handle, const std::string& path);
   void NoteFailure(HandleRecord& record);
   // A read or write of either kind, recorded; the inner call is made by `read` (given the size
   // to ask for) or `write`. A write with no `offset` continues where the last one ended.
