@@ -5,8 +5,9 @@
 # terminals, child processes), so they are not held to it.
 #
 #   driver/            -> colorize/ services/* platform/      (driver/main.cpp also platform/posix/)
-#   list_maker/        -> platform/, and of the services only the output's replacement and the
-#                         error numbers it raises       (list_maker/main.cpp also platform/posix/)
+#   list_maker/        -> platform/, and of the services only the output's replacement, the
+#                         error numbers it raises and the UTF-8 rule it shares with varnox
+#                                                       (list_maker/main.cpp also platform/posix/)
 #   colorize/          -> services/console/ services/files/ services/text/
 #   services/console/  -> services/text/ platform/
 #   services/files/    -> services/text/ platform/
@@ -21,7 +22,7 @@ cd "$(dirname "$0")/.."
 allowed() {
   case $1 in
     driver) echo "driver/ colorize/ services/console/ services/files/ services/text/ platform/[a-z_]*\.h" ;;
-    list_maker) echo "list_maker/ platform/[a-z_]*\.h services/files/output_replacement\.h services/files/same_file\.h services/text/errors\.h" ;;
+    list_maker) echo "list_maker/ platform/[a-z_]*\.h services/files/output_replacement\.h services/files/same_file\.h services/text/errors\.h services/text/utf8_evidence\.h" ;;
     colorize) echo "colorize/ services/console/ services/files/ services/text/" ;;
     services/console) echo "services/console/ services/text/ platform/[a-z_]*\.h" ;;
     services/files) echo "services/files/ services/text/ platform/[a-z_]*\.h" ;;
