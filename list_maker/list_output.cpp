@@ -7,9 +7,9 @@ namespace varnox::list {
 
 using platform::HostCondition;
 
-bool StandardOutput::Write(std::string_view bytes, std::string&) {
-  streams_.WriteOutput(bytes);
-  return true;
+bool StandardOutput::Write(std::string_view bytes, std::string& reason) {
+  reason = streams_.WriteOutput(bytes);
+  return reason.empty();
 }
 
 ReplacedFile::~ReplacedFile() {

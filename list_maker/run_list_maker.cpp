@@ -142,10 +142,14 @@ int RunListMaker(ListMakerHost& host, const std::vector<std::string>& arguments)
   const CommandLine line = ParseCommandLine(arguments, host.options);
   switch (line.action) {
     case CommandLine::Action::kHelp:
-      host.streams.WriteOutput(HelpText());
-      return kListWritten;
     case CommandLine::Action::kVersion:
-      host.streams.WriteOutput(VersionText());
+      // Text that standard output does not take was not given, as the core utilities say.
+      if (const std::string failed = host.streams.WriteOutput(
+              line.action == CommandLine::Action::kHelp ? HelpText() : VersionText());
+          !failed.empty()) {
+        host.streams.WriteError("varnox-list: write error: " + failed + "\n");
+        return kListNotMade;
+      }
       return kListWritten;
     case CommandLine::Action::kUsageError:
       host.streams.WriteError("varnox-list: " + line.error + "\n");

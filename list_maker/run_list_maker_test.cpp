@@ -35,8 +35,10 @@ class ListMakerRun : public ::testing::Test {
     files_.SetModificationTime(path, when);
   }
 
-  int Run(std::vector<std::string> arguments) {
+  // `outputFailure`: standard output takes nothing, for that reason.
+  int Run(std::vector<std::string> arguments, const std::string& outputFailure = "") {
     streams_ = platform::FakeStandardStreams();
+    if (!outputFailure.empty()) streams_.FailOutput(outputFailure);
     arguments.insert(arguments.begin(), "varnox-list");
     ListMakerHost host{files_, clock_, converter_, options_, streams_};
     return RunListMaker(host, arguments);
@@ -173,6 +175,22 @@ TEST_F(ListMakerRun, ExitStatuses) {
   EXPECT_EQ(streams_.Output(), "varnox-list 1.00\n");
   EXPECT_EQ(Run({"--help"}), kListWritten);
   EXPECT_EQ(streams_.Output().rfind("Usage: varnox-list [OPTIONS] AREA...\n", 0), 0u);
+}
+
+// A list, a help or a version text that standard output does not take was not given.
+TEST_F(ListMakerRun, StandardOutputThatTakesNothingEndsWithStatus1) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string error;
+  } cases[] = {
+      {{"/bbs/utils"}, "varnox-list: standard output: No space left on device; no list was made\n"},
+      {{"--help"}, "varnox-list: write error: No space left on device\n"},
+      {{"--version"}, "varnox-list: write error: No space left on device\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Run(c.arguments, "No space left on device"), kListNotMade) << c.arguments[0];
+    EXPECT_EQ(streams_.Error(), c.error) << c.arguments[0];
+  }
 }
 
 TEST_F(ListMakerRun, TitlesAndTheirNumbers) {
