@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake/fake_archive_reader.h"
+#include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_file_system.h"
 #include "platform/fake/fake_standard_streams.h"
 #include "platform/fake/fake_wall_clock.h"
@@ -38,7 +40,7 @@ class ListMakerRun : public ::testing::Test {
   int Run(std::vector<std::string> arguments) {
     streams_ = platform::FakeStandardStreams();
     arguments.insert(arguments.begin(), "varnox-list");
-    ListMakerHost host{files_, clock_, converter_, options_, streams_};
+    ListMakerHost host{files_, clock_, converter_, options_, streams_, archives_, timer_};
     return RunListMaker(host, arguments);
   }
 
@@ -72,6 +74,8 @@ class ListMakerRun : public ::testing::Test {
   platform::PosixTextConverter converter_;
   platform::PosixOptionScanner options_;
   platform::FakeStandardStreams streams_;
+  platform::FakeArchiveReader archives_{files_};
+  platform::FakeClock timer_;
 };
 
 TEST_F(ListMakerRun, WhatAnAreaHolds) {

@@ -1,7 +1,9 @@
 // Standard output and standard error as plain byte streams, for what the program writes outside
-// its console: the usage text of --help, and the diagnostic and warnings after the run.
+// its console: the usage text of --help, and the diagnostic and warnings after the run; and
+// standard input, for varnox-list's rows read from a pipe.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace varnox::platform {
@@ -14,6 +16,9 @@ class StandardStreams {
   // the program's status already tells how the run ended.
   virtual void WriteOutput(std::string_view bytes) = 0;
   virtual void WriteError(std::string_view bytes) = 0;
+
+  // All of standard input, to its end: false when it could not be read.
+  virtual bool ReadInput(std::string& bytes) = 0;
 };
 
 }  // namespace varnox::platform

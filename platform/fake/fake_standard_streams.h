@@ -1,4 +1,4 @@
-// Standard output and standard error for tests: everything written, kept apart.
+// The standard streams for tests: everything written, kept apart, and an input set beforehand.
 #pragma once
 
 #include <string>
@@ -11,6 +11,11 @@ class FakeStandardStreams : public StandardStreams {
  public:
   void WriteOutput(std::string_view bytes) override { output_.append(bytes); }
   void WriteError(std::string_view bytes) override { error_.append(bytes); }
+  bool ReadInput(std::string& bytes) override {
+    bytes = input_;
+    return true;
+  }
+  void SetInput(std::string input) { input_ = std::move(input); }
 
   const std::string& Output() const { return output_; }
   const std::string& Error() const { return error_; }
@@ -18,6 +23,7 @@ class FakeStandardStreams : public StandardStreams {
  private:
   std::string output_;
   std::string error_;
+  std::string input_;
 };
 
 }  // namespace varnox::platform

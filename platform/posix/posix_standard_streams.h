@@ -19,6 +19,7 @@ class PosixStandardStreams : public StandardStreams {
  public:
   void WriteOutput(std::string_view bytes) override;
   void WriteError(std::string_view bytes) override;
+  bool ReadInput(std::string& bytes) override;
 };
 
 }  // namespace varnox::platform
