@@ -267,3 +267,46 @@ TEST_F(ListMakerRun, NamesThatAreNotAscii) {
 
 }  // namespace
 }  // namespace varnox::list
+
+namespace varnox::list {
+namespace {
+
+TEST_F(ListMakerRun, DescriptionsInsideArchivesByTheDizOption) {
+  AddFile("/bbs/utils/FILES.BBS", "A.ZIP From the folder\r\n");
+  AddFile("/bbs/utils/a.zip", "zip a");
+  AddFile("/bbs/utils/b.zip", "zip b");
+  platform::FakeArchiveReader::Archive a, b;
+  a.entries = {{"FILE_ID.DIZ", "Inside A\r\n", true, false, platform::ArchiveCondition::kNone}};
+  b.entries = {{"file_id.diz", "\r\nInside B\r\n   drawn line\r\n\r\n", true, false,
+                platform::ArchiveCondition::kNone}};
+  archives_.Add("zip a", a);
+  archives_.Add("zip b", b);
+  const struct {
+    const char* option;
+    std::string a, b;
+    bool opened;
+  } cases[] = {
+      {"--diz=fallback", "From the folder", "Inside B", true},
+      {"--diz=prefer", "Inside A", "Inside B", true},
+      {"--diz=never", "From the folder", "", false},
+  };
+  for (const auto& c : cases) {
+    const int openedBefore = archives_.Opened();
+    ASSERT_EQ(Run({c.option, "/bbs/utils"}), kListWritten) << c.option << streams_.Error();
+    const std::vector<std::string> leads = LeadLines();
+    ASSERT_EQ(leads.size(), 2u) << c.option;
+    EXPECT_EQ(leads[0].substr(0, 13), "a.zip        ") << c.option;
+    EXPECT_EQ(leads[0].size() > 32 ? leads[0].substr(32) : "", c.a) << c.option;
+    EXPECT_EQ(leads[1].size() > 32 ? leads[1].substr(32) : "", c.b) << c.option;
+    const bool drawn = streams_.Output().find("\xB3    drawn line\r\n") != std::string::npos;
+    EXPECT_EQ(drawn, !c.b.empty()) << c.option << ": a drawn line kept with its blanks";
+    EXPECT_EQ(archives_.Opened() > openedBefore, c.opened) << c.option;
+    EXPECT_EQ(streams_.Error(), "") << c.option;
+  }
+  EXPECT_EQ(Run({"--diz=sometimes", "/bbs/utils"}), kBadUsage);
+  EXPECT_EQ(streams_.Error(),
+            "varnox-list: option --diz takes fallback, prefer or never, not \"sometimes\"\n");
+}
+
+}  // namespace
+}  // namespace varnox::list
