@@ -104,6 +104,12 @@ std::vector<ArchiveCase> Cases() {
        "[1;31m",
        "escape sequence"},
       {"UTF-8", "utf8.zip", Zip({{"FILE_ID.DIZ", utf8}}), {"Caf\x82 tools \xC4\xC4 drawn"}, "", ""},
+      {"a member's name with control bytes",
+       "names.zip",
+       Zip({{"\x1b[2J\x07evil\r.exe", "x"}, {"FILE_ID.DIZ", "Survives odd names"}}),
+       {"Survives odd names"},
+       "evil",
+       ""},
       {"7-Zip",
        "tool.7z",
        Written("7zip", {kProgram, {"FILE_ID.DIZ", "Packed by 7-Zip"}}),
@@ -152,6 +158,8 @@ TEST(VarnoxListArchives, EachArchiveGivesItsDescriptionOrAWarning) {
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_FALSE(directory.Exists("lzop-ran")) << "an outside program was started";
   EXPECT_EQ(directory.Names("area").size(), cases.size()) << "nothing was written beside them";
+  EXPECT_EQ(result.err.find_first_of("\x1b\x07\r"), std::string::npos)
+      << "no control byte of an archive reaches the terminal";
 
   // Each file's entry block: from its lead line to its totals line.
   for (const ArchiveCase& c : cases) {
