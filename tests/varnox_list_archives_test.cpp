@@ -186,6 +186,30 @@ TEST(VarnoxListArchives, EachArchiveGivesItsDescriptionOrAWarning) {
   }
 }
 
+// The bombs: a solid 7-Zip whose DIZ sits behind an entry of 260 MiB of zeros stops at the
+// bound on what is unpacked; a ZIP holding the same before its DIZ costs nothing to pass by.
+TEST(VarnoxListArchives, BombsStopAtTheirBoundOrArePassedBy) {
+  ScratchDirectory directory;
+  directory.MakeDirectory("area");
+  const uint64_t huge = uint64_t{260} * 1024 * 1024;
+  directory.WriteFile("area/solid.7z",
+                      Written("7zip", {{"BIG.DAT", "", huge}, {"FILE_ID.DIZ", "Behind the bomb"}},
+                              "7zip:compression=deflate"));
+  directory.WriteFile("area/bomb.zip",
+                      Zip({{"BIG.DAT", "", huge}, {"FILE_ID.DIZ", "Past the bomb"}}));
+  ChildRun run;
+  run.argv = {VARNOX_LIST_BINARY, "area"};
+  run.workingDirectory = directory.Path();
+  const ChildResult result = RunChild(run);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err,
+            "varnox-list: area/solid.7z: is listed without the description inside it: more than "
+            "256 MiB would be unpacked to reach its description\n");
+  EXPECT_EQ(result.out.find("Behind the bomb"), std::string::npos);
+  EXPECT_NE(result.out.find("  Past the bomb\r\n"), std::string::npos) << result.out;
+  EXPECT_EQ(directory.Names("area").size(), 2u) << "nothing unpacked to disk";
+}
+
 // The lzop case above holds only if the file is one that a reader with every filter on hands
 // to the outside program: it is, here, in the test's own process.
 TEST(VarnoxListArchives, TheLzopCaseWouldRunAnOutsideProgramWithEveryFilterOn) {

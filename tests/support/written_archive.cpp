@@ -4,6 +4,8 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace varnox::testing {
 
 std::string Written(const std::string& format, const std::vector<Member>& members,
@@ -27,11 +29,17 @@ std::string Written(const std::string& format, const std::vector<Member>& member
     archive_entry_set_pathname(entry, member.name.c_str());
     archive_entry_set_filetype(entry, AE_IFREG);
     archive_entry_set_perm(entry, 0644);
-    archive_entry_set_size(entry, static_cast<la_int64_t>(member.data.size()));
+    archive_entry_set_size(entry, static_cast<la_int64_t>(member.data.size() + member.zeros));
     archive_entry_set_mtime(entry, 668908800, 0);
     EXPECT_EQ(archive_write_header(out, entry), ARCHIVE_OK) << archive_error_string(out);
     EXPECT_EQ(archive_write_data(out, member.data.data(), member.data.size()),
               static_cast<la_ssize_t>(member.data.size()));
+    const std::string piece(1 << 20, '\0');
+    for (uint64_t left = member.zeros; left > 0;) {
+      const size_t size = static_cast<size_t>(std::min<uint64_t>(left, piece.size()));
+      EXPECT_EQ(archive_write_data(out, piece.data(), size), static_cast<la_ssize_t>(size));
+      left -= size;
+    }
     archive_entry_free(entry);
   }
   EXPECT_EQ(archive_write_close(out), ARCHIVE_OK);

@@ -2,6 +2,7 @@
 // inside them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@ namespace varnox::testing {
 struct Member {
   std::string name;
   std::string data;
+  uint64_t zeros = 0;  // that many zero bytes after `data`, written a piece at a time
 };
 
 // An archive of regular files: `format` as archive_write_set_format_by_name knows it ("zip",
