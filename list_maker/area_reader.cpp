@@ -183,7 +183,7 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, std::string
     if (HostCondition read = ReadWholeFile(files_, path, bytes); read != HostCondition::kNone) {
       warnings_.Warn(path, "cannot be read (" + HostReason(read) +
                                "); the area is listed without its descriptions");
-      continue;
+      break;
     }
     const Encoding encoding = DescriptionFileEncoding(bytes);
     const bool isFilesBbs = descriptionName == filesBbs;
@@ -198,7 +198,7 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, std::string
       std::string source = path + ", line " + std::to_string(entry.line);
       described[key] = {std::move(entry), encoding, std::move(source)};
     }
-    break;  // DESCRIPT.ION only where there is no FILES.BBS to read
+    break;  // DESCRIPT.ION only where there is no FILES.BBS
   }
 
   for (const auto& entry : entries) {

@@ -134,6 +134,14 @@ TEST_F(ListMakerRun, UnreadableFilesAreWarningsAndTheListIsStillMade) {
             "varnox-list: /bbs/utils/FILES.BBS: cannot be read (permission denied); the area is "
             "listed without its descriptions\n");
   EXPECT_EQ(LeadLines().size(), 2u);
+
+  // The folder's own facts come first, then its entries' in the host's order (b.zip first).
+  files_.FailCall(Operation::kStat, HostCondition::kIoError, 1);
+  ASSERT_EQ(Run({"/bbs/utils"}), kListWritten);
+  EXPECT_EQ(streams_.Error(),
+            "varnox-list: /bbs/utils/b.zip: cannot be read (input/output error); "
+            "it is not listed\n");
+  EXPECT_EQ(LeadLines(), std::vector<std::string>{"a.zip               1 03-14-91  Text"});
 }
 
 TEST_F(ListMakerRun, ExitStatuses) {

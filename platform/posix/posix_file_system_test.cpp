@@ -4,6 +4,9 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "tests/support/scratch_files.h"
 
@@ -178,6 +181,34 @@ TEST_F(PosixFileSystemTest, LocksBelongToOneOpenOfTheFile) {
   EXPECT_EQ(code, 0);
   EXPECT_EQ(host.Close(reader), HostCondition::kNone);
   EXPECT_EQ(host.Close(writer), HostCondition::kNone);
+}
+
+TEST(PosixFileSystem, AFoldersEntriesWithTheirFacts) {
+  testing::ScratchDirectory directory;
+  directory.WriteFile("file.zip", "12345");
+  directory.MakeDirectory("sub");
+  directory.MakeSymlink("file.zip", "link.zip");
+  directory.MakeSymlink("nowhere", "dangling");
+  PosixFileSystem files;
+  std::vector<FileSystem::EntryFacts> entries;
+  ASSERT_EQ(files.ListDirectoryFacts(directory.Path(), entries), HostCondition::kNone);
+  std::map<std::string, FileSystem::EntryFacts> byName;
+  for (auto& entry : entries) byName[entry.name] = entry;
+  ASSERT_EQ(byName.size(), 4u);
+  FileInfo stat;
+  ASSERT_EQ(files.Stat(directory.Path("file.zip"), stat), HostCondition::kNone);
+  for (const char* name : {"file.zip", "link.zip"}) {
+    const FileSystem::EntryFacts& entry = byName[name];
+    EXPECT_EQ(entry.condition, HostCondition::kNone) << name;
+    EXPECT_EQ(entry.info.type, FileType::kRegular) << name;
+    EXPECT_EQ(entry.info.size, 5u) << name;
+    EXPECT_EQ(entry.info.inode, stat.inode) << name;
+    EXPECT_EQ(entry.info.modifiedSeconds, stat.modifiedSeconds) << name;
+    EXPECT_EQ(entry.info.modifiedNanoseconds, stat.modifiedNanoseconds) << name;
+  }
+  EXPECT_EQ(byName["sub"].info.type, FileType::kDirectory);
+  EXPECT_EQ(byName["dangling"].condition, HostCondition::kNotFound);
+  EXPECT_EQ(files.ListDirectoryFacts(directory.Path("nothing"), entries), HostCondition::kNotFound);
 }
 
 }  // namespace
