@@ -225,11 +225,16 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, std::string
     file.size = info.size;
     file.modifiedSeconds = info.modifiedSeconds;
     file.date = clock_.LocalDate(info.modifiedSeconds);
-    if (auto it = described.find(folded); it != described.end()) {
+    const auto it = described.find(folded);
+    if (it != described.end()) {
       Described& d = it->second;
       d.matched = true;
       file.downloads = d.entry.downloads;
       file.description = cleaner_.Clean(d.entry.description, d.encoding, d.source);
+    }
+    if (request.diz == DizUse::kPrefer ||
+        (request.diz == DizUse::kFallback && it == described.end())) {
+      ReadInside(path, file);
     }
     area.files.push_back(std::move(file));
   }
@@ -246,10 +251,36 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, std::string
     area.files.push_back(std::move(file));
   }
 
-  std::stable_sort(
-      area.files.begin(), area.files.end(),
-      [&](const FileEntry& a, const FileEntry& b) { return Before(a, b, request.sort); });
+  SortEntries(area.files, request.sort);
   return true;
+}
+
+bool AreaReader::ReadInside(const std::string& path, FileEntry& file) {
+  const ArchiveDescription inside =
+      ReadArchiveDescription(files_, archives_, timer_, path, bounds_);
+  switch (inside.outcome) {
+    case ArchiveDescription::Outcome::kNone:
+    case ArchiveDescription::Outcome::kNotArchive:
+      return false;
+    case ArchiveDescription::Outcome::kFailed:
+      warnings_.Warn(path,
+                     "is listed without the description inside it: " + Printable(inside.reason));
+      return false;
+    case ArchiveDescription::Outcome::kFound:
+      break;
+  }
+  std::vector<std::string> lines =
+      cleaner_.CleanLines(inside.text, DescriptionFileEncoding(inside.text),
+                          path + " (" + Printable(inside.inside) + ")");
+  if (lines.empty()) return false;
+  file.lines = std::move(lines);
+  file.description.clear();
+  return true;
+}
+
+void SortEntries(std::vector<FileEntry>& files, SortOrder order) {
+  std::stable_sort(files.begin(), files.end(),
+                   [&](const FileEntry& a, const FileEntry& b) { return Before(a, b, order); });
 }
 
 }  // namespace varnox::list

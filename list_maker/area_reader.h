@@ -7,9 +7,12 @@
 #include <optional>
 #include <string>
 
+#include "list_maker/archive_description.h"
 #include "list_maker/records.h"
 #include "list_maker/text_cleanup.h"
 #include "list_maker/warnings.h"
+#include "platform/archive_reader.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/wall_clock.h"
 
@@ -17,12 +20,17 @@ namespace varnox::list {
 
 enum class SortOrder { kName, kDate, kSize };
 
+// When the description inside an archive is used: for a file that its folder's description
+// file does not describe (kFallback), in place of that description (kPrefer), or never.
+enum class DizUse { kFallback, kPrefer, kNever };
+
 struct AreaRequest {
   std::string folder;  // as given
   std::string title;   // as given; empty: the folder's own name
   int number = 1;
   SortOrder sort = SortOrder::kName;
   bool skipMissing = false;
+  DizUse diz = DizUse::kFallback;
   // The list's own output file, left out of the listing when it lies in the folder.
   std::optional<platform::FileInfo> output;
 };
@@ -30,15 +38,26 @@ struct AreaRequest {
 // Why a host call failed, in a few plain words.
 std::string HostReason(platform::HostCondition condition);
 
+// The files in the order asked for, the names ignoring case; offline entries last by date
+// and size.
+void SortEntries(std::vector<FileEntry>& files, SortOrder order);
+
 // Reads all of a file into `bytes`.
 platform::HostCondition ReadWholeFile(platform::FileSystem& files, const std::string& path,
                                       std::string& bytes);
 
 class AreaReader {
  public:
-  AreaReader(platform::FileSystem& files, platform::WallClock& clock, TextCleaner& cleaner,
-             Warnings& warnings)
-      : files_(files), clock_(clock), cleaner_(cleaner), warnings_(warnings) {}
+  AreaReader(platform::FileSystem& files, platform::WallClock& clock,
+             platform::ArchiveReader& archives, platform::Clock& timer, TextCleaner& cleaner,
+             Warnings& warnings, ArchiveBounds bounds = {})
+      : files_(files),
+        clock_(clock),
+        archives_(archives),
+        timer_(timer),
+        cleaner_(cleaner),
+        warnings_(warnings),
+        bounds_(bounds) {}
 
   // Whether the folder can be listed at all; `reason` says why not.
   bool CanList(const std::string& folder, std::string& reason);
@@ -48,10 +67,16 @@ class AreaReader {
   bool Read(const AreaRequest& request, AreaListing& area, std::string& reason);
 
  private:
+  // The description inside the file at `path`, into `file`; false where there is none.
+  bool ReadInside(const std::string& path, FileEntry& file);
+
   platform::FileSystem& files_;
   platform::WallClock& clock_;
+  platform::ArchiveReader& archives_;
+  platform::Clock& timer_;
   TextCleaner& cleaner_;
   Warnings& warnings_;
+  ArchiveBounds bounds_;
 };
 
 }  // namespace varnox::list

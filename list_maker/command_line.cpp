@@ -7,6 +7,7 @@ namespace {
 const std::vector<platform::OptionSpec> kOptions = {
     {"output", 'o', true}, {"board", 0, true},         {"note", 0, true},  {"sort", 0, true},
     {"uploader", 0, true}, {"skip-missing", 0, false}, {"help", 0, false}, {"version", 0, false},
+    {"diz", 0, true},      {"from-tsv", 0, true},
 };
 
 }  // namespace
@@ -43,6 +44,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
       request.uploader = option.value;
     } else if (name == "skip-missing") {
       request.skipMissing = true;
+    } else if (name == "diz") {
+      if (option.value == "fallback") {
+        request.diz = DizUse::kFallback;
+      } else if (option.value == "prefer") {
+        request.diz = DizUse::kPrefer;
+      } else if (option.value == "never") {
+        request.diz = DizUse::kNever;
+      } else {
+        return usage("option --diz takes fallback, prefer or never, not \"" + option.value + "\"");
+      }
+    } else if (name == "from-tsv") {
+      if (option.value.empty()) return usage("option --from-tsv needs a file name, or -");
+      request.fromTsv = option.value;
     } else if (name == "sort") {
       if (option.value == "name") {
         request.sort = SortOrder::kName;
@@ -69,7 +83,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
     if (area.folder.empty()) return usage("the area \"" + operand + "\" names no folder");
     request.areas.push_back(std::move(area));
   }
-  if (request.areas.empty()) return usage("no area folder given (try varnox-list --help)");
+  if (request.fromTsv && !request.areas.empty()) {
+    return usage("--from-tsv takes its areas from the file, not \"" + scan.operands[0] + "\"");
+  }
+  if (request.areas.empty() && !request.fromTsv) {
+    return usage("no area folder given (try varnox-list --help)");
+  }
   if (request.areas.size() > kMostAreas) {
     return usage("more than " + std::to_string(kMostAreas) + " areas given");
   }
@@ -82,13 +101,16 @@ std::string VersionText() {
 
 std::string HelpText() {
   return "Usage: varnox-list [OPTIONS] AREA...\n"
+         "       varnox-list [OPTIONS] --from-tsv FILE\n"
          "Write the box-drawn file list that varnox colours, made from the file areas on disk.\n"
          "\n"
          "Each AREA is DIRECTORY or TITLE=DIRECTORY (the title defaults to the folder's name);\n"
          "areas are numbered 1, 2, ... in the order given. An area lists the folder's regular\n"
          "files, except names beginning with a point and the description files. Descriptions\n"
          "come from the folder's FILES.BBS, else its DESCRIPT.ION, both found ignoring case.\n"
-         "A described file that is not there is listed as offline.\n"
+         "A described file that is not there is listed as offline. A file that they do not\n"
+         "describe and that is an archive (ZIP, LHA, RAR, 7-Zip, CAB, tar) gets the FILE_ID.DIZ,\n"
+         "else the DESC.SDI, at the archive's top level.\n"
          "\n"
          "  -o, --output FILE  write the list into FILE, replaced only when the list is complete\n"
          "                     (default: standard output)\n"
@@ -98,6 +120,12 @@ std::string HelpText() {
          "                     (smallest first)\n"
          "      --uploader NAME  the uploader on every totals line (default: Sysop)\n"
          "      --skip-missing leave out described files that are not there\n"
+         "      --diz WHEN     the description inside an archive: fallback (default: where the\n"
+         "                     folder's file gives none), prefer (before it) or never\n"
+         "      --from-tsv FILE  the areas and files from a board's file base exported as\n"
+         "                     tab-separated rows (- for standard input): area, name, size,\n"
+         "                     date (YYYY-MM-DD), downloads, rating (0-5), uploader,\n"
+         "                     description; \\n, \\t and \\\\ inside a field\n"
          "      --help         show this text\n"
          "      --version      show the version\n"
          "\n"

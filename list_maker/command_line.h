@@ -23,6 +23,8 @@ struct ListRequest {
   std::string uploader = "Sysop";
   SortOrder sort = SortOrder::kName;
   bool skipMissing = false;
+  DizUse diz = DizUse::kFallback;
+  std::optional<std::string> fromTsv;  // --from-tsv FILE, "-" for standard input
 };
 
 struct CommandLine {

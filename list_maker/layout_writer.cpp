@@ -130,6 +130,22 @@ std::vector<std::string> Wrap(const std::string& text, size_t firstWidth, size_t
   return lines;
 }
 
+// Lines drawn by hand: each kept as it is where it fits its columns (a FILE_ID.DIZ is often a
+// picture), wrapped where it is longer.
+std::vector<std::string> Drawn(const std::vector<std::string>& lines, size_t firstWidth,
+                               size_t width) {
+  std::vector<std::string> drawn;
+  for (const std::string& line : lines) {
+    const size_t room = drawn.empty() ? firstWidth : width;
+    if (line.size() <= room) {
+      drawn.push_back(line);
+      continue;
+    }
+    for (std::string& part : Wrap(line, room, width)) drawn.push_back(std::move(part));
+  }
+  return drawn;
+}
+
 void AddEntry(LayoutBuilder& out, Layout& layout, const FileEntry& file, const AreaListing& area,
               const ListSettings& settings) {
   const std::string subject = area.folder + "/" + file.hostName;
@@ -144,11 +160,10 @@ void AddEntry(LayoutBuilder& out, Layout& layout, const FileEntry& file, const A
   } else {
     lead = PadTo(file.name, kNameWidth) + " " + size + " " + date;
   }
-  std::vector<std::string> text = longName
-                                      ? Wrap(file.description, kMostColumns - kLineTextColumn + 1,
-                                             kMostColumns - kLineTextColumn + 1)
-                                      : Wrap(file.description, kMostColumns - kLeadTextColumn + 1,
-                                             kMostColumns - kLineTextColumn + 1);
+  const size_t lineWidth = kMostColumns - kLineTextColumn + 1;
+  const size_t firstWidth = longName ? lineWidth : kMostColumns - kLeadTextColumn + 1;
+  std::vector<std::string> text = file.lines.empty() ? Wrap(file.description, firstWidth, lineWidth)
+                                                     : Drawn(file.lines, firstWidth, lineWidth);
   size_t most = kMostDescriptionLines;
   if (text.size() > most) {
     text.resize(most);
@@ -168,8 +183,11 @@ void AddEntry(LayoutBuilder& out, Layout& layout, const FileEntry& file, const A
 
   const std::string count =
       std::to_string(std::min(file.downloads.value_or(0), uint64_t{99999999}));
+  const std::string stars =
+      file.rating ? std::string(static_cast<size_t>(std::clamp(*file.rating, 0, 5)), '*') : "";
   std::string totals = "   Downloads . . :" + RightAligned(count, 8) + " " +
-                       " Rated: " + std::string(8, ' ') + " " + " Uploader : " + settings.uploader;
+                       " Rated: " + RightAligned(stars, 8) + " " +
+                       " Uploader : " + (file.uploader.empty() ? settings.uploader : file.uploader);
   if (totals.size() > kMostColumns) totals.resize(kMostColumns);
   out.Add(LineKind::kTotals, TrimRight(totals), subject);
   out.Add(LineKind::kGap, "", subject);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -277,6 +278,73 @@ TEST(LineCheck, KindsAsVarnoxReadsThem) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(MisreadColumn(c.kind, c.line), c.column) << static_cast<int>(c.kind) << " " << c.line;
+  }
+}
+
+}  // namespace
+}  // namespace varnox::list
+
+namespace varnox::list {
+namespace {
+
+// A drawn text, as a FILE_ID.DIZ gives it: lines that fit are kept with their blanks, longer
+// ones wrapped; a long name's text all goes below it.
+TEST(LayoutArea, DrawnLinesAreKeptWhereTheyFit) {
+  const std::string fitsLead(47, 'a');  // columns 33 to 79
+  const std::string fitsLine(64, 'b');  // columns 16 to 79
+  const struct {
+    std::string name;
+    std::vector<std::string> lines;
+    std::vector<std::string> shown;  // the text of the lead line (if any), then of each line
+  } cases[] = {
+      {"TOOL.ZIP",
+       {"  drawn", "   \xDA\xC4\xBF", "", "end"},
+       {"  drawn", "   \xDA\xC4\xBF", "", "end"}},
+      {"TOOL.ZIP", {fitsLead, fitsLine}, {fitsLead, fitsLine}},
+      {"TOOL.ZIP", {fitsLead + "a", fitsLine + "b"}, {fitsLead, "a", fitsLine, "b"}},
+      {"TOOL.ZIP",
+       {"one two three " + std::string(40, 'w')},
+       {"one two three", std::string(40, 'w')}},
+      {"a_long_name_of_a_file.zip", {fitsLine}, {"", fitsLine}},
+  };
+  for (const auto& c : cases) {
+    FileEntry file = File(c.name, "");
+    file.lines = c.lines;
+    const Layout layout = LayoutArea(Area({file}), Settings());
+    const std::vector<std::string> block = Block(layout);
+    EXPECT_TRUE(layout.warnings.empty()) << c.name;
+    ASSERT_EQ(block.size(), c.shown.size() + 3) << c.name << ": the rule, totals and a gap";
+    std::vector<std::string> shown;
+    const size_t leadText = c.name.size() > 12 ? std::string::npos : 32;
+    shown.push_back(leadText < block[0].size() ? block[0].substr(leadText) : "");
+    for (size_t i = 1; i < c.shown.size(); ++i) {
+      EXPECT_EQ(block[i].substr(0, 15), std::string(13, ' ') + kBar + " ") << c.name;
+      shown.push_back(block[i].size() > 15 ? block[i].substr(15) : "");
+      EXPECT_LE(block[i].size(), 79u) << c.name;
+    }
+    EXPECT_EQ(shown, c.shown) << c.name;
+  }
+}
+
+TEST(LayoutArea, RatingAndUploaderOfTheEntry) {
+  const struct {
+    std::optional<int> rating;
+    std::string uploader;
+    std::string totals;
+  } cases[] = {
+      {std::nullopt, "", "   Downloads . . :       0  Rated:           Uploader : Sysop"},
+      {0, "Ann Other", "   Downloads . . :       0  Rated:           Uploader : Ann Other"},
+      {3, "", "   Downloads . . :       0  Rated:      ***  Uploader : Sysop"},
+      {5, std::string(40, 'U'),
+       "   Downloads . . :       0  Rated:    *****  Uploader : " + std::string(23, 'U')},
+  };
+  for (const auto& c : cases) {
+    FileEntry file = File("TOOL.ZIP", "A tool");
+    file.rating = c.rating;
+    file.uploader = c.uploader;
+    const std::vector<std::string> block = Block(LayoutArea(Area({file}), Settings()));
+    ASSERT_EQ(block.size(), 4u);
+    EXPECT_EQ(block[2], c.totals) << c.uploader;
   }
 }
 

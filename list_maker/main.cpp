@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "list_maker/run_list_maker.h"
+#include "platform/posix/posix_archive_reader.h"
+#include "platform/posix/posix_clock.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_option_scanner.h"
 #include "platform/posix/posix_standard_streams.h"
@@ -18,6 +20,8 @@ int main(int argc, char** argv) {
   platform::PosixTextConverter converter;
   platform::PosixOptionScanner options;
   platform::PosixStandardStreams streams;
-  list::ListMakerHost host{files, clock, converter, options, streams};
+  platform::PosixArchiveReader archives;
+  platform::PosixClock timer;
+  list::ListMakerHost host{files, clock, converter, options, streams, archives, timer};
   return list::RunListMaker(host, arguments);
 }

@@ -19,7 +19,12 @@ struct FileEntry {
   int64_t modifiedSeconds = 0;
   platform::CalendarDate date;
   std::optional<uint64_t> downloads;
-  std::string description;  // one paragraph: the writer wraps it
+  std::optional<int> rating;  // 0 to 5 stars
+  std::string uploader;       // empty: the list's
+  std::string description;    // one paragraph: the writer wraps it
+  // A text drawn line by line (a FILE_ID.DIZ, a board's own description), in place of the
+  // paragraph when it has any: each line kept as it is where it fits, wrapped where longer.
+  std::vector<std::string> lines;
 };
 
 struct AreaListing {

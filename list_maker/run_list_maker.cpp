@@ -1,5 +1,6 @@
 #include "list_maker/run_list_maker.h"
 
+#include <map>
 #include <memory>
 
 #include "list_maker/area_reader.h"
@@ -7,6 +8,7 @@
 #include "list_maker/layout_writer.h"
 #include "list_maker/list_output.h"
 #include "list_maker/text_cleanup.h"
+#include "list_maker/tsv_reader.h"
 #include "list_maker/warnings.h"
 
 namespace varnox::list {
@@ -21,16 +23,18 @@ class ListRun {
         request_(request),
         warnings_(host.streams),
         cleaner_(host.converter, warnings_),
-        reader_(host.files, host.clock, cleaner_, warnings_) {}
+        reader_(host.files, host.clock, host.archives, host.timer, cleaner_, warnings_) {}
 
   int Run() {
     Settings();
-    // Every folder is tried before a byte is written, so that a missing one fails the run
-    // before its output is begun.
+    // Every folder is tried, and every row read, before a byte is written, so that a missing
+    // folder or a malformed row fails the run before its output is begun.
     for (const AreaArgument& area : request_.areas) {
       std::string reason;
       if (!reader_.CanList(area.folder, reason)) return Failed(area.folder, reason);
     }
+    std::vector<AreaListing> tsvAreas;
+    if (request_.fromTsv && !ReadRows(*request_.fromTsv, tsvAreas)) return kListNotMade;
     std::unique_ptr<ListOutput> output;
     std::optional<platform::FileInfo> outputFile;
     if (request_.output) {
@@ -54,6 +58,14 @@ class ListRun {
     if (!Put(*output, LayoutPreamble(settings_))) return kListNotMade;
     ListTotals totals;
     int number = 0;
+    for (const AreaListing& listing : tsvAreas) {
+      ++totals.areas;
+      for (const FileEntry& file : listing.files) {
+        ++totals.files;
+        totals.bytes += file.size;
+      }
+      if (!Put(*output, LayoutArea(listing, settings_))) return kListNotMade;
+    }
     for (const AreaArgument& argument : request_.areas) {
       AreaRequest area;
       area.folder = argument.folder;
@@ -61,6 +73,7 @@ class ListRun {
       area.number = ++number;
       area.sort = request_.sort;
       area.skipMissing = request_.skipMissing;
+      area.diz = request_.diz;
       area.output = outputFile;
       AreaListing listing;
       std::string reason;
@@ -94,6 +107,61 @@ class ListRun {
     }
     settings_.uploader = clean(request_.uploader, "the uploader (--uploader)");
     settings_.uploader.erase(settings_.uploader.find_last_not_of(' ') + 1);
+  }
+
+  // The board's file base as rows: the areas in the order they first appear, each file's texts
+  // cleaned as those of a folder are. False, with the reason given, when the rows cannot be
+  // read or one is malformed.
+  bool ReadRows(const std::string& source, std::vector<AreaListing>& areas) {
+    const bool standardInput = source == "-";
+    const std::string shown = standardInput ? "standard input" : source;
+    std::string bytes;
+    if (standardInput) {
+      if (!host_.streams.ReadInput(bytes)) {
+        Failed(shown, "cannot be read");
+        return false;
+      }
+    } else if (platform::HostCondition read = ReadWholeFile(host_.files, source, bytes);
+               read != platform::HostCondition::kNone) {
+      Failed(shown, HostReason(read));
+      return false;
+    }
+    TsvFile file = ReadTsv(bytes);
+    if (!file.error.empty()) {
+      Failed(shown, file.error);
+      return false;
+    }
+    const Encoding encoding = DescriptionFileEncoding(bytes);
+    std::map<std::string, size_t> byName;
+    for (TsvRow& row : file.rows) {
+      const std::string subject = shown + ", line " + std::to_string(row.line);
+      auto [at, isNew] = byName.try_emplace(row.area, areas.size());
+      if (isNew) {
+        if (areas.size() == kMostAreas) {
+          Failed(subject, "more than " + std::to_string(kMostAreas) + " areas");
+          return false;
+        }
+        AreaListing area;
+        area.number = static_cast<int>(areas.size()) + 1;
+        area.title = cleaner_.CleanTitle(row.area, encoding, subject);
+        area.folder = shown + " (" + Printable(area.title) + ")";
+        areas.push_back(std::move(area));
+      }
+      FileEntry entry;
+      entry.hostName = row.name;
+      entry.name = cleaner_.Clean(row.name, encoding, subject);
+      entry.size = row.size;
+      entry.date = row.date;
+      entry.modifiedSeconds = row.dateSeconds;
+      entry.downloads = row.downloads;
+      entry.rating = row.rating;
+      entry.uploader = cleaner_.Clean(row.uploader, encoding, subject);
+      entry.uploader.erase(entry.uploader.find_last_not_of(' ') + 1);
+      entry.lines = cleaner_.CleanLines(row.description, encoding, subject);
+      areas[at->second].files.push_back(std::move(entry));
+    }
+    for (AreaListing& area : areas) SortEntries(area.files, request_.sort);
+    return true;
   }
 
   // The replacement of an output works on absolute paths: a new file is made in the output's

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/archive_reader.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/option_scanner.h"
 #include "platform/standard_streams.h"
@@ -19,6 +21,8 @@ struct ListMakerHost {
   platform::TextConverter& converter;
   platform::OptionScanner& options;
   platform::StandardStreams& streams;
+  platform::ArchiveReader& archives;
+  platform::Clock& timer;  // the archives' time bound
 };
 
 inline constexpr int kListWritten = 0;

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
+#include "platform/fake/fake_archive_reader.h"
+#include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_file_system.h"
 #include "platform/fake/fake_standard_streams.h"
 #include "platform/fake/fake_wall_clock.h"
@@ -39,8 +43,9 @@ class ListMakerRun : public ::testing::Test {
   int Run(std::vector<std::string> arguments, const std::string& outputFailure = "") {
     streams_ = platform::FakeStandardStreams();
     if (!outputFailure.empty()) streams_.FailOutput(outputFailure);
+    streams_.SetInput(input_);
     arguments.insert(arguments.begin(), "varnox-list");
-    ListMakerHost host{files_, clock_, converter_, options_, streams_};
+    ListMakerHost host{files_, clock_, converter_, options_, streams_, archives_, timer_};
     return RunListMaker(host, arguments);
   }
 
@@ -74,6 +79,9 @@ class ListMakerRun : public ::testing::Test {
   platform::PosixTextConverter converter_;
   platform::PosixOptionScanner options_;
   platform::FakeStandardStreams streams_;
+  platform::FakeArchiveReader archives_{files_};
+  platform::FakeClock timer_;
+  std::string input_;  // standard input of the next run
 };
 
 TEST_F(ListMakerRun, WhatAnAreaHolds) {
@@ -285,6 +293,105 @@ TEST_F(ListMakerRun, NamesThatAreNotAscii) {
                                                    "linebreak.zip        1 03-14-91"}));
   EXPECT_NE(streams_.Error().find("caf\xC3\xA9.zip: is listed as"), std::string::npos);
   EXPECT_NE(streams_.Error().find("1 control byte left out"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace varnox::list
+
+namespace varnox::list {
+namespace {
+
+TEST_F(ListMakerRun, DescriptionsInsideArchivesByTheDizOption) {
+  AddFile("/bbs/utils/FILES.BBS", "A.ZIP From the folder\r\n");
+  AddFile("/bbs/utils/a.zip", "zip a");
+  AddFile("/bbs/utils/b.zip", "zip b");
+  platform::FakeArchiveReader::Archive a, b;
+  a.entries = {{"FILE_ID.DIZ", "Inside A\r\n", true, false, platform::ArchiveCondition::kNone}};
+  b.entries = {{"file_id.diz", "\r\nInside B\r\n   drawn line\r\n\r\n", true, false,
+                platform::ArchiveCondition::kNone}};
+  archives_.Add("zip a", a);
+  archives_.Add("zip b", b);
+  const struct {
+    const char* option;
+    std::string a, b;
+    bool opened;
+  } cases[] = {
+      {"--diz=fallback", "From the folder", "Inside B", true},
+      {"--diz=prefer", "Inside A", "Inside B", true},
+      {"--diz=never", "From the folder", "", false},
+  };
+  for (const auto& c : cases) {
+    const int openedBefore = archives_.Opened();
+    ASSERT_EQ(Run({c.option, "/bbs/utils"}), kListWritten) << c.option << streams_.Error();
+    const std::vector<std::string> leads = LeadLines();
+    ASSERT_EQ(leads.size(), 2u) << c.option;
+    EXPECT_EQ(leads[0].substr(0, 13), "a.zip        ") << c.option;
+    EXPECT_EQ(leads[0].size() > 32 ? leads[0].substr(32) : "", c.a) << c.option;
+    EXPECT_EQ(leads[1].size() > 32 ? leads[1].substr(32) : "", c.b) << c.option;
+    const bool drawn = streams_.Output().find("\xB3    drawn line\r\n") != std::string::npos;
+    EXPECT_EQ(drawn, !c.b.empty()) << c.option << ": a drawn line kept with its blanks";
+    EXPECT_EQ(archives_.Opened() > openedBefore, c.opened) << c.option;
+    EXPECT_EQ(streams_.Error(), "") << c.option;
+  }
+  EXPECT_EQ(Run({"--diz=sometimes", "/bbs/utils"}), kBadUsage);
+  EXPECT_EQ(streams_.Error(),
+            "varnox-list: option --diz takes fallback, prefer or never, not \"sometimes\"\n");
+}
+
+}  // namespace
+}  // namespace varnox::list
+
+namespace varnox::list {
+namespace {
+
+const char kRows[] =
+    "area\tname\tsize\tdate\tdownloads\trating\tuploader\tdescription\n"
+    "Utilities\tPKZ204G.EXE\t202574\t1993-02-01\t311\t4\tAnn Other\tZip it\\nand unzip it\n"
+    "Games\tDOOM.ZIP\t2000\t1994-12-10\t\t\t\tRip and tear\n"
+    "Utilities\tARJ.EXE\t100\t1992-05-05\t7\t0\tSysop\t\n";
+
+TEST_F(ListMakerRun, RowsOfABoardsFileBase) {
+  AddFile("/bbs/rows.tsv", kRows);
+  ASSERT_EQ(Run({"--from-tsv", "/bbs/rows.tsv", "--uploader", "The Sysop"}), kListWritten)
+      << streams_.Error();
+  const std::string from = streams_.Output();
+  input_ = kRows;
+  ASSERT_EQ(Run({"--from-tsv", "-", "--uploader", "The Sysop"}), kListWritten);
+  EXPECT_EQ(streams_.Output(), from) << "standard input gives the same list";
+  EXPECT_EQ(streams_.Error(), "");
+
+  const std::vector<std::string> lines = Lines();
+  const auto has = [&](const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  const std::string bar = "\xB3";
+  EXPECT_TRUE(has(" " + bar + " Area 1   " + bar + " Utilities" + std::string(54, ' ') + bar));
+  EXPECT_TRUE(has(" " + bar + " Area 2   " + bar + " Games" + std::string(58, ' ') + bar));
+  const std::vector<std::string> leads = LeadLines();
+  ASSERT_EQ(leads.size(), 3u);
+  EXPECT_EQ(leads[0], "ARJ.EXE           100 05-05-92");
+  EXPECT_EQ(leads[1], "PKZ204G.EXE    202574 02-01-93  Zip it");
+  EXPECT_EQ(leads[2], "DOOM.ZIP         2000 12-10-94  Rip and tear");
+  EXPECT_TRUE(has("             " + bar + " and unzip it"));
+  EXPECT_TRUE(has("   Downloads . . :     311  Rated:     ****  Uploader : Ann Other"));
+  EXPECT_TRUE(has("   Downloads . . :       0  Rated:           Uploader : The Sysop"));
+  EXPECT_TRUE(has("   Downloads . . :       7  Rated:           Uploader : Sysop"));
+  EXPECT_TRUE(has("   Total areas: 2        Total files: 3        Total bytes: 204,674"));
+}
+
+TEST_F(ListMakerRun, AMalformedRowLeavesTheOutputAlone) {
+  AddFile("/bbs/rows.tsv", std::string(kRows) + "Games\tQUAKE.ZIP\t1\t1996-06-31\t1\t1\tx\ty\n");
+  AddFile("/bbs/FILES.TXT", "the old list");
+  EXPECT_EQ(Run({"--from-tsv", "/bbs/rows.tsv", "-o", "/bbs/FILES.TXT"}), kListNotMade);
+  EXPECT_EQ(streams_.Error(),
+            "varnox-list: /bbs/rows.tsv: line 5, field 4 (date): not a date YYYY-MM-DD: "
+            "\"1996-06-31\"; no list was made\n");
+  EXPECT_EQ(files_.Contents("/bbs/FILES.TXT"), "the old list");
+  EXPECT_EQ(Run({"--from-tsv", "/bbs/none.tsv"}), kListNotMade);
+  EXPECT_EQ(streams_.Error(),
+            "varnox-list: /bbs/none.tsv: no such file or folder; no list was made\n");
+  EXPECT_EQ(Run({"--from-tsv", "/bbs/rows.tsv", "/bbs/utils"}), kBadUsage);
+  EXPECT_EQ(Run({"--from-tsv", ""}), kBadUsage);
 }
 
 }  // namespace

@@ -65,7 +65,42 @@ std::string TextCleaner::ToCp437(std::string_view bytes, Encoding encoding,
 
 std::string TextCleaner::Clean(std::string_view bytes, Encoding encoding,
                                std::string_view subject) {
-  const std::string text = ToCp437(bytes, encoding, subject);
+  return CleanCp437(ToCp437(bytes, encoding, subject), false, subject);
+}
+
+std::vector<std::string> TextCleaner::CleanLines(std::string_view bytes, Encoding encoding,
+                                                 std::string_view subject) {
+  // A DOS text ends at its 0x1A, which editors of the time left after the last line.
+  bytes = bytes.substr(0, bytes.find('\x1A'));
+  std::string text;
+  text.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r') {
+      text += '\n';
+      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else {
+      text += bytes[i];
+    }
+  }
+  const std::string clean = CleanCp437(ToCp437(text, encoding, subject), true, subject);
+  std::vector<std::string> lines;
+  for (size_t start = 0; start <= clean.size();) {
+    size_t end = clean.find('\n', start);
+    if (end == std::string::npos) end = clean.size();
+    std::string line = clean.substr(start, end - start);
+    line.erase(line.find_last_not_of(' ') + 1);
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  size_t first = 0;
+  while (first < lines.size() && lines[first].empty()) ++first;
+  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(first));
+  return lines;
+}
+
+std::string TextCleaner::CleanCp437(std::string_view text, bool keepLineEnds,
+                                    std::string_view subject) {
   std::string clean;
   clean.reserve(text.size());
   size_t controls = 0, sequences = 0;
@@ -82,6 +117,8 @@ std::string TextCleaner::Clean(std::string_view bytes, Encoding encoding,
       } else if (i + 1 < text.size()) {
         ++i;
       }
+    } else if (byte == '\n' && keepLineEnds) {
+      clean += '\n';
     } else if (byte < 0x20 || byte == 0x7F) {
       ++controls;
     } else {

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "list_maker/warnings.h"
 #include "platform/text_converter.h"
@@ -34,9 +35,15 @@ class TextCleaner {
   // The same for an area title, whose bars 0xB3 become "|": a bar inside the title would be
   // taken for the end of the area's name.
   std::string CleanTitle(std::string_view bytes, Encoding encoding, std::string_view subject);
+  // The same for a text of several lines, as a FILE_ID.DIZ or a board's own description is:
+  // its lines (CR LF, LF or CR), each without blanks at its end, the empty ones at either end
+  // dropped, nothing after a 0x1A.
+  std::vector<std::string> CleanLines(std::string_view bytes, Encoding encoding,
+                                      std::string_view subject);
 
  private:
   std::string ToCp437(std::string_view bytes, Encoding encoding, std::string_view subject);
+  std::string CleanCp437(std::string_view text, bool keepLineEnds, std::string_view subject);
 
   platform::TextConverter& converter_;
   Warnings& warnings_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/fake/fake_standard_streams.h"
 #include "platform/posix/posix_text_converter.h"
@@ -99,6 +100,50 @@ TEST(TextEncoding, NamesAndArguments) {
   EXPECT_EQ(TextEncoding("ascii.zip"), Encoding::kCp437);
   EXPECT_EQ(TextEncoding("caf\xC3\xA9.zip"), Encoding::kUtf8);
   EXPECT_EQ(TextEncoding("caf\x82.zip"), Encoding::kCp437);
+}
+
+}  // namespace
+}  // namespace varnox::list
+
+namespace varnox::list {
+namespace {
+
+TEST(TextCleaner, LinesOfADrawnText) {
+  const struct {
+    std::string bytes;
+    std::vector<std::string> lines;
+    std::string warning;
+  } cases[] = {
+      {"\r\n\r\n  One  \r\n\r\n Two\r\n\r\n\r\n", {"  One", "", " Two"}, ""},
+      {"LF\nonly\n", {"LF", "only"}, ""},
+      {"CR\ronly", {"CR", "only"}, ""},
+      {"Before\r\n\x1a"
+       "after the end\r\n",
+       {"Before"},
+       ""},
+      {"\x1b[1;31mRed\x1b[0m\tand tab\r\n", {"Red and tab"}, "2 escape sequences left out"},
+      {"bell\x07\r\n", {"bell"}, "1 control byte left out"},
+      {"   \r\n \t \r\n", {}, ""},
+      {"", {}, ""},
+  };
+  platform::PosixTextConverter converter;
+  for (const auto& c : cases) {
+    platform::FakeStandardStreams streams;
+    Warnings warnings(streams);
+    TextCleaner cleaner(converter, warnings);
+    EXPECT_EQ(cleaner.CleanLines(c.bytes, Encoding::kCp437, "x.zip"), c.lines) << c.bytes;
+    if (c.warning.empty()) {
+      EXPECT_EQ(streams.Error(), "") << c.bytes;
+    } else {
+      EXPECT_EQ(streams.Error(), "varnox-list: x.zip: " + c.warning + "\n") << c.bytes;
+    }
+  }
+  platform::FakeStandardStreams streams;
+  Warnings warnings(streams);
+  TextCleaner cleaner(converter, warnings);
+  EXPECT_EQ(cleaner.CleanLines("\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\ncaf\xC3\xA9\n",
+                               Encoding::kUtf8, "x.zip"),
+            (std::vector<std::string>{"\xDA\xC4\xBF", "caf\x82"}));
 }
 
 }  // namespace

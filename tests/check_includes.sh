@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Holds the program's includes to the house plan: every arrow points down the floors, and only
-# platform/posix/ includes an operating-system header. Run from anywhere; exits 1 with the
+# platform/posix/ includes an operating-system header (libarchive's among them: the archives are
+# read by the Linux host, handed a descriptor it opened). Run from anywhere; exits 1 with the
 # offending lines. The tests under tests/ play the user and the host from outside (pseudo-
 # terminals, child processes), so they are not held to it.
 #
@@ -33,7 +34,7 @@ allowed() {
   esac
 }
 
-os_headers='^#include <(unistd|fcntl|termios|signal|poll|pthread|dirent|pty|dlfcn|sched|spawn|syslog|grp|pwd|iconv|getopt|locale|langinfo)\.h>|^#include <clocale>|^#include <(sys|linux|asm|bits)/'
+os_headers='^#include <(unistd|fcntl|termios|signal|poll|pthread|dirent|pty|dlfcn|sched|spawn|syslog|grp|pwd|iconv|getopt|locale|langinfo|archive|archive_entry)\.h>|^#include <clocale>|^#include <(sys|linux|asm|bits)/'
 
 status=0
 while IFS= read -r file; do

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "services/console/cp437.h"
+#include "tests/support/child_run.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_files.h"
 #include "tests/support/varnox_run.h"
 #include "tests/support/whole_file.h"
+#include "tests/support/written_archive.h"
 
 namespace varnox::testing {
 namespace {
@@ -236,6 +238,178 @@ TEST(VarnoxListRoundTrip, GeneratedTreesThroughBothPrograms) {
         EXPECT_NE(coloured.find("GONE.ZIP      offline"), std::string::npos) << area.folder;
       }
     }
+  }
+}
+
+// varnox's run on the list in `directory`/FILES.TXT: status 0, nothing on standard error, the
+// areas shown in order; gives the coloured list without its colour sequences.
+std::string Coloured(ScratchDirectory& directory, const std::vector<std::string>& areas) {
+  directory.WriteFile("HEADER.TXT", "The Pralund BBS\r\n");
+  directory.WriteFile("RUN.CFG", kConfiguration);
+  VarnoxRun run;
+  run.arguments = {"RUN.CFG"};
+  const VarnoxResult result = RunVarnox(directory, run);
+  EXPECT_EQ(result.status, ExitStatus::Code(0)) << result.out;
+  EXPECT_EQ(result.err, "");
+  std::vector<std::string> shown;
+  const std::string notice = "Current Area: ";
+  for (size_t at = result.out.find(notice); at != std::string::npos;
+       at = result.out.find(notice, at + 1)) {
+    const size_t end = result.out.find("\r\n", at);
+    shown.push_back(Trimmed(result.out.substr(at + notice.size(), end - at - notice.size())));
+  }
+  EXPECT_EQ(shown, areas);
+  return WithoutColours(directory.ReadFile("FILES.ANS"));
+}
+
+// A description inside an archive, with the words (code page 437) it must show in the list.
+struct Inside {
+  std::string archive;  // its file name
+  std::string format;   // for the writer; empty: a committed fixture of that name
+  std::string member;   // FILE_ID.DIZ, DESC.SDI, ...
+  std::string text;
+  std::vector<std::string> words;
+  std::string absent;  // a text it must not show
+};
+
+std::vector<Inside> InsideTraps() {
+  const std::string top = "\xDA" + std::string(43, '\xC4') + "\xBF";
+  const std::string bottom = "\xC0" + std::string(43, '\xC4') + "\xD9";
+  std::string many;
+  for (int i = 1; i <= 25; ++i) many += "Line" + std::to_string(i) + " of many\r\n";
+  std::string wide;
+  for (int i = 0; i < 20; ++i) wide += "word" + std::to_string(i) + " ";
+  return {
+      {"drawn.zip",
+       "zip",
+       "FILE_ID.DIZ",
+       "\r\n\r\n" + top + "\r\n\xB3  PRALUND TOOLS v2.1 for the board         \xB3\r\n" + bottom +
+           "\r\n\r\n",
+       {top, "PRALUND", "TOOLS", "v2.1", bottom},
+       ""},
+      {"rules.zip",
+       "zip",
+       "file_id.diz",
+       "Rules in a DIZ\n" + std::string(40, '-') + "\n" + std::string(40, '\xC4') + "\nend\n",
+       {"Rules", std::string(40, '-'), std::string(40, '\xC4'), "end"},
+       ""},
+      {"escapes.zip",
+       "zip",
+       "FILE_ID.DIZ",
+       "\x1b[1;33mBright\x1b[0m words\r\n\x1a",
+       {"Bright", "words"},
+       "[1;33m"},
+      {"wide.zip", "zip", "FILE_ID.DIZ", wide, {"word0", "word10", "word19"}, ""},
+      {"many.zip", "zip", "FILE_ID.DIZ", many, {"Line1 ", "Line20 "}, "Line21 "},
+      {"sdi.zip", "zip", "DESC.SDI", "Only a DESC.SDI here", {"Only", "DESC.SDI"}, ""},
+      {"utf8.zip",
+       "zip",
+       "FILE_ID.DIZ",
+       "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90 Caf\xC3\xA9 tools\n",
+       {"\xDA\xC4\xBF", "Caf\x82"},
+       ""},
+      {"solid.7z", "7zip", "FILE_ID.DIZ", "Seven Zip description", {"Seven", "Zip"}, ""},
+      {"tool.lzh", "", "", "", {"LHA", "packed", "LZH"}, ""},
+      {"tool.cab", "", "", "", {"CAB", "packed", "cabinet"}, ""},
+  };
+}
+
+TEST(VarnoxListRoundTrip, ArchiveAreasThroughBothPrograms) {
+  ScratchDirectory directory;
+  directory.MakeDirectory("uploads");
+  directory.MakeDirectory("described");
+  directory.MakeDirectory("empty");
+  const std::vector<Inside> traps = InsideTraps();
+  for (const Inside& trap : traps) {
+    const std::string bytes = trap.format.empty()
+                                  ? SourceFile("tests/fixtures/archives/" + trap.archive)
+                                  : Written(trap.format, {{"PROGRAM.EXE", std::string(5000, 'p')},
+                                                          {trap.member, trap.text}});
+    directory.WriteFile("uploads/" + trap.archive, bytes);
+    directory.WriteFile("described/" + trap.archive, bytes);
+  }
+  // The folder's description of one archive counts before the one inside it.
+  directory.WriteFile("described/FILES.BBS", "DRAWN.ZIP [9] The sysop's own words\r\n");
+  const ProgramRun list = RunList(directory, {"--board", "The Pralund BBS", "-o", "FILES.TXT",
+                                              "uploads", "Described=described", "empty"});
+  ASSERT_EQ(list.status, ExitStatus::Code(0)) << list.err;
+
+  const std::string coloured = Coloured(directory, {"uploads", "Described", "empty"});
+  const size_t second = coloured.find("Described");
+  ASSERT_NE(second, std::string::npos);
+  const std::string uploads = coloured.substr(0, second), described = coloured.substr(second);
+  for (const Inside& trap : traps) {
+    SCOPED_TRACE(trap.archive);
+    // In the second area, the folder's description of drawn.zip counts before its DIZ.
+    const bool inBoth = trap.archive != "drawn.zip";
+    for (const std::string* part : {&uploads, inBoth ? &described : &uploads}) {
+      EXPECT_NE(part->find(trap.archive), std::string::npos);
+      for (const std::string& word : trap.words) {
+        EXPECT_NE(part->find(word), std::string::npos) << word;
+      }
+      if (!trap.absent.empty()) {
+        EXPECT_EQ(part->find(trap.absent), std::string::npos) << trap.absent;
+      }
+    }
+  }
+  EXPECT_NE(described.find("The sysop's own words"), std::string::npos);
+  EXPECT_EQ(described.find("PRALUND"), std::string::npos)
+      << "--diz fallback: the folder's description first";
+}
+
+// The README's recipe from an SQLite file base, on a small one made here: sqlite3 -> varnox-list
+// --from-tsv - -> varnox.
+TEST(VarnoxListRoundTrip, RowsFromAnSqliteFileBaseThroughBothPrograms) {
+  const std::string readme = SourceFile("README.md");
+  const size_t begin = readme.find("    sqlite3 filebase.db <<'SQL'");
+  ASSERT_NE(begin, std::string::npos) << "the recipe in README.md";
+  const size_t end = readme.find("\n    SQL\n", begin);
+  ASSERT_NE(end, std::string::npos);
+  std::string recipe;
+  size_t at = readme.find('\n', begin) + 1;
+  const std::string command = readme.substr(begin + 4, at - 1 - begin - 4);
+  for (; at <= end; at = readme.find('\n', at) + 1) {
+    const size_t lineEnd = readme.find('\n', at);
+    recipe += readme.substr(at + 4, lineEnd - at - 4) + "\n";
+  }
+
+  ScratchDirectory directory;
+  // Descriptions with what sqlite3 writes raw: tabs, line breaks (LF and CR LF), backslashes.
+  directory.WriteFile("make.sql",
+                      "CREATE TABLE areas (id INTEGER PRIMARY KEY, title TEXT);\n"
+                      "CREATE TABLE files (area INTEGER, name TEXT, size INTEGER, uploaded TEXT,\n"
+                      "  downloads INTEGER, rating INTEGER, uploader TEXT, description TEXT);\n"
+                      "INSERT INTO areas VALUES (2, 'Utilities'), (1, 'Games of the night');\n"
+                      "INSERT INTO files VALUES\n"
+                      " (2, 'PKZ204G.EXE', 202574, '1993-02-01 10:00:00', 311, 4, 'Ann Other',\n"
+                      "  'Zip it' || char(10) || 'and unzip it'),\n"
+                      " (2, 'PATHS.ZIP', 1000, '1995-06-30', NULL, NULL, NULL,\n"
+                      "  'Backslashes C:\\DOS\\UTIL' || char(9) || 'tabbed'),\n"
+                      " (1, 'DOOM.ZIP', 2000000, '1994-12-10', 99, 5, 'Sysop',\n"
+                      "  'Rip' || char(13) || char(10) || 'and' || char(10) || 'tear');\n");
+  ChildRun make;
+  make.argv = {"/bin/sh", "-c", "sqlite3 filebase.db < make.sql"};
+  make.workingDirectory = directory.Path();
+  const ChildResult made = RunChild(make);
+  ASSERT_EQ(made.status, 0) << made.err;
+  directory.WriteFile("recipe.sh", command + "\n" + recipe + "SQL\n");
+  ChildRun run;
+  run.argv = {
+      "/bin/sh", "-c",
+      "PATH=\"" +
+          std::string(VARNOX_LIST_BINARY).substr(0, std::string(VARNOX_LIST_BINARY).rfind('/')) +
+          ":$PATH\" sh recipe.sh"};
+  run.workingDirectory = directory.Path();
+  const ChildResult result = RunChild(run);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+
+  const std::string coloured = Coloured(directory, {"Games of the night", "Utilities"});
+  for (const char* text :
+       {"PKZ204G.EXE", "202574", "02-01-93", "Zip it", "and unzip it", "Ann Other", "****",
+        "PATHS.ZIP", "Backslashes C:\\DOS\\UTIL tabbed", "DOOM.ZIP", "2000000", "Rip", "and",
+        "tear", "*****", "Total files: 3"}) {
+    EXPECT_NE(coloured.find(text), std::string::npos) << text << "\n" << coloured;
   }
 }
 

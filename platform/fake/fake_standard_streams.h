@@ -1,4 +1,4 @@
-// Standard output and standard error for tests: everything written, kept apart.
+// The standard streams for tests: everything written, kept apart, and an input set beforehand.
 #pragma once
 
 #include <string>
@@ -16,6 +16,11 @@ class FakeStandardStreams : public StandardStreams {
     return {};
   }
   void WriteError(std::string_view bytes) override { error_.append(bytes); }
+  bool ReadInput(std::string& bytes) override {
+    bytes = input_;
+    return true;
+  }
+  void SetInput(std::string input) { input_ = std::move(input); }
 
   const std::string& Output() const { return output_; }
   const std::string& Error() const { return error_; }
@@ -26,6 +31,7 @@ class FakeStandardStreams : public StandardStreams {
   std::string output_;
   std::string error_;
   std::string outputFailure_;
+  std::string input_;
 };
 
 }  // namespace varnox::platform

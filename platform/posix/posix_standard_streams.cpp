@@ -1,6 +1,7 @@
 #include "platform/posix/posix_standard_streams.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -67,6 +68,26 @@ std::string PosixStandardStreams::WriteOutput(std::string_view bytes) {
 
 void PosixStandardStreams::WriteError(std::string_view bytes) {
   WriteWithoutBrokenPipe(STDERR_FILENO, bytes);
+}
+
+bool PosixStandardStreams::ReadInput(std::string& bytes) {
+  bytes.clear();
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n =
+        posix::RetryOnInterrupt([&] { return ::read(STDIN_FILENO, buffer, sizeof buffer); });
+    if (n > 0) {
+      bytes.append(buffer, static_cast<size_t>(n));
+    } else if (n == 0) {
+      return true;
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      // A descriptor left non-blocking by whoever started the program: wait for the data.
+      pollfd wait{STDIN_FILENO, POLLIN, 0};
+      posix::RetryOnInterrupt([&] { return ::poll(&wait, 1, -1); });
+    } else {
+      return false;
+    }
+  }
 }
 
 }  // namespace varnox::platform

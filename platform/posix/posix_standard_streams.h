@@ -29,6 +29,7 @@ class PosixStandardStreams : public StandardStreams {
 
   std::string WriteOutput(std::string_view bytes) override;
   void WriteError(std::string_view bytes) override;
+  bool ReadInput(std::string& bytes) override;
 
  private:
   posix::ClosedStandardStreams closed_;

@@ -11,84 +11,11 @@
 #include "platform/fake/fake_standard_streams.h"
 #include "platform/posix/posix_text_converter.h"
 #include "tests/fuzz/fuzz_checks.h"
+#include "tests/fuzz/list_walk.h"
 
 namespace varnox::fuzzing {
 
-namespace {
-
 using list::DescriptionEntry;
-
-bool IsBoxTop(std::string_view line) {
-  return line.size() >= 2 && line[1] == '\xDA';
-}
-
-bool IsSummaryRule(std::string_view line) {
-  return line.size() >= 32 && line.substr(2, 30) == std::string(30, '\xC4');
-}
-
-bool IsBlockRule(std::string_view line) {
-  return line.size() > 34 && line.substr(13, 20) == std::string(20, '-');
-}
-
-// varnox's walk over the list, restated on its own from the rules of the layout: what it makes
-// of each line must be the part the writer meant, `files` entry blocks in the one area.
-std::string WalkAsVarnox(const std::vector<std::string>& lines, size_t files) {
-  size_t i = 0;
-  const auto line = [&]() -> const std::string& {
-    static const std::string kPastTheEnd = "\x1A past the end";
-    return i < lines.size() ? lines[i] : kPastTheEnd;
-  };
-  for (const std::string& each : lines) {
-    for (char c : each) {
-      if (c == '\r' || c == '\n' || c == '\0' || c == '\x1A') return "a line holds a line end";
-    }
-  }
-  while (i < lines.size() && !IsBoxTop(line())) ++i;
-  if (i != 3) return "the preamble is not the three lines before the box top";
-  ++i;
-  const std::string& title = line();
-  const size_t first = title.find('\xB3', 2);
-  if (first != 12) return "the title's first bar is not at column 13";
-  const size_t second = title.find('\xB3', first + 1);
-  if (second != 77 || title.size() != 78) return "the title's second bar is not its last byte";
-  i += 2;  // the title and the box bottom
-  size_t blocks = 0;
-  for (;;) {
-    if (i >= lines.size()) return "the list ends in the area";
-    if (IsSummaryRule(line())) break;
-    if (IsBoxTop(line())) return "a second box top";
-    if (line().empty()) {
-      ++i;
-      continue;
-    }
-    ++blocks;
-    ++i;
-    while (i < lines.size() && !IsBlockRule(line())) {
-      if (line().size() > 79) return "a description line past column 79";
-      if (line().substr(0, 14) != std::string(13, ' ') + "\xB3") {
-        return "a description line that does not begin with its bar";
-      }
-      ++i;
-    }
-    if (i >= lines.size()) return "an entry block without its rule";
-    ++i;
-    const std::string& totals = line();
-    if (totals.substr(0, 18) != "   Downloads . . :" || totals.substr(27, 8) != " Rated: " ||
-        totals.substr(44, 12) != " Uploader : ") {
-      return "a totals line whose labels are out of their fields";
-    }
-    ++i;
-    if (!line().empty()) return "no gap line after a totals line";
-  }
-  if (blocks != files) return "the area holds another number of entry blocks";
-  if (lines.size() != i + 6) return "the summary is not the rule and five lines";
-  std::string note = lines[i + 3];
-  note.erase(note.find_last_not_of(' ') + 1);
-  if (note.size() < 3) return "the framed note is shorter than 3 bytes";
-  return "";
-}
-
-}  // namespace
 
 std::string CheckDescriptionFiles(std::string_view input) {
   if (input.empty()) return "";

@@ -27,4 +27,10 @@ std::string CheckWholeRun(std::string_view input);
 // check on arbitrary file bytes. The first byte picks the file's kind and the layout's settings.
 std::string CheckDescriptionFiles(std::string_view input);
 
+// varnox-list's reader of a board's exported rows, its clean-up and layout, on arbitrary bytes.
+std::string CheckTsvReader(std::string_view input);
+
+// The reading of an archive's description on arbitrary bytes, as the file it is handed.
+std::string CheckArchiveDescription(std::string_view input);
+
 }  // namespace varnox::fuzzing

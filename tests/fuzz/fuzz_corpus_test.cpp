@@ -24,6 +24,8 @@ const Target kTargets[] = {
     {"line_reader", CheckLineReader},
     {"whole_run", CheckWholeRun},
     {"description_files", CheckDescriptionFiles},
+    {"tsv_reader", CheckTsvReader},
+    {"archive_description", CheckArchiveDescription},
 };
 
 void PrintTo(const Target& target, std::ostream* out) {

@@ -5,7 +5,7 @@
 #   tests/fuzz/fuzz_coverage.sh [TARGET...]
 set -eu
 
-targets=${*:-text_to_number resolve_path line_reader whole_run description_files}
+targets=${*:-text_to_number resolve_path line_reader whole_run description_files tsv_reader archive_description}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$root/build-fuzz-coverage
 flags="-fprofile-instr-generate -fcoverage-mapping"

@@ -1,5 +1,8 @@
 #include "tests/fuzz/fuzz_seeds.h"
 
+#include <archive.h>
+#include <archive_entry.h>
+
 #include <sstream>
 #include <utility>
 
@@ -176,6 +179,74 @@ std::vector<Seed> DescriptionSeeds() {
   return seeds;
 }
 
+// Rows of an exported file base: a header, escapes, CR LF, code page 437 and UTF-8, and a
+// malformed row or two.
+std::vector<Seed> TsvSeeds() {
+  return {
+      {"rows",
+       "area\tname\tsize\tdate\tdownloads\trating\tuploader\tdescription\r\n"
+       "Utilities\tPKZ204G.EXE\t202574\t1993-02-01\t311\t4\tAnn Other\tZip it\\nand unzip it\r\n"
+       "Games\tDOOM.ZIP\t2000\t1994-12-10\t\t\t\tTabs\\there \\\\ and \\x1b[31m\r\n"},
+      {"drawn", "Art\tART.ZIP\t1\t2000-02-29\t0\t5\tSysop\t\xDA\xC4\xC4\xBF\\n\xB3 hi \xB3\\n" +
+                    std::string(30, '-') + "\\n" + std::string(40, '\xC4') + "\n"},
+      {"utf8",
+       "Caf\xC3\xA9\tcaf\xC3\xA9.zip\t5\t2024-01-"
+       "31\t1\t3\tJos\xC3\xA9\t\xE2\x94\x8C\xE2\x94\x80\n"},
+      {"bad_date", "A\tB\t1\t2023-02-29\t1\t1\tx\ty\n"},
+      {"short", "A\tB\t1\n"},
+  };
+}
+
+// A small archive written by libarchive, for the seeds; empty if the writer fails here.
+std::string WrittenArchive(const char* format, const char* options,
+                           const std::vector<std::pair<std::string, std::string>>& members) {
+  std::string bytes;
+  archive* out = archive_write_new();
+  archive_write_set_format_by_name(out, format);
+  if (options != nullptr) archive_write_set_options(out, options);
+  archive_write_set_passphrase(out, "secret");
+  const auto write = [](archive*, void* to, const void* data, size_t size) -> la_ssize_t {
+    static_cast<std::string*>(to)->append(static_cast<const char*>(data), size);
+    return static_cast<la_ssize_t>(size);
+  };
+  archive_write_set_bytes_in_last_block(out, 1);
+  if (archive_write_open(out, &bytes, nullptr, write, nullptr) == ARCHIVE_OK) {
+    for (const auto& [name, data] : members) {
+      archive_entry* entry = archive_entry_new();
+      archive_entry_set_pathname(entry, name.c_str());
+      archive_entry_set_filetype(entry, AE_IFREG);
+      archive_entry_set_perm(entry, 0644);
+      archive_entry_set_size(entry, static_cast<la_int64_t>(data.size()));
+      archive_write_header(out, entry);
+      archive_write_data(out, data.data(), data.size());
+      archive_entry_free(entry);
+    }
+    archive_write_close(out);
+  }
+  archive_write_free(out);
+  return bytes;
+}
+
+// Archives of each kind varnox-list reads, with a description or without; the committed LZH
+// and CAB fixtures.
+std::vector<Seed> ArchiveSeeds(const std::string& root) {
+  const std::string diz = "\r\n\xDA\xC4\xC4\xBF Tool 1.0\r\n\xB3 \x1b[1mbold\x1b[0m\r\n\x1a";
+  const std::pair<std::string, std::string> program{"TOOL.EXE", std::string(300, 'p')};
+  std::vector<Seed> seeds = {
+      {"zip", WrittenArchive("zip", nullptr, {program, {"FILE_ID.DIZ", diz}})},
+      {"zip_stored", WrittenArchive("zip", "zip:compression=store",
+                                    {{"desc.sdi", "From DESC.SDI"}, {"file_id.diz", diz}})},
+      {"zip_zipcrypt", WrittenArchive("zip", "zip:encryption=zipcrypt", {{"FILE_ID.DIZ", diz}})},
+      {"zip_folder", WrittenArchive("zip", nullptr, {{"docs/FILE_ID.DIZ", diz}})},
+      {"7zip", WrittenArchive("7zip", nullptr, {program, {"FILE_ID.DIZ", diz}})},
+      {"tar", WrittenArchive("ustar", nullptr, {{"./FILE_ID.DIZ", diz}})},
+      {"lzh", testing::ReadWholeFile(root + "/tests/fixtures/archives/tool.lzh")},
+      {"cab", testing::ReadWholeFile(root + "/tests/fixtures/archives/tool.cab")},
+      {"text", "#mtree\n./FILE_ID.DIZ type=file\n"},
+  };
+  return seeds;
+}
+
 }  // namespace
 
 std::vector<Seed> FuzzSeeds(const std::string& target, const std::string& sourceDirectory) {
@@ -186,6 +257,8 @@ std::vector<Seed> FuzzSeeds(const std::string& target, const std::string& source
   if (target == "line_reader") return ReaderSeeds(demo, small);
   if (target == "whole_run") return RunSeeds(demo, small);
   if (target == "description_files") return DescriptionSeeds();
+  if (target == "tsv_reader") return TsvSeeds();
+  if (target == "archive_description") return ArchiveSeeds(sourceDirectory);
   return {};
 }
 

@@ -12,7 +12,7 @@ struct Seed {
 };
 
 // `target` is one of "text_to_number", "resolve_path", "line_reader", "whole_run",
-// "description_files";
+// "description_files", "tsv_reader", "archive_description";
 // `sourceDirectory` is the project's root, where examples/ is.
 std::vector<Seed> FuzzSeeds(const std::string& target, const std::string& sourceDirectory);
 

@@ -6,7 +6,8 @@
 #   tests/fuzz/run_fuzzers.sh [SECONDS_PER_TARGET [TARGET...]]
 #   tests/fuzz/run_fuzzers.sh --runs N [TARGET...]
 #
-# Targets: text_to_number resolve_path line_reader whole_run description_files (all by default). Each starts from
+# Targets: text_to_number resolve_path line_reader whole_run description_files tsv_reader
+# archive_description (all by default). Each starts from
 # the seeds made from examples/ and the tests' fixtures, the inputs in tests/fuzz/regressions/
 # and the corpus of earlier runs. The growing corpus, the logs and any failing input
 # ("crash-...", "leak-...", "timeout-...") are under build-fuzz/. An input that failed belongs
@@ -26,7 +27,7 @@ else
   seconds=${1:-60}
   [ $# -gt 0 ] && shift
 fi
-targets=${*:-text_to_number resolve_path line_reader whole_run description_files}
+targets=${*:-text_to_number resolve_path line_reader whole_run description_files tsv_reader archive_description}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$root/build-fuzz
 
@@ -41,6 +42,8 @@ max_len() {
     line_reader) echo 70000 ;;
     whole_run) echo 16384 ;;
     description_files) echo 8192 ;;
+    tsv_reader) echo 8192 ;;
+    archive_description) echo 16384 ;;
   esac
 }
 

@@ -1,0 +1,57 @@
+// Archives as the list maker sees them: the entries of an archive held in an open regular
+// file, one after the other, each with its data read in pieces. The library behind it
+// recognises an archive by its content, never by its name, and knows only the formats and the
+// filters it unpacks itself: no outside program is ever started, and nothing goes to disk.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace varnox::platform {
+
+enum class ArchiveCondition {
+  kNone,
+  kEnd,         // no entry left
+  kNotArchive,  // no known format takes the content for an archive
+  kEncrypted,   // the entry or the archive needs a passphrase
+  kDamaged,     // corrupt, truncated, or beyond what the library reads
+};
+
+struct ArchiveEntry {
+  std::string name;  // the path inside the archive, as stored
+  bool regular = false;
+  bool encrypted = false;
+};
+
+// One archive being read. `Reason` gives the library's own words on the last failure (raw
+// bytes: they may name an entry).
+class ArchiveReading {
+ public:
+  virtual ~ArchiveReading() = default;
+
+  // The next entry, passing by what is left of the one before.
+  virtual ArchiveCondition NextEntry(ArchiveEntry& entry) = 0;
+  // One piece of the current entry's data: `count` 0 at its end.
+  virtual ArchiveCondition ReadData(char* buffer, size_t size, size_t& count) = 0;
+  // Whether passing an entry by means unpacking it all (a solid block, or an archive inside a
+  // compressed stream): then the caller reads it through in pieces instead, so that its bounds
+  // hold for every byte unpacked.
+  virtual bool PassingUnpacks() const = 0;
+  virtual std::string Reason() const = 0;
+};
+
+class ArchiveReader {
+ public:
+  virtual ~ArchiveReader() = default;
+
+  // Begins reading the archive in `handle`, a regular file opened for reading, from its start.
+  // The handle stays the caller's to close, after the reading is gone. Null, with `condition`
+  // and `reason`, when it cannot be begun.
+  virtual std::unique_ptr<ArchiveReading> Open(FileHandle handle, ArchiveCondition& condition,
+                                               std::string& reason) = 0;
+};
+
+}  // namespace varnox::platform

@@ -1,0 +1,148 @@
+#include "platform/posix/posix_archive_reader.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace varnox::platform {
+
+namespace {
+
+// The formats a board's files come in. Never the mtree, raw or empty readers: they take a text
+// file, any file at all, or an empty one for an archive.
+void EnableFormats(archive* reading) {
+  archive_read_support_format_zip(reading);
+  archive_read_support_format_lha(reading);
+  archive_read_support_format_rar(reading);
+  archive_read_support_format_rar5(reading);
+  archive_read_support_format_7zip(reading);
+  archive_read_support_format_cab(reading);
+  archive_read_support_format_tar(reading);
+}
+
+using FilterSupport = int (*)(archive*);
+
+// A compression filter is enabled only where libarchive unpacks it itself: built without the
+// library for it, libarchive answers ARCHIVE_WARN and would run the outside program instead
+// (as its lzop filter runs "lzop -d" from PATH on any file that looks like lzop). Tried once
+// on an archive object of its own, which is then thrown away, so the warning never enables it.
+bool Unpacked(FilterSupport support) {
+  archive* probe = archive_read_new();
+  if (probe == nullptr) return false;
+  const bool own = support(probe) == ARCHIVE_OK;
+  archive_read_free(probe);
+  return own;
+}
+
+void EnableFilters(archive* reading) {
+  static const bool gzip = Unpacked(archive_read_support_filter_gzip);
+  static const bool bzip2 = Unpacked(archive_read_support_filter_bzip2);
+  static const bool xz = Unpacked(archive_read_support_filter_xz);
+  if (gzip) archive_read_support_filter_gzip(reading);
+  if (bzip2) archive_read_support_filter_bzip2(reading);
+  if (xz) archive_read_support_filter_xz(reading);
+}
+
+std::string ErrorText(archive* reading) {
+  const char* text = archive_error_string(reading);
+  return text != nullptr ? text : "the archive cannot be read";
+}
+
+class PosixArchiveReading : public ArchiveReading {
+ public:
+  explicit PosixArchiveReading(archive* reading) : reading_(reading) {}
+  ~PosixArchiveReading() override { archive_read_free(reading_); }
+  PosixArchiveReading(const PosixArchiveReading&) = delete;
+  PosixArchiveReading& operator=(const PosixArchiveReading&) = delete;
+
+  ArchiveCondition NextEntry(ArchiveEntry& entry) override {
+    archive_entry* header = nullptr;
+    const int result = archive_read_next_header(reading_, &header);
+    if (result == ARCHIVE_EOF) return ArchiveCondition::kEnd;
+    // A warning (a name in another character set, say) still gives the entry.
+    if (result < ARCHIVE_WARN) {
+      reason_ = ErrorText(reading_);
+      // Before the first header no format has taken the content: it is no archive.
+      if (first_ && archive_format(reading_) == 0) return ArchiveCondition::kNotArchive;
+      first_ = false;
+      return archive_read_has_encrypted_entries(reading_) > 0 ? ArchiveCondition::kEncrypted
+                                                              : ArchiveCondition::kDamaged;
+    }
+    first_ = false;
+    const char* name = archive_entry_pathname(header);
+    entry.name = name != nullptr ? name : "";
+    entry.regular = archive_entry_filetype(header) == AE_IFREG;
+    entry.encrypted = archive_entry_is_encrypted(header) != 0;
+    return ArchiveCondition::kNone;
+  }
+
+  ArchiveCondition ReadData(char* buffer, size_t size, size_t& count) override {
+    const la_ssize_t n = archive_read_data(reading_, buffer, size);
+    if (n < 0) {
+      reason_ = ErrorText(reading_);
+      count = 0;
+      return archive_read_has_encrypted_entries(reading_) > 0 ? ArchiveCondition::kEncrypted
+                                                              : ArchiveCondition::kDamaged;
+    }
+    count = static_cast<size_t>(n);
+    return ArchiveCondition::kNone;
+  }
+
+  bool PassingUnpacks() const override {
+    // The formats whose entries may share one compressed block, and any archive inside a
+    // compressed stream, which cannot be skipped but only unpacked.
+    switch (archive_format(reading_) & ARCHIVE_FORMAT_BASE_MASK) {
+      case ARCHIVE_FORMAT_7ZIP:
+      case ARCHIVE_FORMAT_RAR:
+      case ARCHIVE_FORMAT_RAR_V5:
+      case ARCHIVE_FORMAT_CAB:
+        return true;
+      default:
+        break;
+    }
+    return archive_filter_code(reading_, 0) != ARCHIVE_FILTER_NONE;
+  }
+
+  std::string Reason() const override { return reason_; }
+
+ private:
+  archive* reading_;
+  bool first_ = true;
+  std::string reason_;
+};
+
+}  // namespace
+
+std::unique_ptr<ArchiveReading> PosixArchiveReader::Open(FileHandle handle,
+                                                         ArchiveCondition& condition,
+                                                         std::string& reason) {
+  condition = ArchiveCondition::kNone;
+  // From the file's start, whoever read it before.
+  if (lseek(handle, 0, SEEK_SET) != 0) {
+    condition = ArchiveCondition::kDamaged;
+    reason = "the file cannot be read from its start";
+    return nullptr;
+  }
+  archive* reading = archive_read_new();
+  if (reading == nullptr) {
+    condition = ArchiveCondition::kDamaged;
+    reason = "out of memory";
+    return nullptr;
+  }
+  EnableFormats(reading);
+  EnableFilters(reading);
+  constexpr size_t kBlock = 64 * 1024;
+  if (archive_read_open_fd(reading, handle, kBlock) != ARCHIVE_OK) {
+    reason = ErrorText(reading);
+    // No filter or format took the content: the open's own test of the first bytes.
+    condition = archive_errno(reading) == EILSEQ ? ArchiveCondition::kNotArchive
+                                                 : ArchiveCondition::kDamaged;
+    archive_read_free(reading);
+    return nullptr;
+  }
+  return std::make_unique<PosixArchiveReading>(reading);
+}
+
+}  // namespace varnox::platform

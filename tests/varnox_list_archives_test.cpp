@@ -1,0 +1,236 @@
+// varnox-list on archives, the real binary on real files: the description an author put
+// inside (FILE_ID.DIZ, else DESC.SDI), or the warning that names the archive and the reason,
+// for each archive of a table made on the fly with libarchive's writer, and for small committed
+// fixtures of the formats it cannot write. No outside program may be started, and files that
+// only a lenient reader takes for an archive are none.
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/child_run.h"
+#include "tests/support/scratch_files.h"
+#include "tests/support/varnox_run.h"
+#include "tests/support/written_archive.h"
+
+namespace varnox::testing {
+namespace {
+
+std::string Zip(const std::vector<Member>& members, const std::string& options = "") {
+  return Written("zip", members, options);
+}
+
+const Member kProgram{"TOOL.EXE", std::string(3000, 'P')};
+
+// The start of a tar compressed by lzop, as lzop writes it: libarchive with every filter on
+// runs "lzop -d" on it.
+std::string LzopTar() {
+  std::string header("\x89LZO\x00\r\n\x1a\n", 9);
+  header += std::string("\x10\x30\x20\xa0\x09\x40\x01\x05", 8);  // versions, method, level
+  header += std::string(12, '\0');                               // flags, mode, time
+  header += std::string("\0\0\0\0\0", 5);                        // high time, no name
+  header += std::string("\x12\x34\x56\x78", 4);                  // a checksum
+  return header + std::string(600, '\x5a');
+}
+
+struct ArchiveCase {
+  const char* what;
+  std::string name;
+  std::string bytes;
+  std::vector<std::string> shown;  // texts the list must hold, each on a line of its own
+  std::string notShown;            // a text it must not hold
+  std::string warning;             // in the warning about the file; empty: no warning at all
+};
+
+std::vector<ArchiveCase> Cases() {
+  const std::string diz = "Pralund Tool 1.0\r\nA tool for the board\r\n";
+  std::string bigDiz;
+  while (bigDiz.size() < 10 * 1024 * 1024) bigDiz += "A line of a huge description\r\n";
+  const std::string drawn =
+      "\r\n\r\n \xDA\xC4\xC4\xC4\xC4\xBF  Pralund\r\n \xB3 \x1b[1;31mRED\x1b[0m \xB3  Tools\r\n"
+      " \xC0\xC4\xC4\xC4\xC4\xD9\r\n\r\n";
+  const std::string utf8 = "Caf\xC3\xA9 tools \xE2\x94\x80\xE2\x94\x80 drawn\n";
+  std::string encryptedZip =
+      Written("zip", {{"FILE_ID.DIZ", diz}, kProgram}, "zip:encryption=zipcrypt", "secret");
+  std::string aesZip =
+      Written("zip", {{"FILE_ID.DIZ", diz}, kProgram}, "zip:encryption=aes256", "secret");
+  std::string corrupt = Zip({{"FILE_ID.DIZ", std::string(4000, 'c') + diz}, kProgram});
+  // The DIZ's deflated data, past its local header, overwritten.
+  for (size_t i = 60; i < 90; ++i) corrupt[i] = static_cast<char>(i * 37);
+  const std::string stored =
+      Zip({{"FILE_ID.DIZ", std::string(5000, 's')}}, "zip:compression=store");
+  const std::string truncated = stored.substr(0, 2000);
+  const std::vector<std::string> none;
+  return {
+      {"FILE_ID.DIZ at the top",
+       "top.zip",
+       Zip({{"FILE_ID.DIZ", diz}, kProgram}),
+       {"Pralund Tool 1.0", "A tool for the board"},
+       "",
+       ""},
+      {"only in a subfolder", "sub.zip", Zip({kProgram, {"docs/FILE_ID.DIZ", diz}}), none,
+       "Pralund", ""},
+      {"in lower case",
+       "lower.zip",
+       Zip({kProgram, {"file_id.diz", "Lower case name"}}),
+       {"Lower case name"},
+       "",
+       ""},
+      {"DESC.SDI only",
+       "desc.zip",
+       Zip({{"DESC.SDI", "From DESC.SDI"}, kProgram}),
+       {"From DESC.SDI"},
+       "",
+       ""},
+      {"both, DESC.SDI first",
+       "both.zip",
+       Zip({{"desc.sdi", "From DESC.SDI"}, kProgram, {"FILE_ID.DIZ", "From FILE_ID.DIZ"}}),
+       {"From FILE_ID.DIZ"},
+       "From DESC.SDI",
+       ""},
+      {"encrypted with zipcrypt", "zipcrypt.zip", encryptedZip, none, "Pralund", "encrypted"},
+      {"encrypted with AES", "aes.zip", aesZip, none, "Pralund", "encrypted"},
+      {"empty", "empty.zip", Zip({}), none, "", ""},
+      {"corrupt", "corrupt.zip", corrupt, none, "Pralund", "damaged"},
+      {"truncated", "truncated.zip", truncated, none, "ssss", "damaged"},
+      {"a 10 MB DIZ", "huge.zip", Zip({{"FILE_ID.DIZ", bigDiz}}), none, "huge description",
+       "longer than 64 KiB"},
+      {"ESC sequences and drawn lines",
+       "drawn.zip",
+       Zip({{"FILE_ID.DIZ", drawn}}),
+       {"\xDA\xC4\xC4\xC4\xC4\xBF  Pralund", "\xB3 RED \xB3  Tools", "\xC0\xC4\xC4\xC4\xC4\xD9"},
+       "[1;31m",
+       "escape sequence"},
+      {"UTF-8", "utf8.zip", Zip({{"FILE_ID.DIZ", utf8}}), {"Caf\x82 tools \xC4\xC4 drawn"}, "", ""},
+      {"a member's name with control bytes",
+       "names.zip",
+       Zip({{"\x1b[2J\x07evil\r.exe", "x"}, {"FILE_ID.DIZ", "Survives odd names"}}),
+       {"Survives odd names"},
+       "evil",
+       ""},
+      {"7-Zip",
+       "tool.7z",
+       Written("7zip", {kProgram, {"FILE_ID.DIZ", "Packed by 7-Zip"}}),
+       {"Packed by 7-Zip"},
+       "",
+       ""},
+      {"tar in gzip, named as a ZIP",
+       "targz.zip",
+       Gzipped(Written("ustar", {{"./FILE_ID.DIZ", "A tar inside gzip"}})),
+       {"A tar inside gzip"},
+       "",
+       ""},
+      {"LZH",
+       "tool.lzh",
+       SourceFile("tests/fixtures/archives/tool.lzh"),
+       {"LHA packed tool", "from an LZH file"},
+       "",
+       ""},
+      {"CAB",
+       "tool.cab",
+       SourceFile("tests/fixtures/archives/tool.cab"),
+       {"CAB packed tool", "from a cabinet"},
+       "",
+       ""},
+      {"a tar compressed by lzop, named as a ZIP", "upload.zip", LzopTar(), none, "", ""},
+      {"an mtree text", "mtree.txt", "#mtree\n./FILE_ID.DIZ type=file size=10\n", none, "", ""},
+      {"an empty file", "nothing.zip", "", none, "", ""},
+  };
+}
+
+TEST(VarnoxListArchives, EachArchiveGivesItsDescriptionOrAWarning) {
+  ScratchDirectory directory;
+  directory.MakeDirectory("area");
+  directory.MakeDirectory("bin");
+  // A stand-in for lzop that leaves a mark, first on PATH.
+  const std::string mark = directory.Path("lzop-ran");
+  directory.WriteFile("bin/lzop", "#!/bin/sh\ntouch '" + mark + "'\ncat >/dev/null\n", 0755);
+  const std::vector<ArchiveCase> cases = Cases();
+  for (const ArchiveCase& c : cases) directory.WriteFile("area/" + c.name, c.bytes);
+
+  ChildRun run;
+  run.argv = {VARNOX_LIST_BINARY, "area"};
+  run.workingDirectory = directory.Path();
+  run.environment = {"PATH=" + directory.Path("bin") + ":/usr/bin:/bin", "LC_ALL=C"};
+  const ChildResult result = RunChild(run);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_FALSE(directory.Exists("lzop-ran")) << "an outside program was started";
+  EXPECT_EQ(directory.Names("area").size(), cases.size()) << "nothing was written beside them";
+  EXPECT_EQ(result.err.find_first_of("\x1b\x07\r"), std::string::npos)
+      << "no control byte of an archive reaches the terminal";
+
+  // Each file's entry block: from its lead line to its totals line.
+  for (const ArchiveCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t lead = result.out.find("\r\n" + c.name + " ");
+    ASSERT_NE(lead, std::string::npos) << result.out;
+    const size_t end = result.out.find("Downloads", lead);
+    const std::string block = result.out.substr(lead, end - lead);
+    for (const std::string& text : c.shown) {
+      EXPECT_NE(block.find(text + "\r\n"), std::string::npos) << text << "\n" << block;
+    }
+    if (!c.notShown.empty()) {
+      EXPECT_EQ(block.find(c.notShown), std::string::npos) << block;
+    }
+    const std::string about = "varnox-list: area/" + c.name;
+    const size_t warned = result.err.find(about);
+    if (c.warning.empty()) {
+      EXPECT_EQ(warned, std::string::npos) << result.err;
+    } else {
+      ASSERT_NE(warned, std::string::npos) << result.err;
+      const std::string line = result.err.substr(warned, result.err.find('\n', warned) - warned);
+      EXPECT_NE(line.find(c.warning), std::string::npos) << line;
+    }
+  }
+}
+
+// The bombs: a solid 7-Zip whose DIZ sits behind an entry of 260 MiB of zeros stops at the
+// bound on what is unpacked; a ZIP holding the same before its DIZ costs nothing to pass by.
+TEST(VarnoxListArchives, BombsStopAtTheirBoundOrArePassedBy) {
+  ScratchDirectory directory;
+  directory.MakeDirectory("area");
+  const uint64_t huge = uint64_t{260} * 1024 * 1024;
+  directory.WriteFile("area/solid.7z",
+                      Written("7zip", {{"BIG.DAT", "", huge}, {"FILE_ID.DIZ", "Behind the bomb"}},
+                              "7zip:compression=deflate"));
+  directory.WriteFile("area/bomb.zip",
+                      Zip({{"BIG.DAT", "", huge}, {"FILE_ID.DIZ", "Past the bomb"}}));
+  ChildRun run;
+  run.argv = {VARNOX_LIST_BINARY, "area"};
+  run.workingDirectory = directory.Path();
+  const ChildResult result = RunChild(run);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err,
+            "varnox-list: area/solid.7z: is listed without the description inside it: more than "
+            "256 MiB would be unpacked to reach its description\n");
+  EXPECT_EQ(result.out.find("Behind the bomb"), std::string::npos);
+  EXPECT_NE(result.out.find("  Past the bomb\r\n"), std::string::npos) << result.out;
+  EXPECT_EQ(directory.Names("area").size(), 2u) << "nothing unpacked to disk";
+}
+
+// The lzop case above holds only if the file is one that a reader with every filter on hands
+// to the outside program: it is, here, in the test's own process.
+TEST(VarnoxListArchives, TheLzopCaseWouldRunAnOutsideProgramWithEveryFilterOn) {
+  ScratchDirectory directory;
+  directory.MakeDirectory("bin");
+  const std::string mark = directory.Path("lzop-ran");
+  directory.WriteFile("bin/lzop", "#!/bin/sh\ntouch '" + mark + "'\ncat >/dev/null\n", 0755);
+  const std::string bytes = LzopTar();
+  const char* saved = getenv("PATH");
+  const std::string before = saved != nullptr ? saved : "";
+  setenv("PATH", (directory.Path("bin") + ":" + before).c_str(), 1);
+  archive* in = archive_read_new();
+  archive_read_support_filter_all(in);
+  archive_read_support_format_all(in);
+  archive_read_open_memory(in, bytes.data(), bytes.size());
+  archive_entry* entry = nullptr;
+  archive_read_next_header(in, &entry);
+  archive_read_free(in);
+  setenv("PATH", before.c_str(), 1);
+  EXPECT_TRUE(directory.Exists("lzop-ran"));
+}
+
+}  // namespace
+}  // namespace varnox::testing
