@@ -161,8 +161,9 @@ TEST_F(ConsoleTerminalTest, InterruptSignalsDoNotStopTheRun) {
 // Every signal that ends a process by default and can be sent to it, the faults among them;
 // a sanitizer build leaves the faults to the sanitizer's own report.
 std::vector<int> EndingSignals() {
-  std::vector<int> signals = {SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-                              SIGPROF, SIGIO,  SIGPWR,  SIGSYS,  SIGXCPU, SIGSTKFLT};
+  std::vector<int> signals = {SIGTERM, SIGHUP,    SIGUSR1,      SIGUSR2, SIGALRM,
+                              SIGVTALRM, SIGPROF, SIGIO,     SIGPWR,       SIGSYS,  SIGXCPU,
+                              SIGSTKFLT, SIGRTMIN, SIGRTMIN + 6, SIGRTMAX};
 #if !defined(VARNOX_SANITIZE)
   signals.insert(signals.end(), {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP});
 #endif
@@ -246,11 +247,13 @@ TEST_F(ConsoleTerminalTest, AfterAStopARedirectedRunWritesNothingMore) {
 
 // As under "nohup": a termination signal that was ignored when the run began stays ignored.
 TEST_F(ConsoleTerminalTest, ATerminationSignalIgnoredAtTheStartStaysIgnored) {
+  const std::string rt = std::to_string(SIGRTMIN + 6);
   for (const auto& [signal_number, trap] :
-       {std::pair{SIGHUP, "HUP"}, std::pair{SIGTERM, "TERM"}, std::pair{SIGUSR1, "USR1"}}) {
+       {std::pair{SIGHUP, std::string("HUP")}, std::pair{SIGTERM, std::string("TERM")},
+        std::pair{SIGUSR1, std::string("USR1")}, std::pair{SIGRTMIN + 6, rt}}) {
     PtyOptions options = Driver({"banner", "line=WAITING", "wait=0", "line=DONE"});
     options.argv.insert(options.argv.begin(),
-                        {"/bin/sh", "-c", std::string("trap '' ") + trap + "; exec \"$0\" \"$@\""});
+                        {"/bin/sh", "-c", "trap '' " + trap + "; exec \"$0\" \"$@\""});
     PtySession session(options);
     ASSERT_TRUE(session.ReadUntil(kWaitMark, kPatience));
     session.Signal(signal_number);

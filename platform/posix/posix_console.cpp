@@ -34,6 +34,16 @@ namespace {
 // may send: the terminal is restored before the process goes.
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
                                   SIGPROF, SIGIO,  SIGPWR,  SIGSYS,  SIGXCPU, SIGSTKFLT};
+// Besides these, every real-time signal ends the process by default: SIGRTMIN to SIGRTMAX as the
+// C library tells them at run time (glibc keeps 32 and 33 for itself; they are not the program's).
+// Left alone on purpose: SIGINT and SIGQUIT, which the key watch ignores (they are keys, Part
+// 3.5), and SIGPIPE and SIGXFSZ, ignored so that a failed write becomes an error number.
+template <typename Each>
+void ForEachRealTimeSignal(Each each) {
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    each(signal_number);
+  }
+}
 // Faults of the program itself. Raised again with the default action, they still leave a core
 // dump. A sanitizer build has a handler of its own for them, which reports where they happened.
 #if defined(VARNOX_SANITIZE)
@@ -184,6 +194,7 @@ void PosixConsole::BeginSession(bool watch_screen) {
   // reports it, instead of killing the process with the files half written.
   IgnoreSignal(SIGXFSZ);
   for (int ending : kEndingSignals) InstallUnlessIgnored(ending, &OnTermination);
+  ForEachRealTimeSignal([this](int ending) { InstallUnlessIgnored(ending, &OnTermination); });
   for (int fault : kFaultSignals) InstallUnlessIgnored(fault, &OnTermination);
   watchScreen_ = watch_screen;
   if (watch_screen) {
@@ -213,6 +224,7 @@ void PosixConsole::Install(int signal_number, void (*handler)(int)) {
   sigemptyset(&action.sa_mask);
   // One termination at a time.
   for (int ending : kEndingSignals) sigaddset(&action.sa_mask, ending);
+  ForEachRealTimeSignal([&](int ending) { sigaddset(&action.sa_mask, ending); });
   for (int fault : kFaultSignals) sigaddset(&action.sa_mask, fault);
   if (sigaction(signal_number, &action, &previous_[signal_number]) == 0) {
     installed_[signal_number] = true;

@@ -34,11 +34,11 @@ class PosixConsole {
 
   // The session (Terminal::BeginSession to EndSession). From its start SIGPIPE and SIGXFSZ are
   // ignored, and every signal that would end the process without a word (SIGTERM, SIGHUP,
-  // SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS, SIGXCPU, SIGSTKFLT and
-  // the faults SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP), unless it was ignored already,
-  // restores the terminal, silences the speaker and ends the process by the same signal. In a
-  // sanitizer build the faults are left to the sanitizer. With `watch_screen`, SIGWINCH and
-  // SIGCONT are noted.
+  // SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS, SIGXCPU, SIGSTKFLT, the
+  // real-time signals SIGRTMIN to SIGRTMAX and the faults SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+  // SIGABRT, SIGTRAP), unless it was ignored already, restores the terminal, silences the speaker
+  // and ends the process by the same signal. In a sanitizer build the faults are left to the
+  // sanitizer. With `watch_screen`, SIGWINCH and SIGCONT are noted.
   void BeginSession(bool watch_screen);
   void EndSession();
   // Whether SIGWINCH arrived since the last call.
