@@ -29,6 +29,13 @@ std::string AreaWithoutSummary() {
                      "             " + std::string(23, '-'), "totals", ""});
 }
 
+// How often each order of signals is tried: VARNOX_SIGNAL_REPEATS, else a few times (CI runs
+// the full count in a configuration of its own, see CMakeLists.txt).
+int Repeats(int ordinary) {
+  const char* given = std::getenv("VARNOX_SIGNAL_REPEATS");
+  return given != nullptr && std::atoi(given) > 0 ? std::atoi(given) : ordinary;
+}
+
 bool KeyMode(const termios& settings) {
   return (settings.c_lflag & (ICANON | ECHO | ISIG)) == 0;
 }
@@ -109,6 +116,58 @@ TEST_F(SignalOrders, ARealTimeSignalGivesTheTerminalBack) {
     ExpectGivenBack(session, original);
   }
 }
+
+// A stop, then an ending signal while stopped, then the continue: what a supervisor such as
+// systemd sends a stopped service (SIGTERM and SIGCONT), what a closed terminal sends its
+// stopped job (SIGHUP and SIGCONT), and a user signal. The handler restores the terminal, and
+// the resume that the continue brings must not put key mode back after it.
+struct StopOrder {
+  int ending;
+  bool paused;  // 0.3 s between the signals, the stop seen first; else all three at once
+};
+
+void PrintTo(const StopOrder& order, std::ostream* out) {
+  *out << "SIGSTOP, signal " << order.ending << ", SIGCONT" << (order.paused ? ", paused" : "");
+}
+
+class StopThenEnd : public SignalOrders, public ::testing::WithParamInterface<StopOrder> {};
+
+TEST_P(StopThenEnd, LeavesTheTerminalAsItWas) {
+  const StopOrder order = GetParam();
+  // Without the pause a try takes some 40 ms, with it 0.7 s: the ordinary suite tries the
+  // paused orders fewer times.
+  const int repeats = Repeats(order.paused ? 4 : 20);
+  for (int attempt = 1; attempt <= repeats; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    PtySession session(Run());
+    const termios original = session.TerminalSettings();
+    AwaitReport(session);
+    session.Signal(SIGSTOP);
+    if (order.paused) {
+      ASSERT_TRUE(session.WaitForStop(kPatience));
+      session.ReadFor(300ms);
+    }
+    session.Signal(order.ending);
+    if (order.paused) session.ReadFor(300ms);
+    session.Signal(SIGCONT);
+    ASSERT_EQ(session.WaitForExit(kPatience), ExitStatus::Signal(order.ending));
+    ExpectGivenBack(session, original);
+    if (HasFailure()) break;
+  }
+}
+
+std::string OrderName(const ::testing::TestParamInfo<StopOrder>& info) {
+  const char* name = info.param.ending == SIGTERM  ? "Term"
+                     : info.param.ending == SIGHUP ? "Hup"
+                                                   : "Usr1";
+  return std::string("Stop") + name + "Cont" + (info.param.paused ? "Paused" : "AtOnce");
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, StopThenEnd,
+                         ::testing::Values(StopOrder{SIGTERM, false}, StopOrder{SIGTERM, true},
+                                           StopOrder{SIGHUP, false}, StopOrder{SIGHUP, true},
+                                           StopOrder{SIGUSR1, false}, StopOrder{SIGUSR1, true}),
+                         OrderName);
 
 }  // namespace
 }  // namespace varnox::testing

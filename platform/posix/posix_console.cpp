@@ -81,8 +81,51 @@ std::atomic<bool> g_window_changed{false};
 std::atomic<bool> g_continued{false};
 std::atomic<bool> g_terminating{false};
 
-static_assert(std::atomic<size_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+static_assert(std::atomic<size_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
+                  std::atomic<pid_t>::is_always_lock_free,
               "the signal handler needs lock-free atomics");
+
+// ---- The gate of every change to the terminal
+
+// A thread of the program that changes the terminal (sets its settings, writes a frame to the
+// screen, replaces the restore bytes) holds one of these records, with its thread id, for the
+// length of the change. The end of the run (the termination handler, the out-of-memory end)
+// first marks the run as terminating, then waits, with a bound, until no other thread holds a
+// record. A change that begins after the mark sees it and is not made. Both sides store before
+// they load (sequentially consistent), so one of them always sees the other: nothing lands after
+// the restore, whichever thread resumed key mode, drew a frame or changed the restore bytes.
+constexpr int kChangeRecords = 8;
+std::atomic<pid_t> g_changing[kChangeRecords];
+
+// Held for one change; Allowed() is false once the run is terminating, and the change must then
+// not be made. The records are more than the threads that can hold one at a time (the program's
+// and the pacer's, each at most twice nested); should all be taken, the change waits its turn.
+class TerminalChange {
+ public:
+  TerminalChange() {
+    const pid_t self = gettid();
+    while (record_ == nullptr) {
+      for (std::atomic<pid_t>& record : g_changing) {
+        pid_t free = 0;
+        if (record.compare_exchange_strong(free, self)) {
+          record_ = &record;
+          break;
+        }
+      }
+      if (record_ == nullptr) sched_yield();
+    }
+    allowed_ = !g_terminating.load();
+  }
+  ~TerminalChange() { record_->store(0); }
+  TerminalChange(const TerminalChange&) = delete;
+  TerminalChange& operator=(const TerminalChange&) = delete;
+
+  bool Allowed() const { return allowed_; }
+
+ private:
+  std::atomic<pid_t>* record_ = nullptr;
+  bool allowed_ = false;
+};
 
 // ---- The handlers
 
@@ -117,12 +160,34 @@ void WriteBefore(int fd, bool nonblocking, const char* bytes, size_t length, lon
   }
 }
 
-void OnTermination(int signal_number) {
-  const int saved_errno = errno;
+// Waits until no thread but this one holds a change record, or until the deadline; false when
+// another still does then (a frame write that a full terminal keeps waiting, say).
+bool AwaitOtherChanges(long deadline_ms) {
+  const pid_t self = gettid();
+  while (true) {
+    bool others = false;
+    for (const std::atomic<pid_t>& record : g_changing) {
+      const pid_t holder = record.load();
+      others = others || (holder != 0 && holder != self);
+    }
+    if (!others) return true;
+    if (MonotonicMs() >= deadline_ms) return false;
+    const timespec pause{0, 1'000'000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+// The terminal given back by an end that cannot wait for the program: the restore bytes, the
+// settings from before key mode, the speaker silenced. Async-signal-safe. From here on nothing
+// else changes the terminal.
+void GiveTerminalBack() {
   g_terminating.store(true);
   const long deadline_ms = MonotonicMs() + kRestoreWaitMs;
+  // A change that another thread is in the middle of ends first; its restore bytes are then
+  // whole, and no frame or key mode lands after what is done here.
+  const bool alone = AwaitOtherChanges(deadline_ms);
   const int screen_fd = g_screen_fd.load();
-  if (screen_fd >= 0) {
+  if (screen_fd >= 0 && alone) {
     const RestoreBytes& restore = g_screen_restore[g_screen_restore_active.load()];
     const int private_fd = g_screen_private_fd.load();
     WriteBefore(private_fd >= 0 ? private_fd : screen_fd, private_fd >= 0, restore.bytes,
@@ -137,6 +202,11 @@ void OnTermination(int signal_number) {
   }
   const int tone_fd = g_tone_fd.load();
   if (tone_fd >= 0) ioctl(tone_fd, KDMKTONE, 0);
+}
+
+void OnTermination(int signal_number) {
+  const int saved_errno = errno;
+  GiveTerminalBack();
 
   // End by the same signal, so that the parent sees how the process ended (and a fault still
   // leaves its core dump).
@@ -248,13 +318,23 @@ bool PosixConsole::TakeResumed() {
   return g_continued.exchange(false) && ::tcgetpgrp(STDOUT_FILENO) == ::getpgrp();
 }
 
-bool PosixConsole::Terminating() const {
-  return g_terminating.load();
+// ---- The screen and its restore bytes
+
+void PosixConsole::WriteScreen(std::string_view bytes) {
+  // Redirected, standard output is no screen: a write that a full pipe holds up must not hold up
+  // the handler, which has no restore bytes to write after it.
+  if (!watchScreen_) {
+    if (!g_terminating.load()) (void)posix::WriteAll(STDOUT_FILENO, bytes);
+    return;
+  }
+  TerminalChange change;
+  // A failure has nobody to be told to; the console goes on without its screen.
+  if (change.Allowed()) (void)posix::WriteAll(STDOUT_FILENO, bytes);
 }
 
-// ---- The restore bytes
-
 void PosixConsole::SetScreenRestore(std::string_view bytes) {
+  TerminalChange change;
+  if (!change.Allowed()) return;
   const int next = 1 - g_screen_restore_active.load();
   RestoreBytes& buffer = g_screen_restore[next];
   const size_t length = std::min(bytes.size(), Terminal::kMaxEmergencyBytes);
@@ -347,6 +427,8 @@ bool PosixConsole::EnterKeyModeForNow(bool& entered) {
 
 bool PosixConsole::EnterKeyModeLocked() {
   if (savedSettings_) return true;
+  TerminalChange change;
+  if (!change.Allowed()) return false;
   // Changing the settings from outside the foreground would upset the job that owns the
   // terminal (and stop this one).
   if (!KeyboardInForeground()) return false;
@@ -369,6 +451,9 @@ void PosixConsole::LeaveKeyMode() {
   if (!savedSettings_) return;
   const termios settings = *savedSettings_;
   savedSettings_.reset();
+  TerminalChange change;
+  // Terminating, the end of the run puts them back: they stay published for it.
+  if (!change.Allowed()) return;
   SetSettings(keyboardFd_, settings);
   g_terminal_settings_fd.store(-1);
 }
@@ -381,7 +466,8 @@ void PosixConsole::ResumeKeyMode() {
     EnterKeyModeLocked();
     return;
   }
-  if (!KeyboardInForeground()) return;
+  TerminalChange change;
+  if (!change.Allowed() || !KeyboardInForeground()) return;
   SetSettings(keyboardFd_, KeyModeOf(*savedSettings_));
 }
 

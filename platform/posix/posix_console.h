@@ -4,8 +4,12 @@
 // - The normal end. EndKeyWatch puts back the keyboard's terminal settings and the handling of
 //   Ctrl-C, Ctrl-\ and Ctrl-Z; the console writes the screen's handback and clears the restore
 //   bytes; EndSession puts every other signal back as it was (SIGPIPE and SIGXFSZ stay ignored).
-// - An ending signal. The handler writes the restore bytes, puts the terminal settings back,
-//   silences the speaker and ends the process by the same signal.
+// - An ending signal. The handler marks the run as terminating, waits (a second at most) for a
+//   change to the terminal that another thread is in the middle of, writes the restore bytes,
+//   puts the terminal settings back, silences the speaker and ends the process by the same
+//   signal. Every change the program's threads make to the terminal (key mode entered, left or
+//   resumed, a frame, new restore bytes) passes one gate, TerminalChange in posix_console.cpp,
+//   which the mark closes: nothing sets the terminal after the handler.
 // - A resume after a stop. SIGCONT is noted; the screen's next frame sees it in TakeResumed, and
 //   ResumeKeyMode puts key mode back, since the shell had the terminal with its own settings.
 // - A failed start. Each step that fails leaves nothing to put back: a keyboard terminal that is
@@ -46,11 +50,14 @@ class PosixConsole {
   // Whether SIGCONT arrived since the last call and standard output's terminal has this process
   // in its foreground: continued in the background ("bg"), the terminal is still another job's.
   bool TakeResumed();
-  // Whether the termination handler has begun: from then on the screen gets no more frames, so
-  // that none lands after the bytes that restore it.
-  bool Terminating() const;
+  // Writes all of `bytes` to standard output, unless the run is terminating: once the handler
+  // has begun, the screen gets no more frames, so that none lands after the bytes that restore
+  // it. A write that was under way when it began ends first (the handler waits for it, about a
+  // second at most).
+  void WriteScreen(std::string_view bytes);
   // The bytes the handler writes to standard output (the first Terminal::kMaxEmergencyBytes);
-  // it waits about a second at most for the terminal to take them. Empty for none.
+  // it waits about a second at most for the terminal to take them. Empty for none. Terminating,
+  // they no longer change.
   void SetScreenRestore(std::string_view bytes);
   // Called first on the thread that writes the screen or the redirected console (see
   // Terminal::BeginWriterThread): blocks its signals and gives it a descriptor table of its own.
@@ -68,7 +75,8 @@ class PosixConsole {
   // LeaveKeyMode must end it afterwards (it was not in force, and is not kept for the run).
   bool EnterKeyModeForNow(bool& entered);
   void LeaveKeyMode();
-  // After a resume: a watch for the whole run puts key mode back. From any thread.
+  // After a resume: a watch for the whole run puts key mode back. From any thread. Like the
+  // two above, it changes nothing once the run is terminating.
   void ResumeKeyMode();
 
   // A Linux console whose speaker the handler silences; -1 for none.
