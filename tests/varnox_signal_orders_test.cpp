@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/ansi.h"
 #include "tests/support/cp437_text.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_files.h"
@@ -168,6 +169,118 @@ INSTANTIATE_TEST_SUITE_P(Orders, StopThenEnd,
                                            StopOrder{SIGHUP, false}, StopOrder{SIGHUP, true},
                                            StopOrder{SIGUSR1, false}, StopOrder{SIGUSR1, true}),
                          OrderName);
+
+// A shell with job control in the terminal, running the program as a job: stopped (Ctrl-Z is a
+// plain key for the run, so the test stops the job as the shell's Ctrl-Z would), the shell
+// puts its own settings back and sits at its prompt, with its line editing in force. The run,
+// continued in the background ("bg") or ended there, must leave them as they are.
+class ShellJob : public SignalOrders {
+ protected:
+  static constexpr char kPrompt[] = "READY> ";
+
+  PtyOptions Shell() const {
+    PtyOptions options;
+    options.argv = {"/usr/bin/env", "TERM=xterm", std::string("PS1=") + kPrompt,
+                    "HISTFILE=/dev/null", "/bin/bash", "--norc", "--noprofile", "-i"};
+    options.workingDirectory = dir_.Path();
+    return options;
+  }
+
+  // Types `line` and waits for the next prompt after it.
+  static void Command(PtySession& shell, const std::string& line) {
+    const size_t at = shell.Output().size();
+    shell.Write(line + "\n");
+    ASSERT_TRUE(shell.ReadUntil(kPrompt, kPatience, at)) << line;
+  }
+
+  // Starts the run as the shell's foreground job and stops it once it shows its report; returns
+  // the job's process group, with the shell at its prompt again.
+  static pid_t StartAndStop(PtySession& shell) {
+    EXPECT_TRUE(shell.ReadUntil(kPrompt, kPatience));
+    // The shell tells at once when a job ends, not only at its next prompt.
+    Command(shell, "set -b");
+    shell.Write(std::string(VARNOX_BINARY) + " run.cfg\n");
+    AwaitReport(shell);
+    const pid_t job = shell.ForegroundGroup();
+    EXPECT_GT(job, 0);
+    EXPECT_NE(job, shell.Pid());
+    if (job <= 0 || job == shell.Pid()) return -1;
+    const size_t at = shell.Output().size();
+    kill(-job, SIGSTOP);
+    EXPECT_TRUE(shell.ReadUntil("Stopped", kPatience, at));
+    EXPECT_TRUE(shell.ReadUntil(kPrompt, kPatience, shell.Output().find("Stopped", at)));
+    return job;
+  }
+
+  // The shell's settings at its prompt are still in force, and its line editing works: the
+  // arrow keys move in the line instead of being echoed as they are.
+  static void ExpectShellUntouched(PtySession& shell, const termios& at_prompt) {
+    shell.ReadFor(100ms);
+    const termios now = shell.TerminalSettings();
+    EXPECT_TRUE(SameSettings(now, at_prompt))
+        << "now: " << Describe(now) << "; at the prompt: " << Describe(at_prompt);
+    const size_t at = shell.Output().size();
+    shell.Write("echo hi\x1B[D\x1B[DX\n");
+    EXPECT_TRUE(shell.ReadUntil("Xhi", kPatience, at));
+    EXPECT_EQ(shell.Output().find("^[[D", at), std::string::npos);
+  }
+};
+
+TEST_F(ShellJob, ContinuedInTheBackgroundItFinishesWithoutTouchingTheShellsSettings) {
+  PtySession shell(Shell());
+  const pid_t job = StartAndStop(shell);
+  ASSERT_GT(job, 0);
+  Command(shell, "bg");
+  const termios at_prompt = shell.TerminalSettings();
+  ASSERT_FALSE(KeyMode(at_prompt) && (at_prompt.c_iflag & IXON) == 0) << "the run's key mode";
+  // The report's four-second wait runs out in the background, and the run ends.
+  ASSERT_TRUE(shell.ReadUntil("Exit 62", kPatience));
+  ExpectShellUntouched(shell, at_prompt);
+}
+
+TEST_F(ShellJob, EndedByTheShellsKillWhileStoppedItLeavesTheShellsSettings) {
+  PtySession shell(Shell());
+  const pid_t job = StartAndStop(shell);
+  ASSERT_GT(job, 0);
+  const termios at_prompt = shell.TerminalSettings();
+  // For a stopped job the shell sends SIGTERM, then SIGCONT.
+  Command(shell, "kill %1");
+  ASSERT_TRUE(shell.ReadUntil("Terminated", kPatience));
+  ExpectShellUntouched(shell, at_prompt);
+}
+
+// As a supervisor would end the stopped job, while the shell sits at its prompt for certain;
+// the restore bytes still go to the screen (cursor shown, colours reset).
+TEST_F(ShellJob, EndedFromOutsideWhileStoppedItLeavesTheShellsSettings) {
+  PtySession shell(Shell());
+  const pid_t job = StartAndStop(shell);
+  ASSERT_GT(job, 0);
+  const termios at_prompt = shell.TerminalSettings();
+  const size_t at = shell.Output().size();
+  kill(-job, SIGTERM);
+  kill(-job, SIGCONT);
+  ASSERT_TRUE(shell.ReadUntil("Terminated", kPatience, at));
+  EXPECT_NE(shell.Output().find(kShowCursor, at), std::string::npos);
+  ExpectShellUntouched(shell, at_prompt);
+}
+
+// With TOSTOP the terminal holds back what background jobs write: the ending run writes no
+// restore bytes either.
+TEST_F(ShellJob, UnderTostopTheRunEndedInTheBackgroundWritesNothing) {
+  PtySession shell(Shell());
+  ASSERT_TRUE(shell.ReadUntil(kPrompt, kPatience));
+  Command(shell, "stty tostop");
+  const pid_t job = StartAndStop(shell);
+  ASSERT_GT(job, 0);
+  const termios at_prompt = shell.TerminalSettings();
+  ASSERT_NE(at_prompt.c_lflag & TOSTOP, 0u);
+  const size_t at = shell.Output().size();
+  kill(-job, SIGTERM);
+  kill(-job, SIGCONT);
+  ASSERT_TRUE(shell.ReadUntil("Terminated", kPatience, at));
+  EXPECT_EQ(shell.Output().find(kShowCursor, at), std::string::npos);
+  ExpectShellUntouched(shell, at_prompt);
+}
 
 }  // namespace
 }  // namespace varnox::testing

@@ -160,6 +160,24 @@ void WriteBefore(int fd, bool nonblocking, const char* bytes, size_t length, lon
   }
 }
 
+// ---- The handlers' own calls
+
+// Whether the terminal on `fd` has this process's group in its foreground. Outside it, the
+// settings are the job's that owns the terminal (the shell at its prompt, with its own line
+// editing): they are never set from there.
+bool InForeground(int fd) {
+  return tcgetpgrp(fd) == getpgrp();
+}
+
+// Whether the restore bytes may go to the screen on `fd`: always, but from outside the
+// foreground of a terminal that holds back the output of background jobs (TOSTOP).
+bool MayWriteScreen(int fd) {
+  const pid_t foreground = tcgetpgrp(fd);
+  if (foreground < 0 || foreground == getpgrp()) return true;
+  termios settings{};
+  return tcgetattr(fd, &settings) == 0 && (settings.c_lflag & TOSTOP) == 0;
+}
+
 // Waits until no thread but this one holds a change record, or until the deadline; false when
 // another still does then (a frame write that a full terminal keeps waiting, say).
 bool AwaitOtherChanges(long deadline_ms) {
@@ -183,20 +201,23 @@ bool AwaitOtherChanges(long deadline_ms) {
 void GiveTerminalBack() {
   g_terminating.store(true);
   const long deadline_ms = MonotonicMs() + kRestoreWaitMs;
+  // A process on its way out is never stopped by its terminal: the restore bytes are held back
+  // under TOSTOP below, and settings set as the run leaves the foreground must not stop it.
+  IgnoreSignal(SIGTTOU);
   // A change that another thread is in the middle of ends first; its restore bytes are then
   // whole, and no frame or key mode lands after what is done here.
   const bool alone = AwaitOtherChanges(deadline_ms);
   const int screen_fd = g_screen_fd.load();
-  if (screen_fd >= 0 && alone) {
+  if (screen_fd >= 0 && alone && MayWriteScreen(screen_fd)) {
     const RestoreBytes& restore = g_screen_restore[g_screen_restore_active.load()];
     const int private_fd = g_screen_private_fd.load();
     WriteBefore(private_fd >= 0 ? private_fd : screen_fd, private_fd >= 0, restore.bytes,
                 restore.length.load(), deadline_ms);
   }
   const int settings_fd = g_terminal_settings_fd.load();
-  if (settings_fd >= 0) {
-    // Even from outside the foreground: a terminal left without echo is worse.
-    IgnoreSignal(SIGTTOU);
+  // Outside the foreground the shell has put its own settings in force (and so set them back
+  // from key mode when the run was stopped): they stay as they are.
+  if (settings_fd >= 0 && InForeground(settings_fd)) {
     // TCSANOW: waiting for the output to drain could wait for ever.
     RetryOnInterrupt([&] { return tcsetattr(settings_fd, TCSANOW, &g_terminal_settings); });
   }
@@ -416,7 +437,7 @@ void PosixConsole::EndKeyWatch() {
 }
 
 bool PosixConsole::KeyboardInForeground() const {
-  return keyboardFd_ >= 0 && ::tcgetpgrp(keyboardFd_) == ::getpgrp();
+  return keyboardFd_ >= 0 && InForeground(keyboardFd_);
 }
 
 bool PosixConsole::EnterKeyModeForNow(bool& entered) {
@@ -454,7 +475,9 @@ void PosixConsole::LeaveKeyMode() {
   TerminalChange change;
   // Terminating, the end of the run puts them back: they stay published for it.
   if (!change.Allowed()) return;
-  SetSettings(keyboardFd_, settings);
+  // Continued in the background ("bg"), the run finds the shell's settings in force, which
+  // the shell put back when the run stopped: they stay.
+  if (KeyboardInForeground()) SetSettings(keyboardFd_, settings);
   g_terminal_settings_fd.store(-1);
 }
 

@@ -12,6 +12,10 @@
 //   which the mark closes: nothing sets the terminal after the handler.
 // - A resume after a stop. SIGCONT is noted; the screen's next frame sees it in TakeResumed, and
 //   ResumeKeyMode puts key mode back, since the shell had the terminal with its own settings.
+// - The background. Outside the terminal's foreground process group nothing sets the terminal's
+//   settings, not at a resume, not at the normal end, not in the handler: they are the shell's
+//   (which put its own back when the run stopped). The handler still writes the restore bytes
+//   there, unless the terminal holds back background output (TOSTOP).
 // - A failed start. Each step that fails leaves nothing to put back: a keyboard terminal that is
 //   missing or not in the foreground is never put in key mode, settings that could not be set
 //   are not kept for the handler, a signal ignored at the start stays ignored, and without a

@@ -220,6 +220,11 @@ void PtySession::Signal(int signal_number) {
   if (!status_) kill(pid_, signal_number);
 }
 
+pid_t PtySession::ForegroundGroup() const {
+  // Asked of the master side: the test's own opening of the terminal is not its controlling one.
+  return tcgetpgrp(master_);
+}
+
 termios PtySession::TerminalSettings() const {
   termios settings{};
   if (tcgetattr(slave_, &settings) < 0) Fail("tcgetattr");

@@ -75,6 +75,10 @@ class PtySession {
   bool WaitForStop(std::chrono::milliseconds timeout);
   void Signal(int signal_number);
 
+  // The process group in the terminal's foreground: with a shell as the program, the job it
+  // runs in the foreground (whose group's number is its first process's); -1 for none.
+  pid_t ForegroundGroup() const;
+
   // The terminal's settings now, as the program (and after it the shell) sees them.
   termios TerminalSettings() const;
   // Changes them as another program on the terminal would, the shell while the program is
