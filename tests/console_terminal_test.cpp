@@ -161,9 +161,9 @@ TEST_F(ConsoleTerminalTest, InterruptSignalsDoNotStopTheRun) {
 // Every signal that ends a process by default and can be sent to it, the faults among them;
 // a sanitizer build leaves the faults to the sanitizer's own report.
 std::vector<int> EndingSignals() {
-  std::vector<int> signals = {SIGTERM, SIGHUP,    SIGUSR1,      SIGUSR2, SIGALRM,
-                              SIGVTALRM, SIGPROF, SIGIO,     SIGPWR,       SIGSYS,  SIGXCPU,
-                              SIGSTKFLT, SIGRTMIN, SIGRTMIN + 6, SIGRTMAX};
+  std::vector<int> signals = {SIGTERM,   SIGHUP,    SIGUSR1,  SIGUSR2,      SIGALRM,
+                              SIGVTALRM, SIGPROF,   SIGIO,    SIGPWR,       SIGSYS,
+                              SIGXCPU,   SIGSTKFLT, SIGRTMIN, SIGRTMIN + 6, SIGRTMAX};
 #if !defined(VARNOX_SANITIZE)
   signals.insert(signals.end(), {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP});
 #endif

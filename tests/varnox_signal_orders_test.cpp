@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "tests/support/ansi.h"
@@ -54,9 +55,27 @@ bool SameSettings(const termios& a, const termios& b) {
 
 std::string Describe(const termios& settings) {
   char text[96];
-  std::snprintf(text, sizeof text, "iflag %o oflag %o lflag %o", settings.c_iflag,
-                settings.c_oflag, settings.c_lflag);
+  std::snprintf(text, sizeof text, "iflag %o oflag %o lflag %o", settings.c_iflag, settings.c_oflag,
+                settings.c_lflag);
   return text;
+}
+
+// The last bytes the run wrote, escapes shown, for a failure's message.
+std::string Tail(const std::string& output) {
+  std::string shown;
+  for (const char byte : output.substr(output.size() > 1500 ? output.size() - 1500 : 0)) {
+    if (byte == ' ') {
+      if (!shown.empty() && shown.back() == '_') continue;
+      shown += '_';
+    } else if (byte == '\x1B') {
+      shown += "\\e";
+    } else if (static_cast<unsigned char>(byte) < 0x20) {
+      shown += "\\x" + std::to_string(static_cast<unsigned char>(byte));
+    } else {
+      shown += byte;
+    }
+  }
+  return "the run's last bytes: " + shown;
 }
 
 class SignalOrders : public ::testing::Test {
@@ -93,7 +112,7 @@ class SignalOrders : public ::testing::Test {
         << "after: " << Describe(after) << "; before: " << Describe(original);
     VTermScreen screen(25, 80);
     screen.Feed(session.Output());
-    EXPECT_TRUE(screen.CursorVisible());
+    EXPECT_TRUE(screen.CursorVisible()) << Tail(session.Output());
     EXPECT_EQ(screen.CursorColumn(), 1);
     EXPECT_EQ(screen.RowText(9), "Error #62 Has Occured!");
     screen.Feed("$ ");
@@ -170,6 +189,42 @@ INSTANTIATE_TEST_SUITE_P(Orders, StopThenEnd,
                                            StopOrder{SIGUSR1, false}, StopOrder{SIGUSR1, true}),
                          OrderName);
 
+// The restore bytes of the report's screen on a terminal of 25 rows: a cancel for a sequence
+// cut short, the default colours, the cursor below the report and shown.
+const std::string kReportRestore = "\x18" + kEsc + "[0m" + kEsc + "[11H" + kShowCursor;
+
+// While the handler waits for a terminal that takes no output to take the restore bytes (for up
+// to a second), the terminal is resized again and again, to 8, 25 and 5 rows (each with restore
+// bytes of its own, so that the buffer the handler reads would be rewritten with other ones). The
+// resizes wait for the handler: the bytes it writes are whole and those of the screen it found.
+// Under ThreadSanitizer (CI's configuration of its own) nothing races.
+TEST_F(SignalOrders, AResizeStormDuringTheRestoreChangesNothing) {
+  PtySession session(Run());
+  const termios original = session.TerminalSettings();
+  AwaitReport(session);
+  session.ReadFor(100ms);
+  session.FillOutputQueue();
+  session.Signal(SIGTERM);
+  // The handler begins and waits for room; the output queue stays full (nothing is read).
+  std::this_thread::sleep_for(100ms);
+  const auto storm_end = std::chrono::steady_clock::now() + 400ms;
+  int resizes = 0;
+  while (std::chrono::steady_clock::now() < storm_end) {
+    constexpr int kRows[] = {8, 25, 5};
+    session.Resize(kRows[resizes % 3], 80);
+    ++resizes;
+  }
+  session.Resize(25, 80);
+  ASSERT_EQ(session.WaitForExit(kPatience), ExitStatus::Signal(SIGTERM)) << resizes << " resizes";
+  const termios after = session.TerminalSettings();
+  EXPECT_TRUE(SameSettings(after, original))
+      << "after: " << Describe(after) << "; before: " << Describe(original);
+  const std::string& output = session.Output();
+  ASSERT_GE(output.size(), kReportRestore.size());
+  EXPECT_EQ(output.substr(output.size() - kReportRestore.size()), kReportRestore)
+      << Tail(output) << " (" << resizes << " resizes)";
+}
+
 // A shell with job control in the terminal, running the program as a job: stopped (Ctrl-Z is a
 // plain key for the run, so the test stops the job as the shell's Ctrl-Z would), the shell
 // puts its own settings back and sits at its prompt, with its line editing in force. The run,
@@ -180,8 +235,9 @@ class ShellJob : public SignalOrders {
 
   PtyOptions Shell() const {
     PtyOptions options;
-    options.argv = {"/usr/bin/env", "TERM=xterm", std::string("PS1=") + kPrompt,
-                    "HISTFILE=/dev/null", "/bin/bash", "--norc", "--noprofile", "-i"};
+    options.argv = {"/usr/bin/env",       "TERM=xterm", std::string("PS1=") + kPrompt,
+                    "HISTFILE=/dev/null", "/bin/bash",  "--norc",
+                    "--noprofile",        "-i"};
     options.workingDirectory = dir_.Path();
     return options;
   }
@@ -210,6 +266,24 @@ class ShellJob : public SignalOrders {
     EXPECT_TRUE(shell.ReadUntil("Stopped", kPatience, at));
     EXPECT_TRUE(shell.ReadUntil(kPrompt, kPatience, shell.Output().find("Stopped", at)));
     return job;
+  }
+
+  // Waits until the shell tells that the job ended (`news`, such as "Terminated") after `ending`
+  // was sent to it; in a ThreadSanitizer build `ending` is sent again each second meanwhile (see
+  // PtySession::WaitForExit).
+  static bool AwaitJobEnd(PtySession& shell, pid_t job, int ending, std::string_view news,
+                          size_t from) {
+#if defined(VARNOX_TSAN)
+    for (int second = 0; second < 10; ++second) {
+      if (shell.ReadUntil(news, 1s, from)) return true;
+      kill(-job, ending);
+    }
+    return false;
+#else
+    (void)job;
+    (void)ending;
+    return shell.ReadUntil(news, kPatience, from);
+#endif
   }
 
   // The shell's settings at its prompt are still in force, and its line editing works: the
@@ -244,8 +318,9 @@ TEST_F(ShellJob, EndedByTheShellsKillWhileStoppedItLeavesTheShellsSettings) {
   ASSERT_GT(job, 0);
   const termios at_prompt = shell.TerminalSettings();
   // For a stopped job the shell sends SIGTERM, then SIGCONT.
+  const size_t at = shell.Output().size();
   Command(shell, "kill %1");
-  ASSERT_TRUE(shell.ReadUntil("Terminated", kPatience));
+  ASSERT_TRUE(AwaitJobEnd(shell, job, SIGTERM, "Terminated", at));
   ExpectShellUntouched(shell, at_prompt);
 }
 
@@ -259,7 +334,7 @@ TEST_F(ShellJob, EndedFromOutsideWhileStoppedItLeavesTheShellsSettings) {
   const size_t at = shell.Output().size();
   kill(-job, SIGTERM);
   kill(-job, SIGCONT);
-  ASSERT_TRUE(shell.ReadUntil("Terminated", kPatience, at));
+  ASSERT_TRUE(AwaitJobEnd(shell, job, SIGTERM, "Terminated", at));
   EXPECT_NE(shell.Output().find(kShowCursor, at), std::string::npos);
   ExpectShellUntouched(shell, at_prompt);
 }
@@ -277,7 +352,7 @@ TEST_F(ShellJob, UnderTostopTheRunEndedInTheBackgroundWritesNothing) {
   const size_t at = shell.Output().size();
   kill(-job, SIGTERM);
   kill(-job, SIGCONT);
-  ASSERT_TRUE(shell.ReadUntil("Terminated", kPatience, at));
+  ASSERT_TRUE(AwaitJobEnd(shell, job, SIGTERM, "Terminated", at));
   EXPECT_EQ(shell.Output().find(kShowCursor, at), std::string::npos);
   ExpectShellUntouched(shell, at_prompt);
 }

@@ -65,7 +65,11 @@ struct RestoreBytes {
   char bytes[Terminal::kMaxEmergencyBytes];
   std::atomic<size_t> length{0};
 };
-// Two buffers: the handler reads the one published while the other is being filled.
+// Two buffers, swapped: new bytes are written into the one the handler does not read, and
+// published by one store of its index. The handler reads only the published one, and only once
+// no other thread is in the middle of an update (see TerminalChange); no update begins after it
+// has begun. So it never reads a buffer half written, also when it interrupts an update on the
+// same thread.
 RestoreBytes g_screen_restore[2];
 std::atomic<int> g_screen_restore_active{0};
 std::atomic<int> g_screen_fd{-1};
@@ -313,10 +317,13 @@ void PosixConsole::Install(int signal_number, void (*handler)(int)) {
   action.sa_handler = handler;
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
-  // One termination at a time.
+  // One termination at a time; and while the handler gives the terminal back (up to a second),
+  // a resize or a continue waits: nothing notes one that could bring a new frame or key mode.
   for (int ending : kEndingSignals) sigaddset(&action.sa_mask, ending);
   ForEachRealTimeSignal([&](int ending) { sigaddset(&action.sa_mask, ending); });
   for (int fault : kFaultSignals) sigaddset(&action.sa_mask, fault);
+  sigaddset(&action.sa_mask, SIGWINCH);
+  sigaddset(&action.sa_mask, SIGCONT);
   if (sigaction(signal_number, &action, &previous_[signal_number]) == 0) {
     installed_[signal_number] = true;
   }

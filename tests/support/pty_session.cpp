@@ -22,6 +22,28 @@ using Clock = std::chrono::steady_clock;
   throw std::runtime_error(what + ": " + std::strerror(errno));
 }
 
+// Whether `signal_number`'s default action ends a process, and a test sends it for that: not the
+// stop and continue signals, the notes (SIGWINCH, SIGCHLD, SIGURG), nor those that a program in
+// the terminal ignores as keys or for its writes (SIGINT, SIGQUIT, SIGPIPE).
+bool EndsTheProgram(int signal_number) {
+  switch (signal_number) {
+    case SIGSTOP:
+    case SIGCONT:
+    case SIGTSTP:
+    case SIGTTIN:
+    case SIGTTOU:
+    case SIGWINCH:
+    case SIGCHLD:
+    case SIGURG:
+    case SIGINT:
+    case SIGQUIT:
+    case SIGPIPE:
+      return false;
+    default:
+      return true;
+  }
+}
+
 int RemainingMs(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   return static_cast<int>(std::max<long long>(0, left.count()));
@@ -177,6 +199,9 @@ bool PtySession::ReadUntil(std::string_view needle, std::chrono::milliseconds ti
 std::optional<ExitStatus> PtySession::WaitForExit(std::chrono::milliseconds timeout,
                                                   bool read_output) {
   const auto deadline = Clock::now() + timeout;
+#if defined(VARNOX_TSAN)
+  auto resend = Clock::now() + std::chrono::seconds(1);
+#endif
   while (!status_) {
     int status = 0;
     const pid_t done = waitpid(pid_, &status, WNOHANG);
@@ -186,6 +211,12 @@ std::optional<ExitStatus> PtySession::WaitForExit(std::chrono::milliseconds time
       break;
     }
     if (Clock::now() >= deadline) return std::nullopt;
+#if defined(VARNOX_TSAN)
+    if (endingSignal_ != 0 && Clock::now() >= resend) {
+      kill(pid_, endingSignal_);
+      resend = Clock::now() + std::chrono::seconds(1);
+    }
+#endif
     const auto pause = std::chrono::milliseconds(std::min(RemainingMs(deadline), 10));
     if (read_output) {
       ReadSome(pause);
@@ -217,6 +248,7 @@ bool PtySession::WaitForStop(std::chrono::milliseconds timeout) {
 }
 
 void PtySession::Signal(int signal_number) {
+  if (EndsTheProgram(signal_number)) endingSignal_ = signal_number;
   if (!status_) kill(pid_, signal_number);
 }
 

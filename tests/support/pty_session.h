@@ -70,6 +70,12 @@ class PtySession {
 
   // Waits for the program to end, reading its terminal output meanwhile; nothing on timeout.
   // With `read_output` false, nothing is read: a terminal whose reader has stopped.
+  //
+  // In a ThreadSanitizer build (VARNOX_TSAN) the last signal sent that ends a program by
+  // default is sent again each second meanwhile: that runtime (LLVM 14, GCC 12) now and then
+  // drops an asynchronous signal, one that arrives just as an intercepted call ends, without
+  // calling the program's handler. Another of the same kind changes nothing for a program that
+  // took the first.
   std::optional<ExitStatus> WaitForExit(std::chrono::milliseconds timeout, bool read_output = true);
   // Waits until the program is stopped (after SIGSTOP), reading its terminal output meanwhile.
   bool WaitForStop(std::chrono::milliseconds timeout);
@@ -114,6 +120,7 @@ class PtySession {
   pid_t pid_ = -1;
   std::optional<ExitStatus> status_;
   std::string output_;
+  int endingSignal_ = 0;  // the last signal sent that ends a program by default
 };
 
 }  // namespace varnox::testing
