@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 #include "tests/support/ansi.h"
@@ -189,6 +191,51 @@ TEST_F(ConsoleTerminalTest, TerminationRestoresTheTerminalAndEndsByTheSignal) {
     EXPECT_EQ(session.Output().find("NEVER"), std::string::npos);
   }
 }
+
+#if !defined(VARNOX_SANITIZE)
+// The terminal as a fault found it, in key mode with the cursor hidden, is given back before the
+// process ends by the fault's own signal.
+void ExpectGivenBackAfterFault(PtySession& session, const termios& original, int fault) {
+  EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Signal(fault));
+  EXPECT_TRUE(SameSettings(session.TerminalSettings(), original));
+  VTermScreen screen(25, 80);
+  screen.Feed(session.Output());
+  EXPECT_TRUE(screen.CursorVisible());
+  EXPECT_EQ(screen.CursorColumn(), 1);
+  screen.Feed("$ ");
+  EXPECT_EQ(screen.Cell(screen.CursorRow(), 1).foreground, testing::VTermCell::kDefaultColor);
+}
+
+// A stack overflow leaves no room on the stack for the handler: it runs on a stack of its own.
+// (A sanitizer build leaves the fault to the sanitizer.)
+TEST_F(ConsoleTerminalTest, AStackOverflowRestoresTheTerminalAndEndsByItsFault) {
+  PtySession session(Driver({"banner", "line=DEEP", "pause=100", "recurse"}));
+  const termios original = session.TerminalSettings();
+  ASSERT_TRUE(session.ReadUntil("DEEP", kPatience));
+  ExpectGivenBackAfterFault(session, original, SIGSEGV);
+}
+
+// A fault on the pacer's thread is handled there: the thread blocks every other signal, not the
+// faults that it raises itself.
+TEST_F(ConsoleTerminalTest, AFaultOnThePacersThreadRestoresTheTerminal) {
+  for (const int fault : {SIGSEGV, SIGBUS, SIGFPE}) {
+    SCOPED_TRACE(strsignal(fault));
+    PtySession session(Driver({"banner", "line=WAITING", "wait=0", "line=NEVER"}));
+    const termios original = session.TerminalSettings();
+    ASSERT_TRUE(session.ReadUntil(kWaitMark, kPatience));
+    // The pacer is the program's one thread besides its first.
+    pid_t pacer = -1;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(session.Pid()) + "/task")) {
+      const pid_t id = std::stoi(task.path().filename().string());
+      if (id != session.Pid()) pacer = id;
+    }
+    ASSERT_GT(pacer, 0);
+    ASSERT_EQ(syscall(SYS_tgkill, session.Pid(), pacer, fault), 0);
+    ExpectGivenBackAfterFault(session, original, fault);
+  }
+}
+#endif
 
 // After a stop and "fg" the shell's settings are in force and the screen shows the shell's
 // lines: the run puts key mode and its whole screen back, and a key still ends the wait.

@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -51,6 +52,11 @@ constexpr std::array<int, 0> kFaultSignals{};
 #else
 constexpr std::array kFaultSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP};
 #endif
+
+// The faults a thread raises itself, by what it executes (or abort()): delivered to that very
+// thread, they must never be blocked in it. Blocked, the kernel would end the process at once,
+// without the handler (or the sanitizer's report).
+constexpr int kThreadFaults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
 // How long the handler waits for the terminal to take the restore bytes. A terminal that nobody
 // reads (a stopped terminal emulator, a full output queue) must not keep the process alive.
@@ -256,6 +262,64 @@ void OnContinue(int) {
   g_continued.store(true);
 }
 
+// ---- The alternate signal stack
+
+#if !defined(VARNOX_SANITIZE)
+// A stack overflow leaves no room on the thread's own stack for the handler that would restore
+// the terminal. So each thread that may fault, the program's and the pacer's, runs the handlers
+// on a stack of its own, mapped when it first needs one and given back when the thread ends. A
+// sanitizer build leaves this to the sanitizer, which sets up stacks of its own for its reports.
+constexpr size_t kAlternateStackBytes = 64 * 1024;
+
+class AlternateStack {
+ public:
+  AlternateStack() = default;
+  AlternateStack(const AlternateStack&) = delete;
+  AlternateStack& operator=(const AlternateStack&) = delete;
+  ~AlternateStack() {
+    if (memory_ == nullptr) return;
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    sigaltstack(&off, nullptr);
+    munmap(memory_, size_);
+  }
+
+  // For the calling thread. Without one (no memory to be had) an overflow ends the process
+  // without the restore, as before.
+  void Use() {
+    if (memory_ != nullptr) return;
+    stack_t current{};
+    // A stack set up by someone else stays.
+    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) return;
+    const size_t size = std::max<size_t>(kAlternateStackBytes, SIGSTKSZ);
+    void* memory =
+        mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (memory == MAP_FAILED) return;
+    stack_t stack{};
+    stack.ss_sp = memory;
+    stack.ss_size = size;
+    if (sigaltstack(&stack, nullptr) != 0) {
+      munmap(memory, size);
+      return;
+    }
+    memory_ = memory;
+    size_ = size;
+  }
+
+ private:
+  void* memory_ = nullptr;
+  size_t size_ = 0;
+};
+
+thread_local AlternateStack t_alternate_stack;
+
+void UseAlternateStack() {
+  t_alternate_stack.Use();
+}
+#else
+void UseAlternateStack() {}
+#endif
+
 // ---- The keyboard's terminal settings
 
 // No line editing, so every key is in the queue at once; no echo, so nothing appears on the
@@ -284,6 +348,7 @@ int SetSettings(int fd, const termios& settings) {
 void PosixConsole::BeginSession(bool watch_screen) {
   if (inSession_) return;
   inSession_ = true;
+  UseAlternateStack();
   IgnoreSignal(SIGPIPE);
   // A write at a file size limit ("ulimit -f") must fail like a full disk, so that the line file
   // reports it, instead of killing the process with the files half written.
@@ -315,7 +380,9 @@ void PosixConsole::EndSession() {
 void PosixConsole::Install(int signal_number, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
-  action.sa_flags = SA_RESTART;
+  // On the thread's alternate stack where it has one: a fault from a stack overflow still finds
+  // room for the handler.
+  action.sa_flags = SA_RESTART | SA_ONSTACK;
   sigemptyset(&action.sa_mask);
   // One termination at a time; and while the handler gives the terminal back (up to a second),
   // a resize or a continue waits: nothing notes one that could bring a new frame or key mode.
@@ -381,11 +448,14 @@ void PosixConsole::SetScreenRestore(std::string_view bytes) {
 // the table of its own. Its signals are blocked first, so that every signal meant for the
 // process is handled on the program's thread, whose table holds the handler's descriptors; the
 // one the handler writes through that a frame would open, the private opening of the screen, is
-// opened now, while the table is still one.
+// opened now, while the table is still one. The faults stay unblocked: one that the thread
+// raises itself is handled on it, on a stack of its own, with the terminal restored.
 void PosixConsole::BeginWriterThread() {
   sigset_t all;
   sigfillset(&all);
+  for (int fault : kThreadFaults) sigdelset(&all, fault);
   pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  UseAlternateStack();
   if (watchScreen_ && !privateScreenTried_) OpenPrivateScreen();
   // Without it the thread shares the table as before: slower, nothing worse.
   (void)unshare(CLONE_FILES);

@@ -10,6 +10,7 @@
 //   lines=N[,TEXT]    N lines "TEXT 1" to "TEXT N" (TEXT defaults to "Current Area:")
 //   awaitinput        blocks, making no console call, until a key is waiting on standard input
 //   sleep=MS          sleeps without a console call
+//   recurse           recurses until the stack runs out: a fault that the program did not ask for
 //   stats=PATH        at the end, writes to PATH the number of writes and bytes sent to standard
 //                     output
 //   marks             from here on, writes a mark to standard error once a wait has begun
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -116,6 +118,18 @@ void Banner(TextConsole& console) {
   console.ConsolePrintLine("");
 }
 
+// Bounds the recursion only for the compiler, which would otherwise see that it never ends.
+volatile int g_deepest = std::numeric_limits<int>::max();
+
+// Each level keeps a kilobyte of its own on the stack, so that some eight thousand levels fill
+// the usual eight megabytes.
+int Recurse(int depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  if (depth >= g_deepest) return frame[0];
+  return Recurse(depth + 1) + frame[0];
+}
+
 void AwaitInput() {
   pollfd ready{STDIN_FILENO, POLLIN, 0};
   while (poll(&ready, 1, -1) < 0) {
@@ -164,6 +178,8 @@ void Run(TextConsole& console, MarkingKeyboard& keyboard, const std::string& com
     AwaitInput();
   } else if (command == "sleep") {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(value)));
+  } else if (command == "recurse") {
+    std::exit(Recurse(0));
   } else if (command == "marks") {
     keyboard.marks = true;
   } else if (command != "stats") {
