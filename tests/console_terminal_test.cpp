@@ -237,6 +237,25 @@ TEST_F(ConsoleTerminalTest, AFaultOnThePacersThreadRestoresTheTerminal) {
 }
 #endif
 
+#if !defined(VARNOX_SANITIZE)
+// Memory that runs out with the terminal in key mode and the cursor hidden, so far that not even
+// an exception can be had: the terminal comes back before the fixed line and status 7.
+TEST_F(ConsoleTerminalTest, MemoryRunningOutGivesTheTerminalBack) {
+  ScratchDirectory directory;
+  PtyOptions options = Driver({"banner", "line=FULL", "pause=100", "exhaust"});
+  options.errorPath = directory.Path("err.txt");
+  PtySession session(options);
+  const termios original = session.TerminalSettings();
+  ASSERT_TRUE(session.ReadUntil("FULL", kPatience));
+  EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Code(7));
+  EXPECT_TRUE(SameSettings(session.TerminalSettings(), original));
+  VTermScreen screen(25, 80);
+  screen.Feed(session.Output());
+  EXPECT_TRUE(screen.CursorVisible());
+  EXPECT_EQ(ReadWholeFile(options.errorPath), "console_driver: out of memory\n");
+}
+#endif
+
 // After a stop and "fg" the shell's settings are in force and the screen shows the shell's
 // lines: the run puts key mode and its whole screen back, and a key still ends the wait.
 TEST_F(ConsoleTerminalTest, AfterAStopTheRunTakesTheTerminalBack) {

@@ -11,12 +11,18 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
+#include <typeinfo>
 
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/posix_io.h"
@@ -254,6 +260,56 @@ void OnTermination(int signal_number) {
   errno = saved_errno;
 }
 
+// ---- Memory that runs out
+
+#if !defined(VARNOX_SANITIZE)
+// Set once by EndOnMemoryExhaustion, before anything else of main.
+std::string_view g_out_of_memory_line;
+int g_out_of_memory_status = 1;
+std::terminate_handler g_previous_terminate = nullptr;
+// The new-handler is about to throw: a terminate without an exception from here on is the
+// exception that could not be allocated.
+std::atomic<bool> g_throwing_bad_alloc{false};
+// A failed allocation throws as it would without the handler only while this much can still be
+// had, enough for the exception and for the error trap to begin its report.
+constexpr size_t kRoomToThrow = 4096;
+
+[[noreturn]] void EndOutOfMemory() {
+  GiveTerminalBack();
+  const char* line = g_out_of_memory_line.data();
+  size_t left = g_out_of_memory_line.size();
+  while (left > 0) {
+    const ssize_t written = write(STDERR_FILENO, line, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    line += written;
+    left -= static_cast<size_t>(written);
+  }
+  _exit(g_out_of_memory_status);
+}
+
+void OnAllocationFailure() {
+  void* room = std::malloc(kRoomToThrow);
+  if (room == nullptr) EndOutOfMemory();
+  std::free(room);
+  g_throwing_bad_alloc.store(true);
+  throw std::bad_alloc();
+}
+
+// A std::bad_alloc that nothing catches (thrown in main before the error trap, or on the pacer's
+// thread), or one that could not even be allocated, ends the run the same way; anything else
+// goes on to the usual report and abort.
+[[noreturn]] void OnTerminate() {
+  const std::type_info* thrown = abi::__cxa_current_exception_type();
+  const bool out_of_memory = thrown == nullptr ? g_throwing_bad_alloc.load()
+                                               : *thrown == typeid(std::bad_alloc) ||
+                                                     *thrown == typeid(std::bad_array_new_length);
+  if (out_of_memory) EndOutOfMemory();
+  if (g_previous_terminate != nullptr) g_previous_terminate();
+  std::abort();
+}
+#endif
+
 void OnWindowChange(int) {
   g_window_changed.store(true);
 }
@@ -342,6 +398,21 @@ int SetSettings(int fd, const termios& settings) {
 }
 
 }  // namespace
+
+// ---- Memory that runs out
+
+void PosixConsole::EndOnMemoryExhaustion(std::string_view line, int status) {
+#if defined(VARNOX_SANITIZE)
+  // The sanitizers have allocators and reports of their own for this.
+  (void)line;
+  (void)status;
+#else
+  g_out_of_memory_line = line;
+  g_out_of_memory_status = status;
+  std::set_new_handler(&OnAllocationFailure);
+  g_previous_terminate = std::set_terminate(&OnTerminate);
+#endif
+}
 
 // ---- The session
 

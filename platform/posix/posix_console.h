@@ -16,6 +16,8 @@
 //   settings, not at a resume, not at the normal end, not in the handler: they are the shell's
 //   (which put its own back when the run stopped). The handler still writes the restore bytes
 //   there, unless the terminal holds back background output (TOSTOP).
+// - Memory that runs out where no exception can be thrown. The new-handler does what the
+//   handler does without the signal: restore, then a fixed line on standard error and exit 7.
 // - A failed start. Each step that fails leaves nothing to put back: a keyboard terminal that is
 //   missing or not in the foreground is never put in key mode, settings that could not be set
 //   are not kept for the handler, a signal ignored at the start stays ignored, and without a
@@ -39,6 +41,14 @@ class PosixConsole {
   PosixConsole() = default;
   PosixConsole(const PosixConsole&) = delete;
   PosixConsole& operator=(const PosixConsole&) = delete;
+
+  // For the whole process, first thing in main: memory that runs out where no exception can be
+  // thrown (not even room for the std::bad_alloc), or a std::bad_alloc that nothing catches,
+  // gives the terminal back if a console has taken it, writes `line` (static text) to standard
+  // error with write(2) and ends the process with `status`. A failed allocation while there is
+  // still room for the exception throws it as before, for the error trap to report. Not in a
+  // sanitizer build, whose allocator reports this itself.
+  static void EndOnMemoryExhaustion(std::string_view line, int status);
 
   // The session (Terminal::BeginSession to EndSession). From its start SIGPIPE and SIGXFSZ are
   // ignored, and every signal that would end the process without a word (SIGTERM, SIGHUP,

@@ -81,6 +81,7 @@ PtySession::PtySession(const PtyOptions& options) {
   const char* errorPath = options.errorPath.empty() ? nullptr : options.errorPath.c_str();
   const PtyOptions::Output output = options.output;
   const std::optional<rlim_t> limit = options.fileSizeLimit;
+  const std::optional<rlim_t> address_space = options.addressSpaceLimit;
   const bool background = options.background;
 
   pid_ = fork();
@@ -119,6 +120,10 @@ PtySession::PtySession(const PtyOptions& options) {
     if (limit) {
       rlimit fsize{*limit, *limit};
       setrlimit(RLIMIT_FSIZE, &fsize);
+    }
+    if (address_space) {
+      rlimit as{*address_space, *address_space};
+      setrlimit(RLIMIT_AS, &as);
     }
     // A program that a test ends by a fault signal leaves no core file behind.
     rlimit no_core{0, 0};

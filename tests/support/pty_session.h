@@ -33,6 +33,8 @@ struct PtyOptions {
   // RLIMIT_FSIZE for the program, as "ulimit -f" sets it: SIGXFSZ keeps its default action, so
   // a program that does not ignore it is killed by a write past the limit.
   std::optional<rlim_t> fileSizeLimit;
+  // RLIMIT_AS for the program, as "prlimit --as" sets it: the most address space it may map.
+  std::optional<rlim_t> addressSpaceLimit;
   // Runs the program outside the terminal's foreground, as a shell runs "program &": a stand-in
   // for the shell keeps the foreground and ends as the program ends. Pid and Signal then
   // concern the stand-in.
