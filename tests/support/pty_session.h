@@ -74,10 +74,10 @@ class PtySession {
   // With `read_output` false, nothing is read: a terminal whose reader has stopped.
   //
   // In a ThreadSanitizer build (VARNOX_TSAN) the last signal sent that ends a program by
-  // default is sent again each second meanwhile: that runtime (LLVM 14, GCC 12) now and then
-  // drops an asynchronous signal, one that arrives just as an intercepted call ends, without
-  // calling the program's handler. Another of the same kind changes nothing for a program that
-  // took the first.
+  // default is sent again each second meanwhile: that runtime (LLVM 14's and GCC 12's alike)
+  // now and then drops an asynchronous signal without calling the program's handler, about one
+  // in a hundred sent just after the program wrote something, even to a program of one thread
+  // and a poll loop. Another of the same kind changes nothing for a program that took the first.
   std::optional<ExitStatus> WaitForExit(std::chrono::milliseconds timeout, bool read_output = true);
   // Waits until the program is stopped (after SIGSTOP), reading its terminal output meanwhile.
   bool WaitForStop(std::chrono::milliseconds timeout);
