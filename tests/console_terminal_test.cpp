@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 #include "tests/support/ansi.h"
@@ -161,8 +163,9 @@ TEST_F(ConsoleTerminalTest, InterruptSignalsDoNotStopTheRun) {
 // Every signal that ends a process by default and can be sent to it, the faults among them;
 // a sanitizer build leaves the faults to the sanitizer's own report.
 std::vector<int> EndingSignals() {
-  std::vector<int> signals = {SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-                              SIGPROF, SIGIO,  SIGPWR,  SIGSYS,  SIGXCPU, SIGSTKFLT};
+  std::vector<int> signals = {SIGTERM,   SIGHUP,    SIGUSR1,  SIGUSR2,      SIGALRM,
+                              SIGVTALRM, SIGPROF,   SIGIO,    SIGPWR,       SIGSYS,
+                              SIGXCPU,   SIGSTKFLT, SIGRTMIN, SIGRTMIN + 6, SIGRTMAX};
 #if !defined(VARNOX_SANITIZE)
   signals.insert(signals.end(), {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP});
 #endif
@@ -188,6 +191,70 @@ TEST_F(ConsoleTerminalTest, TerminationRestoresTheTerminalAndEndsByTheSignal) {
     EXPECT_EQ(session.Output().find("NEVER"), std::string::npos);
   }
 }
+
+#if !defined(VARNOX_SANITIZE)
+// The terminal as a fault found it, in key mode with the cursor hidden, is given back before the
+// process ends by the fault's own signal.
+void ExpectGivenBackAfterFault(PtySession& session, const termios& original, int fault) {
+  EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Signal(fault));
+  EXPECT_TRUE(SameSettings(session.TerminalSettings(), original));
+  VTermScreen screen(25, 80);
+  screen.Feed(session.Output());
+  EXPECT_TRUE(screen.CursorVisible());
+  EXPECT_EQ(screen.CursorColumn(), 1);
+  screen.Feed("$ ");
+  EXPECT_EQ(screen.Cell(screen.CursorRow(), 1).foreground, testing::VTermCell::kDefaultColor);
+}
+
+// A stack overflow leaves no room on the stack for the handler: it runs on a stack of its own.
+// (A sanitizer build leaves the fault to the sanitizer.)
+TEST_F(ConsoleTerminalTest, AStackOverflowRestoresTheTerminalAndEndsByItsFault) {
+  PtySession session(Driver({"banner", "line=DEEP", "pause=100", "recurse"}));
+  const termios original = session.TerminalSettings();
+  ASSERT_TRUE(session.ReadUntil("DEEP", kPatience));
+  ExpectGivenBackAfterFault(session, original, SIGSEGV);
+}
+
+// A fault on the pacer's thread is handled there: the thread blocks every other signal, not the
+// faults that it raises itself.
+TEST_F(ConsoleTerminalTest, AFaultOnThePacersThreadRestoresTheTerminal) {
+  for (const int fault : {SIGSEGV, SIGBUS, SIGFPE}) {
+    SCOPED_TRACE(strsignal(fault));
+    PtySession session(Driver({"banner", "line=WAITING", "wait=0", "line=NEVER"}));
+    const termios original = session.TerminalSettings();
+    ASSERT_TRUE(session.ReadUntil(kWaitMark, kPatience));
+    // The pacer is the program's one thread besides its first.
+    pid_t pacer = -1;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(session.Pid()) + "/task")) {
+      const pid_t id = std::stoi(task.path().filename().string());
+      if (id != session.Pid()) pacer = id;
+    }
+    ASSERT_GT(pacer, 0);
+    ASSERT_EQ(syscall(SYS_tgkill, session.Pid(), pacer, fault), 0);
+    ExpectGivenBackAfterFault(session, original, fault);
+  }
+}
+#endif
+
+#if !defined(VARNOX_SANITIZE)
+// Memory that runs out with the terminal in key mode and the cursor hidden, so far that not even
+// an exception can be had: the terminal comes back before the fixed line and status 7.
+TEST_F(ConsoleTerminalTest, MemoryRunningOutGivesTheTerminalBack) {
+  ScratchDirectory directory;
+  PtyOptions options = Driver({"banner", "line=FULL", "pause=100", "exhaust"});
+  options.errorPath = directory.Path("err.txt");
+  PtySession session(options);
+  const termios original = session.TerminalSettings();
+  ASSERT_TRUE(session.ReadUntil("FULL", kPatience));
+  EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Code(7));
+  EXPECT_TRUE(SameSettings(session.TerminalSettings(), original));
+  VTermScreen screen(25, 80);
+  screen.Feed(session.Output());
+  EXPECT_TRUE(screen.CursorVisible());
+  EXPECT_EQ(ReadWholeFile(options.errorPath), "console_driver: out of memory\n");
+}
+#endif
 
 // After a stop and "fg" the shell's settings are in force and the screen shows the shell's
 // lines: the run puts key mode and its whole screen back, and a key still ends the wait.
@@ -246,11 +313,13 @@ TEST_F(ConsoleTerminalTest, AfterAStopARedirectedRunWritesNothingMore) {
 
 // As under "nohup": a termination signal that was ignored when the run began stays ignored.
 TEST_F(ConsoleTerminalTest, ATerminationSignalIgnoredAtTheStartStaysIgnored) {
+  const std::string rt = std::to_string(SIGRTMIN + 6);
   for (const auto& [signal_number, trap] :
-       {std::pair{SIGHUP, "HUP"}, std::pair{SIGTERM, "TERM"}, std::pair{SIGUSR1, "USR1"}}) {
+       {std::pair{SIGHUP, std::string("HUP")}, std::pair{SIGTERM, std::string("TERM")},
+        std::pair{SIGUSR1, std::string("USR1")}, std::pair{SIGRTMIN + 6, rt}}) {
     PtyOptions options = Driver({"banner", "line=WAITING", "wait=0", "line=DONE"});
     options.argv.insert(options.argv.begin(),
-                        {"/bin/sh", "-c", std::string("trap '' ") + trap + "; exec \"$0\" \"$@\""});
+                        {"/bin/sh", "-c", "trap '' " + trap + "; exec \"$0\" \"$@\""});
     PtySession session(options);
     ASSERT_TRUE(session.ReadUntil(kWaitMark, kPatience));
     session.Signal(signal_number);

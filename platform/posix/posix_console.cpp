@@ -7,15 +7,22 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <cxxabi.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
+#include <typeinfo>
 
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/posix_file_system.h"
@@ -35,6 +42,16 @@ namespace {
 // may send: the terminal is restored before the process goes.
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
                                   SIGPROF, SIGIO,  SIGPWR,  SIGSYS,  SIGXCPU, SIGSTKFLT};
+// Besides these, every real-time signal ends the process by default: SIGRTMIN to SIGRTMAX as the
+// C library tells them at run time (glibc keeps 32 and 33 for itself; they are not the program's).
+// Left alone on purpose: SIGINT and SIGQUIT, which the key watch ignores (they are keys, Part
+// 3.5), and SIGPIPE and SIGXFSZ, ignored so that a failed write becomes an error number.
+template <typename Each>
+void ForEachRealTimeSignal(Each each) {
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    each(signal_number);
+  }
+}
 // Faults of the program itself. Raised again with the default action, they still leave a core
 // dump. A sanitizer build has a handler of its own for them, which reports where they happened.
 #if defined(VARNOX_SANITIZE)
@@ -42,6 +59,11 @@ constexpr std::array<int, 0> kFaultSignals{};
 #else
 constexpr std::array kFaultSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP};
 #endif
+
+// The faults a thread raises itself, by what it executes (or abort()): delivered to that very
+// thread, they must never be blocked in it. Blocked, the kernel would end the process at once,
+// without the handler (or the sanitizer's report).
+constexpr int kThreadFaults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
 // How long the handler waits for the terminal to take the restore bytes. A terminal that nobody
 // reads (a stopped terminal emulator, a full output queue) must not keep the process alive.
@@ -56,7 +78,11 @@ struct RestoreBytes {
   char bytes[Terminal::kMaxEmergencyBytes];
   std::atomic<size_t> length{0};
 };
-// Two buffers: the handler reads the one published while the other is being filled.
+// Two buffers, swapped: new bytes are written into the one the handler does not read, and
+// published by one store of its index. The handler reads only the published one, and only once
+// no other thread is in the middle of an update (see TerminalChange); no update begins after it
+// has begun. So it never reads a buffer half written, also when it interrupts an update on the
+// same thread.
 RestoreBytes g_screen_restore[2];
 std::atomic<int> g_screen_restore_active{0};
 std::atomic<int> g_screen_fd{-1};
@@ -72,8 +98,51 @@ std::atomic<bool> g_window_changed{false};
 std::atomic<bool> g_continued{false};
 std::atomic<bool> g_terminating{false};
 
-static_assert(std::atomic<size_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+static_assert(std::atomic<size_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
+                  std::atomic<pid_t>::is_always_lock_free,
               "the signal handler needs lock-free atomics");
+
+// ---- The gate of every change to the terminal
+
+// A thread of the program that changes the terminal (sets its settings, writes a frame to the
+// screen, replaces the restore bytes) holds one of these records, with its thread id, for the
+// length of the change. The end of the run (the termination handler, the out-of-memory end)
+// first marks the run as terminating, then waits, with a bound, until no other thread holds a
+// record. A change that begins after the mark sees it and is not made. Both sides store before
+// they load (sequentially consistent), so one of them always sees the other: nothing lands after
+// the restore, whichever thread resumed key mode, drew a frame or changed the restore bytes.
+constexpr int kChangeRecords = 8;
+std::atomic<pid_t> g_changing[kChangeRecords];
+
+// Held for one change; Allowed() is false once the run is terminating, and the change must then
+// not be made. The records are more than the threads that can hold one at a time (the program's
+// and the pacer's, each at most twice nested); should all be taken, the change waits its turn.
+class TerminalChange {
+ public:
+  TerminalChange() {
+    const pid_t self = gettid();
+    while (record_ == nullptr) {
+      for (std::atomic<pid_t>& record : g_changing) {
+        pid_t free = 0;
+        if (record.compare_exchange_strong(free, self)) {
+          record_ = &record;
+          break;
+        }
+      }
+      if (record_ == nullptr) sched_yield();
+    }
+    allowed_ = !g_terminating.load();
+  }
+  ~TerminalChange() { record_->store(0); }
+  TerminalChange(const TerminalChange&) = delete;
+  TerminalChange& operator=(const TerminalChange&) = delete;
+
+  bool Allowed() const { return allowed_; }
+
+ private:
+  std::atomic<pid_t>* record_ = nullptr;
+  bool allowed_ = false;
+};
 
 // ---- The handlers
 
@@ -108,28 +177,76 @@ void WriteBefore(int fd, bool nonblocking, const char* bytes, size_t length, lon
   }
 }
 
-void OnTermination(int signal_number) {
-  const int saved_errno = errno;
+// ---- The handlers' own calls
+
+// Whether the terminal on `fd` has this process's group in its foreground. Outside it, the
+// settings are the job's that owns the terminal (the shell at its prompt, with its own line
+// editing): they are never set from there.
+bool InForeground(int fd) {
+  return tcgetpgrp(fd) == getpgrp();
+}
+
+// Whether the restore bytes may go to the screen on `fd`: always, but from outside the
+// foreground of a terminal that holds back the output of background jobs (TOSTOP).
+bool MayWriteScreen(int fd) {
+  const pid_t foreground = tcgetpgrp(fd);
+  if (foreground < 0 || foreground == getpgrp()) return true;
+  termios settings{};
+  return tcgetattr(fd, &settings) == 0 && (settings.c_lflag & TOSTOP) == 0;
+}
+
+// Waits until no thread but this one holds a change record, or until the deadline; false when
+// another still does then (a frame write that a full terminal keeps waiting, say).
+bool AwaitOtherChanges(long deadline_ms) {
+  const pid_t self = gettid();
+  while (true) {
+    bool others = false;
+    for (const std::atomic<pid_t>& record : g_changing) {
+      const pid_t holder = record.load();
+      others = others || (holder != 0 && holder != self);
+    }
+    if (!others) return true;
+    if (MonotonicMs() >= deadline_ms) return false;
+    const timespec pause{0, 1'000'000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+// The terminal given back by an end that cannot wait for the program: the restore bytes, the
+// settings from before key mode, the speaker silenced. Async-signal-safe. From here on nothing
+// else changes the terminal.
+void GiveTerminalBack() {
   g_terminating.store(true);
   // An output's new file under a hidden name would stay beside it.
   posix::RemoveHiddenFileOnSignal();
   const long deadline_ms = MonotonicMs() + kRestoreWaitMs;
+  // A process on its way out is never stopped by its terminal: the restore bytes are held back
+  // under TOSTOP below, and settings set as the run leaves the foreground must not stop it.
+  IgnoreSignal(SIGTTOU);
+  // A change that another thread is in the middle of ends first; its restore bytes are then
+  // whole, and no frame or key mode lands after what is done here.
+  const bool alone = AwaitOtherChanges(deadline_ms);
   const int screen_fd = g_screen_fd.load();
-  if (screen_fd >= 0) {
+  if (screen_fd >= 0 && alone && MayWriteScreen(screen_fd)) {
     const RestoreBytes& restore = g_screen_restore[g_screen_restore_active.load()];
     const int private_fd = g_screen_private_fd.load();
     WriteBefore(private_fd >= 0 ? private_fd : screen_fd, private_fd >= 0, restore.bytes,
                 restore.length.load(), deadline_ms);
   }
   const int settings_fd = g_terminal_settings_fd.load();
-  if (settings_fd >= 0) {
-    // Even from outside the foreground: a terminal left without echo is worse.
-    IgnoreSignal(SIGTTOU);
+  // Outside the foreground the shell has put its own settings in force (and so set them back
+  // from key mode when the run was stopped): they stay as they are.
+  if (settings_fd >= 0 && InForeground(settings_fd)) {
     // TCSANOW: waiting for the output to drain could wait for ever.
     RetryOnInterrupt([&] { return tcsetattr(settings_fd, TCSANOW, &g_terminal_settings); });
   }
   const int tone_fd = g_tone_fd.load();
   if (tone_fd >= 0) ioctl(tone_fd, KDMKTONE, 0);
+}
+
+void OnTermination(int signal_number) {
+  const int saved_errno = errno;
+  GiveTerminalBack();
 
   // End by the same signal, so that the parent sees how the process ended (and a fault still
   // leaves its core dump).
@@ -146,6 +263,56 @@ void OnTermination(int signal_number) {
   errno = saved_errno;
 }
 
+// ---- Memory that runs out
+
+#if !defined(VARNOX_SANITIZE)
+// Set once by EndOnMemoryExhaustion, before anything else of main.
+std::string_view g_out_of_memory_line;
+int g_out_of_memory_status = 1;
+std::terminate_handler g_previous_terminate = nullptr;
+// The new-handler is about to throw: a terminate without an exception from here on is the
+// exception that could not be allocated.
+std::atomic<bool> g_throwing_bad_alloc{false};
+// A failed allocation throws as it would without the handler only while this much can still be
+// had, enough for the exception and for the error trap to begin its report.
+constexpr size_t kRoomToThrow = 4096;
+
+[[noreturn]] void EndOutOfMemory() {
+  GiveTerminalBack();
+  const char* line = g_out_of_memory_line.data();
+  size_t left = g_out_of_memory_line.size();
+  while (left > 0) {
+    const ssize_t written = write(STDERR_FILENO, line, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    line += written;
+    left -= static_cast<size_t>(written);
+  }
+  _exit(g_out_of_memory_status);
+}
+
+void OnAllocationFailure() {
+  void* room = std::malloc(kRoomToThrow);
+  if (room == nullptr) EndOutOfMemory();
+  std::free(room);
+  g_throwing_bad_alloc.store(true);
+  throw std::bad_alloc();
+}
+
+// A std::bad_alloc that nothing catches (thrown in main before the error trap, or on the pacer's
+// thread), or one that could not even be allocated, ends the run the same way; anything else
+// goes on to the usual report and abort.
+[[noreturn]] void OnTerminate() {
+  const std::type_info* thrown = abi::__cxa_current_exception_type();
+  const bool out_of_memory = thrown == nullptr ? g_throwing_bad_alloc.load()
+                                               : *thrown == typeid(std::bad_alloc) ||
+                                                     *thrown == typeid(std::bad_array_new_length);
+  if (out_of_memory) EndOutOfMemory();
+  if (g_previous_terminate != nullptr) g_previous_terminate();
+  std::abort();
+}
+#endif
+
 void OnWindowChange(int) {
   g_window_changed.store(true);
 }
@@ -153,6 +320,64 @@ void OnWindowChange(int) {
 void OnContinue(int) {
   g_continued.store(true);
 }
+
+// ---- The alternate signal stack
+
+#if !defined(VARNOX_SANITIZE)
+// A stack overflow leaves no room on the thread's own stack for the handler that would restore
+// the terminal. So each thread that may fault, the program's and the pacer's, runs the handlers
+// on a stack of its own, mapped when it first needs one and given back when the thread ends. A
+// sanitizer build leaves this to the sanitizer, which sets up stacks of its own for its reports.
+constexpr size_t kAlternateStackBytes = 64 * 1024;
+
+class AlternateStack {
+ public:
+  AlternateStack() = default;
+  AlternateStack(const AlternateStack&) = delete;
+  AlternateStack& operator=(const AlternateStack&) = delete;
+  ~AlternateStack() {
+    if (memory_ == nullptr) return;
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    sigaltstack(&off, nullptr);
+    munmap(memory_, size_);
+  }
+
+  // For the calling thread. Without one (no memory to be had) an overflow ends the process
+  // without the restore, as before.
+  void Use() {
+    if (memory_ != nullptr) return;
+    stack_t current{};
+    // A stack set up by someone else stays.
+    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) return;
+    const size_t size = std::max<size_t>(kAlternateStackBytes, SIGSTKSZ);
+    void* memory =
+        mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (memory == MAP_FAILED) return;
+    stack_t stack{};
+    stack.ss_sp = memory;
+    stack.ss_size = size;
+    if (sigaltstack(&stack, nullptr) != 0) {
+      munmap(memory, size);
+      return;
+    }
+    memory_ = memory;
+    size_ = size;
+  }
+
+ private:
+  void* memory_ = nullptr;
+  size_t size_ = 0;
+};
+
+thread_local AlternateStack t_alternate_stack;
+
+void UseAlternateStack() {
+  t_alternate_stack.Use();
+}
+#else
+void UseAlternateStack() {}
+#endif
 
 // ---- The keyboard's terminal settings
 
@@ -177,16 +402,33 @@ int SetSettings(int fd, const termios& settings) {
 
 }  // namespace
 
+// ---- Memory that runs out
+
+void PosixConsole::EndOnMemoryExhaustion(std::string_view line, int status) {
+#if defined(VARNOX_SANITIZE)
+  // The sanitizers have allocators and reports of their own for this.
+  (void)line;
+  (void)status;
+#else
+  g_out_of_memory_line = line;
+  g_out_of_memory_status = status;
+  std::set_new_handler(&OnAllocationFailure);
+  g_previous_terminate = std::set_terminate(&OnTerminate);
+#endif
+}
+
 // ---- The session
 
 void PosixConsole::BeginSession(bool watch_screen) {
   if (inSession_) return;
   inSession_ = true;
+  UseAlternateStack();
   IgnoreSignal(SIGPIPE);
   // A write at a file size limit ("ulimit -f") must fail like a full disk, so that the line file
   // reports it, instead of killing the process with the files half written.
   IgnoreSignal(SIGXFSZ);
   for (int ending : kEndingSignals) InstallUnlessIgnored(ending, &OnTermination);
+  ForEachRealTimeSignal([this](int ending) { InstallUnlessIgnored(ending, &OnTermination); });
   for (int fault : kFaultSignals) InstallUnlessIgnored(fault, &OnTermination);
   watchScreen_ = watch_screen;
   if (watch_screen) {
@@ -212,11 +454,17 @@ void PosixConsole::EndSession() {
 void PosixConsole::Install(int signal_number, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
-  action.sa_flags = SA_RESTART;
+  // On the thread's alternate stack where it has one: a fault from a stack overflow still finds
+  // room for the handler.
+  action.sa_flags = SA_RESTART | SA_ONSTACK;
   sigemptyset(&action.sa_mask);
-  // One termination at a time.
+  // One termination at a time; and while the handler gives the terminal back (up to a second),
+  // a resize or a continue waits: nothing notes one that could bring a new frame or key mode.
   for (int ending : kEndingSignals) sigaddset(&action.sa_mask, ending);
+  ForEachRealTimeSignal([&](int ending) { sigaddset(&action.sa_mask, ending); });
   for (int fault : kFaultSignals) sigaddset(&action.sa_mask, fault);
+  sigaddset(&action.sa_mask, SIGWINCH);
+  sigaddset(&action.sa_mask, SIGCONT);
   if (sigaction(signal_number, &action, &previous_[signal_number]) == 0) {
     installed_[signal_number] = true;
   }
@@ -239,13 +487,23 @@ bool PosixConsole::TakeResumed() {
   return g_continued.exchange(false) && ::tcgetpgrp(STDOUT_FILENO) == ::getpgrp();
 }
 
-bool PosixConsole::Terminating() const {
-  return g_terminating.load();
+// ---- The screen and its restore bytes
+
+void PosixConsole::WriteScreen(std::string_view bytes) {
+  // Redirected, standard output is no screen: a write that a full pipe holds up must not hold up
+  // the handler, which has no restore bytes to write after it.
+  if (!watchScreen_) {
+    if (!g_terminating.load()) (void)posix::WriteAll(STDOUT_FILENO, bytes);
+    return;
+  }
+  TerminalChange change;
+  // A failure has nobody to be told to; the console goes on without its screen.
+  if (change.Allowed()) (void)posix::WriteAll(STDOUT_FILENO, bytes);
 }
 
-// ---- The restore bytes
-
 void PosixConsole::SetScreenRestore(std::string_view bytes) {
+  TerminalChange change;
+  if (!change.Allowed()) return;
   const int next = 1 - g_screen_restore_active.load();
   RestoreBytes& buffer = g_screen_restore[next];
   const size_t length = std::min(bytes.size(), Terminal::kMaxEmergencyBytes);
@@ -264,11 +522,14 @@ void PosixConsole::SetScreenRestore(std::string_view bytes) {
 // the table of its own. Its signals are blocked first, so that every signal meant for the
 // process is handled on the program's thread, whose table holds the handler's descriptors; the
 // one the handler writes through that a frame would open, the private opening of the screen, is
-// opened now, while the table is still one.
+// opened now, while the table is still one. The faults stay unblocked: one that the thread
+// raises itself is handled on it, on a stack of its own, with the terminal restored.
 void PosixConsole::BeginWriterThread() {
   sigset_t all;
   sigfillset(&all);
+  for (int fault : kThreadFaults) sigdelset(&all, fault);
   pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  UseAlternateStack();
   if (watchScreen_ && !privateScreenTried_) OpenPrivateScreen();
   // Without it the thread shares the table as before: slower, nothing worse.
   (void)unshare(CLONE_FILES);
@@ -327,7 +588,7 @@ void PosixConsole::EndKeyWatch() {
 }
 
 bool PosixConsole::KeyboardInForeground() const {
-  return keyboardFd_ >= 0 && ::tcgetpgrp(keyboardFd_) == ::getpgrp();
+  return keyboardFd_ >= 0 && InForeground(keyboardFd_);
 }
 
 bool PosixConsole::EnterKeyModeForNow(bool& entered) {
@@ -338,6 +599,8 @@ bool PosixConsole::EnterKeyModeForNow(bool& entered) {
 
 bool PosixConsole::EnterKeyModeLocked() {
   if (savedSettings_) return true;
+  TerminalChange change;
+  if (!change.Allowed()) return false;
   // Changing the settings from outside the foreground would upset the job that owns the
   // terminal (and stop this one).
   if (!KeyboardInForeground()) return false;
@@ -360,7 +623,12 @@ void PosixConsole::LeaveKeyMode() {
   if (!savedSettings_) return;
   const termios settings = *savedSettings_;
   savedSettings_.reset();
-  SetSettings(keyboardFd_, settings);
+  TerminalChange change;
+  // Terminating, the end of the run puts them back: they stay published for it.
+  if (!change.Allowed()) return;
+  // Continued in the background ("bg"), the run finds the shell's settings in force, which
+  // the shell put back when the run stopped: they stay.
+  if (KeyboardInForeground()) SetSettings(keyboardFd_, settings);
   g_terminal_settings_fd.store(-1);
 }
 
@@ -372,7 +640,8 @@ void PosixConsole::ResumeKeyMode() {
     EnterKeyModeLocked();
     return;
   }
-  if (!KeyboardInForeground()) return;
+  TerminalChange change;
+  if (!change.Allowed() || !KeyboardInForeground()) return;
   SetSettings(keyboardFd_, KeyModeOf(*savedSettings_));
 }
 

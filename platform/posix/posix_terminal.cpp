@@ -15,9 +15,7 @@ bool PosixTerminal::StandardInputIsTerminal() {
 }
 
 void PosixTerminal::Write(std::string_view bytes) {
-  if (console_.Terminating()) return;
-  // A failure has nobody to be told to; the console goes on without its screen.
-  (void)posix::WriteAll(STDOUT_FILENO, bytes);
+  console_.WriteScreen(bytes);
 }
 
 TerminalSize PosixTerminal::Size() {

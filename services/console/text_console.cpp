@@ -166,13 +166,15 @@ void TextConsole::FlushScreen() {
     renderedVersion_ = model_.Version();
   }
   const std::string frame = renderer_.Frame(snapshot_, terminal_.Size());
-  if (!frame.empty()) terminal_.Write(frame);
+  // The bytes that give back the screen as this frame leaves it are published before the frame
+  // goes out: a signal that ends the run while the frame is on its way (or just after) finds them.
   const std::string handback = renderer_.Handback();
   const std::string restore = handback.empty() ? handback : std::string(kCancelSequence) + handback;
   if (restore != emergencyRestore_) {
     emergencyRestore_ = restore;
     terminal_.SetEmergencyRestore(restore);
   }
+  if (!frame.empty()) terminal_.Write(frame);
 }
 
 void TextConsole::ConsoleClear() {

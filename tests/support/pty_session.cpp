@@ -22,6 +22,28 @@ using Clock = std::chrono::steady_clock;
   throw std::runtime_error(what + ": " + std::strerror(errno));
 }
 
+// Whether `signal_number`'s default action ends a process, and a test sends it for that: not the
+// stop and continue signals, the notes (SIGWINCH, SIGCHLD, SIGURG), nor those that a program in
+// the terminal ignores as keys or for its writes (SIGINT, SIGQUIT, SIGPIPE).
+bool EndsTheProgram(int signal_number) {
+  switch (signal_number) {
+    case SIGSTOP:
+    case SIGCONT:
+    case SIGTSTP:
+    case SIGTTIN:
+    case SIGTTOU:
+    case SIGWINCH:
+    case SIGCHLD:
+    case SIGURG:
+    case SIGINT:
+    case SIGQUIT:
+    case SIGPIPE:
+      return false;
+    default:
+      return true;
+  }
+}
+
 int RemainingMs(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   return static_cast<int>(std::max<long long>(0, left.count()));
@@ -59,6 +81,7 @@ PtySession::PtySession(const PtyOptions& options) {
   const char* errorPath = options.errorPath.empty() ? nullptr : options.errorPath.c_str();
   const PtyOptions::Output output = options.output;
   const std::optional<rlim_t> limit = options.fileSizeLimit;
+  const std::optional<rlim_t> address_space = options.addressSpaceLimit;
   const bool background = options.background;
   const int fileFlags = O_WRONLY | O_CREAT | (options.appendToFiles ? O_APPEND : O_TRUNC);
 
@@ -98,6 +121,10 @@ PtySession::PtySession(const PtyOptions& options) {
     if (limit) {
       rlimit fsize{*limit, *limit};
       setrlimit(RLIMIT_FSIZE, &fsize);
+    }
+    if (address_space) {
+      rlimit as{*address_space, *address_space};
+      setrlimit(RLIMIT_AS, &as);
     }
     // A program that a test ends by a fault signal leaves no core file behind.
     rlimit no_core{0, 0};
@@ -178,6 +205,9 @@ bool PtySession::ReadUntil(std::string_view needle, std::chrono::milliseconds ti
 std::optional<ExitStatus> PtySession::WaitForExit(std::chrono::milliseconds timeout,
                                                   bool read_output) {
   const auto deadline = Clock::now() + timeout;
+#if defined(VARNOX_TSAN)
+  auto resend = Clock::now() + std::chrono::seconds(1);
+#endif
   while (!status_) {
     int status = 0;
     const pid_t done = waitpid(pid_, &status, WNOHANG);
@@ -187,6 +217,12 @@ std::optional<ExitStatus> PtySession::WaitForExit(std::chrono::milliseconds time
       break;
     }
     if (Clock::now() >= deadline) return std::nullopt;
+#if defined(VARNOX_TSAN)
+    if (endingSignal_ != 0 && Clock::now() >= resend) {
+      kill(pid_, endingSignal_);
+      resend = Clock::now() + std::chrono::seconds(1);
+    }
+#endif
     const auto pause = std::chrono::milliseconds(std::min(RemainingMs(deadline), 10));
     if (read_output) {
       ReadSome(pause);
@@ -218,7 +254,13 @@ bool PtySession::WaitForStop(std::chrono::milliseconds timeout) {
 }
 
 void PtySession::Signal(int signal_number) {
+  if (EndsTheProgram(signal_number)) endingSignal_ = signal_number;
   if (!status_) kill(pid_, signal_number);
+}
+
+pid_t PtySession::ForegroundGroup() const {
+  // Asked of the master side: the test's own opening of the terminal is not its controlling one.
+  return tcgetpgrp(master_);
 }
 
 termios PtySession::TerminalSettings() const {

@@ -35,6 +35,8 @@ struct PtyOptions {
   // RLIMIT_FSIZE for the program, as "ulimit -f" sets it: SIGXFSZ keeps its default action, so
   // a program that does not ignore it is killed by a write past the limit.
   std::optional<rlim_t> fileSizeLimit;
+  // RLIMIT_AS for the program, as "prlimit --as" sets it: the most address space it may map.
+  std::optional<rlim_t> addressSpaceLimit;
   // Runs the program outside the terminal's foreground, as a shell runs "program &": a stand-in
   // for the shell keeps the foreground and ends as the program ends. Pid and Signal then
   // concern the stand-in.
@@ -72,10 +74,20 @@ class PtySession {
 
   // Waits for the program to end, reading its terminal output meanwhile; nothing on timeout.
   // With `read_output` false, nothing is read: a terminal whose reader has stopped.
+  //
+  // In a ThreadSanitizer build (VARNOX_TSAN) the last signal sent that ends a program by
+  // default is sent again each second meanwhile: that runtime (LLVM 14's and GCC 12's alike)
+  // now and then drops an asynchronous signal without calling the program's handler, about one
+  // in a hundred sent just after the program wrote something, even to a program of one thread
+  // and a poll loop. Another of the same kind changes nothing for a program that took the first.
   std::optional<ExitStatus> WaitForExit(std::chrono::milliseconds timeout, bool read_output = true);
   // Waits until the program is stopped (after SIGSTOP), reading its terminal output meanwhile.
   bool WaitForStop(std::chrono::milliseconds timeout);
   void Signal(int signal_number);
+
+  // The process group in the terminal's foreground: with a shell as the program, the job it
+  // runs in the foreground (whose group's number is its first process's); -1 for none.
+  pid_t ForegroundGroup() const;
 
   // The terminal's settings now, as the program (and after it the shell) sees them.
   termios TerminalSettings() const;
@@ -112,6 +124,7 @@ class PtySession {
   pid_t pid_ = -1;
   std::optional<ExitStatus> status_;
   std::string output_;
+  int endingSignal_ = 0;  // the last signal sent that ends a program by default
 };
 
 }  // namespace varnox::testing

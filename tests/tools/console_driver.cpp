@@ -10,6 +10,10 @@
 //   lines=N[,TEXT]    N lines "TEXT 1" to "TEXT N" (TEXT defaults to "Current Area:")
 //   awaitinput        blocks, making no console call, until a key is waiting on standard input
 //   sleep=MS          sleeps without a console call
+//   recurse           recurses until the stack runs out: a fault that the program did not ask for
+//   exhaust           limits its address space to a little more than it uses and allocates small
+//                     blocks until there is no memory left, not even for an exception: the driver
+//                     then ends as varnox would, with "console_driver: out of memory" and status 7
 //   stats=PATH        at the end, writes to PATH the number of writes and bytes sent to standard
 //                     output
 //   marks             from here on, writes a mark to standard error once a wait has begun
@@ -18,12 +22,14 @@
 // The console is started before the first command and finished after the last. A raised error
 // is reported on standard error and ends the driver with status 3.
 #include <poll.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -116,6 +122,41 @@ void Banner(TextConsole& console) {
   console.ConsolePrintLine("");
 }
 
+// Bounds the recursion only for the compiler, which would otherwise see that it never ends.
+volatile int g_deepest = std::numeric_limits<int>::max();
+
+// Each level keeps a kilobyte of its own on the stack, so that some eight thousand levels fill
+// the usual eight megabytes.
+int Recurse(int depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  if (depth >= g_deepest) return frame[0];
+  return Recurse(depth + 1) + frame[0];
+}
+
+// Where the blocks of "exhaust" are kept, so that no allocation can be left out.
+struct Block {
+  Block* next;
+  char bytes[1016];
+};
+Block* volatile g_blocks = nullptr;
+
+void Exhaust() {
+  long pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  const rlim_t limit =
+      static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (2 << 20);
+  rlimit address_space{};
+  getrlimit(RLIMIT_AS, &address_space);
+  address_space.rlim_cur = limit;
+  setrlimit(RLIMIT_AS, &address_space);
+  while (true) {
+    Block* block = new Block;
+    block->next = g_blocks;
+    g_blocks = block;
+  }
+}
+
 void AwaitInput() {
   pollfd ready{STDIN_FILENO, POLLIN, 0};
   while (poll(&ready, 1, -1) < 0) {
@@ -164,6 +205,10 @@ void Run(TextConsole& console, MarkingKeyboard& keyboard, const std::string& com
     AwaitInput();
   } else if (command == "sleep") {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(value)));
+  } else if (command == "exhaust") {
+    Exhaust();
+  } else if (command == "recurse") {
+    std::exit(Recurse(0));
   } else if (command == "marks") {
     keyboard.marks = true;
   } else if (command != "stats") {
@@ -175,6 +220,7 @@ void Run(TextConsole& console, MarkingKeyboard& keyboard, const std::string& com
 }  // namespace
 
 int main(int argc, char** argv) {
+  varnox::platform::PosixConsole::EndOnMemoryExhaustion("console_driver: out of memory\n", 7);
   varnox::platform::LinuxConsoleHost host;
   CountingTerminal terminal(host.owner);
   MarkingKeyboard keyboard(host.owner);
