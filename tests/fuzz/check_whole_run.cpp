@@ -176,6 +176,15 @@ std::string CheckFiles(const RunResult& run) {
   return "";
 }
 
+// A new file that is dropped, or was brought to the medium before it was closed, loses nothing
+// by its close, nor does an old output that was only held open while its new file was written:
+// the run does not report their closes.
+bool LosesNothingByItsClose(const RunResult& run, const RecordingFileSystem::HandleRecord& record) {
+  if (record.created && !run.filesAfter.count(record.path)) return true;
+  return record.access == Access::kWrite && !record.created && !record.truncated &&
+         record.written.empty();
+}
+
 std::string CheckScreen(const RunResult& run) {
   std::string screen = run.screen;
   const int reports = TakeUnhandledReports(screen);
@@ -184,8 +193,7 @@ std::string CheckScreen(const RunResult& run) {
   // output gets exactly one unhandled report.
   size_t failingCloses = 0;
   for (const auto& [handle, record] : run.handles) {
-    // A new file that is dropped, or was brought to the medium, loses nothing by its close.
-    if (record.created && !run.filesAfter.count(record.path)) continue;
+    if (LosesNothingByItsClose(run, record)) continue;
     for (const size_t at : record.failuresAt) {
       if (at >= screen.size()) {
         ++failingCloses;
@@ -226,10 +234,7 @@ std::string CheckScreen(const RunResult& run) {
   if (reports > 0) return "unhandled reports after no error report";
   if (done) {
     for (const auto& [handle, record] : run.handles) {
-      // A new file that took the output's name was brought to the medium before it was
-      // closed: its close cannot lose a byte.
-      const bool replacement = record.created && !run.filesAfter.count(record.path);
-      if (!record.failuresAt.empty() && !replacement) {
+      if (!record.failuresAt.empty() && !LosesNothingByItsClose(run, record)) {
         return "\"Done!\" after a failed host call on " + record.path;
       }
     }
