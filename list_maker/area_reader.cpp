@@ -110,7 +110,7 @@ HostCondition ReadWholeFile(platform::FileSystem& files, const std::string& path
   char buffer[65536];
   while (condition == HostCondition::kNone) {
     size_t count = 0;
-    condition = files.Read(handle, buffer, sizeof buffer, count);
+    condition = files.ReadAt(handle, buffer, sizeof buffer, bytes.size(), count);
     if (condition != HostCondition::kNone || count == 0) break;
     bytes.append(buffer, count);
   }

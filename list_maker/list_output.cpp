@@ -77,12 +77,13 @@ bool ReplacedFile::Write(std::string_view bytes, std::string& reason) {
   while (!bytes.empty()) {
     size_t count = 0;
     const HostCondition wrote =
-        files_.Write(replacement_.newHandle, bytes.data(), bytes.size(), count);
+        files_.WriteAt(replacement_.newHandle, bytes.data(), bytes.size(), written_, count);
     if (wrote != HostCondition::kNone || count == 0) {
       reason = HostReason(wrote == HostCondition::kNone ? HostCondition::kNoSpace : wrote);
       DiscardReplacement(files_, replacement_);
       return false;
     }
+    written_ += count;
     bytes.remove_prefix(count);
   }
   return true;

@@ -2,6 +2,7 @@
 // in it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -58,7 +59,8 @@ class ReplacedFile : public ListOutput {
   platform::FileSystem& files_;
   std::string target_;
   OutputReplacement replacement_;
-  std::string inPlace_;  // the whole list, when it is written in place at the end
+  std::string inPlace_;   // the whole list, when it is written in place at the end
+  uint64_t written_ = 0;  // bytes the new file has taken so far
 };
 
 }  // namespace varnox::list

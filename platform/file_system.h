@@ -95,21 +95,15 @@ class FileSystem {
 
   virtual HostCondition Describe(FileHandle handle, FileInfo& info) = 0;
 
-  // One host call: `count` is how many bytes came (0 at the end of the data).
-  virtual HostCondition Read(FileHandle handle, char* buffer, size_t size, size_t& count) = 0;
-
-  // One host call: `count` is how many bytes the host took, which may be fewer than `size`.
-  virtual HostCondition Write(FileHandle handle, const char* data, size_t size, size_t& count) = 0;
-
-  // The same transfers at a given offset of a regular file, leaving the handle's own position
-  // alone. They take no lock on that position, which a process with more than one thread
-  // otherwise pays for on every call.
+  // The transfers, each one host call at `offset` of a regular file; the caller keeps where it
+  // stands in the file. ReadAt: `count` is how many bytes came (0 at the end of the data).
+  // WriteAt: `count` is how many bytes the host took, which may be fewer than `size`.
   virtual HostCondition ReadAt(FileHandle handle, char* buffer, size_t size, uint64_t offset,
                                size_t& count) = 0;
   virtual HostCondition WriteAt(FileHandle handle, const char* data, size_t size, uint64_t offset,
                                 size_t& count) = 0;
 
-  // Cuts the file to length zero; the next write goes to its start.
+  // Cuts the file to length zero.
   virtual HostCondition Truncate(FileHandle handle) = 0;
 
   // The handle is gone afterwards, whatever the condition says.

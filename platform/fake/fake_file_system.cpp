@@ -395,19 +395,18 @@ HostCondition FakeFileSystem::Describe(FileHandle handle, FileInfo& info) {
   return HostCondition::kNone;
 }
 
-HostCondition FakeFileSystem::ReadFrom(OpenFile& file, char* buffer, size_t size, size_t& position,
+HostCondition FakeFileSystem::ReadFrom(OpenFile& file, char* buffer, size_t size, size_t position,
                                        size_t& count) {
   if (file.access != Access::kRead && !file.readWrite) return HostCondition::kOther;
   if (file.node->type == FileType::kDirectory) return HostCondition::kIsDirectory;
   const std::string& data = file.node->data;
   count = position >= data.size() ? 0 : std::min(size, data.size() - position);
   std::copy_n(data.data() + position, count, buffer);
-  position += count;
   return HostCondition::kNone;
 }
 
 HostCondition FakeFileSystem::WriteTo(OpenFile& file, const char* data, size_t size,
-                                      size_t& position, size_t& count) {
+                                      size_t position, size_t& count) {
   if (file.access != Access::kWrite) return HostCondition::kOther;
   count = size;
   if (freeSpace_) {
@@ -418,23 +417,7 @@ HostCondition FakeFileSystem::WriteTo(OpenFile& file, const char* data, size_t s
   std::string& contents = file.node->data;
   if (contents.size() < position + count) contents.resize(position + count);
   contents.replace(position, count, data, count);
-  position += count;
   return HostCondition::kNone;
-}
-
-HostCondition FakeFileSystem::Read(FileHandle handle, char* buffer, size_t size, size_t& count) {
-  OpenFile* file = FindHandle(handle);
-  if (auto failure = Enter(Operation::kRead, file ? file->path : "", size)) return *failure;
-  if (!file) return HostCondition::kOther;
-  return ReadFrom(*file, buffer, size, file->position, count);
-}
-
-HostCondition FakeFileSystem::Write(FileHandle handle, const char* data, size_t size,
-                                    size_t& count) {
-  OpenFile* file = FindHandle(handle);
-  if (auto failure = Enter(Operation::kWrite, file ? file->path : "", size)) return *failure;
-  if (!file) return HostCondition::kOther;
-  return WriteTo(*file, data, size, file->position, count);
 }
 
 HostCondition FakeFileSystem::ReadAt(FileHandle handle, char* buffer, size_t size, uint64_t offset,
@@ -444,8 +427,7 @@ HostCondition FakeFileSystem::ReadAt(FileHandle handle, char* buffer, size_t siz
     return *failure;
   }
   if (!file) return HostCondition::kOther;
-  size_t position = static_cast<size_t>(offset);
-  return ReadFrom(*file, buffer, size, position, count);
+  return ReadFrom(*file, buffer, size, static_cast<size_t>(offset), count);
 }
 
 HostCondition FakeFileSystem::WriteAt(FileHandle handle, const char* data, size_t size,
@@ -455,8 +437,7 @@ HostCondition FakeFileSystem::WriteAt(FileHandle handle, const char* data, size_
     return *failure;
   }
   if (!file) return HostCondition::kOther;
-  size_t position = static_cast<size_t>(offset);
-  return WriteTo(*file, data, size, position, count);
+  return WriteTo(*file, data, size, static_cast<size_t>(offset), count);
 }
 
 HostCondition FakeFileSystem::Truncate(FileHandle handle) {
@@ -464,7 +445,6 @@ HostCondition FakeFileSystem::Truncate(FileHandle handle) {
   if (auto failure = Enter(Operation::kTruncate, file ? file->path : "")) return *failure;
   if (!file || file->access != Access::kWrite) return HostCondition::kOther;
   file->node->data.clear();
-  file->position = 0;
   return HostCondition::kNone;
 }
 
@@ -564,7 +544,7 @@ HostCondition FakeFileSystem::CreateUnnamed(const std::string& directory, FileHa
   if (parent->type != FileType::kDirectory) return HostCondition::kNotDirectory;
   handle = nextHandle_++;
   handles_[handle] = {NewFile(), (directory == "/" ? "" : directory) + "/(unnamed)", Access::kWrite,
-                      0, true};
+                      true};
   return HostCondition::kNone;
 }
 
@@ -581,7 +561,7 @@ HostCondition FakeFileSystem::CreateHidden(const std::string& directory, const s
   auto node = NewFile();
   parent->children[name] = node;
   handle = nextHandle_++;
-  handles_[handle] = {node, path, Access::kWrite, 0, true};
+  handles_[handle] = {node, path, Access::kWrite, true};
   return HostCondition::kNone;
 }
 

@@ -54,8 +54,8 @@ class FakeFileSystem : public FileSystem {
     Operation operation;
     std::string path;  // for calls on a handle, the path it was opened by
     size_t size = 0;   // bytes asked for (read) or offered (write)
-    // Where a positional read or write took place (ReadAt and WriteAt, recorded as kRead and
-    // kWrite); nothing for the other calls.
+    // Where a read or write took place (ReadAt and WriteAt, recorded as kRead and kWrite);
+    // nothing for the other calls.
     std::optional<uint64_t> offset;
   };
 
@@ -121,8 +121,6 @@ class FakeFileSystem : public FileSystem {
   HostCondition Open(const std::string& path, Access access, FileHandle& handle) override;
   HostCondition Create(const std::string& path, FileHandle& handle) override;
   HostCondition Describe(FileHandle handle, FileInfo& info) override;
-  HostCondition Read(FileHandle handle, char* buffer, size_t size, size_t& count) override;
-  HostCondition Write(FileHandle handle, const char* data, size_t size, size_t& count) override;
   HostCondition ReadAt(FileHandle handle, char* buffer, size_t size, uint64_t offset,
                        size_t& count) override;
   HostCondition WriteAt(FileHandle handle, const char* data, size_t size, uint64_t offset,
@@ -153,7 +151,6 @@ class FakeFileSystem : public FileSystem {
     std::shared_ptr<Node> node;
     std::string path;
     Access access;
-    size_t position = 0;
     bool readWrite = false;  // the new files of a replacement are open for both
   };
   struct PlannedFailure {
@@ -178,10 +175,9 @@ class FakeFileSystem : public FileSystem {
   // Records the call, then tells whether a planned failure takes it.
   std::optional<HostCondition> Enter(Operation operation, const std::string& path, size_t size = 0,
                                      std::optional<uint64_t> offset = std::nullopt);
-  // The transfers themselves, at `position`, which they move on by the bytes transferred.
-  HostCondition ReadFrom(OpenFile& file, char* buffer, size_t size, size_t& position,
-                         size_t& count);
-  HostCondition WriteTo(OpenFile& file, const char* data, size_t size, size_t& position,
+  // The transfers themselves, at `position`.
+  HostCondition ReadFrom(OpenFile& file, char* buffer, size_t size, size_t position, size_t& count);
+  HostCondition WriteTo(OpenFile& file, const char* data, size_t size, size_t position,
                         size_t& count);
   OpenFile* FindHandle(FileHandle handle);
   // Whether a lock other than `handle`'s own stands in the way of `access` to its file.

@@ -188,20 +188,11 @@ HostCondition PosixFileSystem::DescribeStandardStream(StandardStream stream, Fil
   return Describe(stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO, info);
 }
 
-HostCondition PosixFileSystem::Read(FileHandle handle, char* buffer, size_t size, size_t& count) {
-  const ssize_t n = posix::RetryOnInterrupt([&] { return read(handle, buffer, size); });
-  if (n < 0) return LastError();
-  count = static_cast<size_t>(n);
-  return HostCondition::kNone;
-}
-
-HostCondition PosixFileSystem::Write(FileHandle handle, const char* data, size_t size,
-                                     size_t& count) {
-  const ssize_t n = posix::RetryOnInterrupt([&] { return write(handle, data, size); });
-  if (n < 0) return LastError();
-  count = static_cast<size_t>(n);
-  return HostCondition::kNone;
-}
+// Every transfer names its offset (pread and pwrite, never read and write). The files
+// transferred are regular files and each caller keeps where it stands in its own, so no transfer
+// needs the position the kernel keeps for an open file: on Linux, read and write lock that
+// position on every call while another thread shares the descriptor table, and pread and pwrite
+// never do.
 
 namespace {
 
@@ -255,7 +246,6 @@ HostCondition PosixFileSystem::WriteAt(FileHandle handle, const char* data, size
 
 HostCondition PosixFileSystem::Truncate(FileHandle handle) {
   if (ftruncate(handle, 0) != 0) return LastError();
-  if (lseek(handle, 0, SEEK_SET) < 0) return LastError();
   return HostCondition::kNone;
 }
 

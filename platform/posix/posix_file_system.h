@@ -19,8 +19,6 @@ class PosixFileSystem : public FileSystem {
   HostCondition Open(const std::string& path, Access access, FileHandle& handle) override;
   HostCondition Create(const std::string& path, FileHandle& handle) override;
   HostCondition Describe(FileHandle handle, FileInfo& info) override;
-  HostCondition Read(FileHandle handle, char* buffer, size_t size, size_t& count) override;
-  HostCondition Write(FileHandle handle, const char* data, size_t size, size_t& count) override;
   HostCondition ReadAt(FileHandle handle, char* buffer, size_t size, uint64_t offset,
                        size_t& count) override;
   HostCondition WriteAt(FileHandle handle, const char* data, size_t size, uint64_t offset,

@@ -76,10 +76,10 @@ TEST_F(PosixFileSystemTest, CreateTakesNoExistingNameNotEvenADanglingLink) {
   EXPECT_EQ(host.Create(scratch.Path("missing/new"), handle), HostCondition::kNotFound);
   ASSERT_EQ(host.Create(scratch.Path("new"), handle), HostCondition::kNone);
   size_t count = 0;
-  EXPECT_EQ(host.Write(handle, "abc", 3, count), HostCondition::kNone);
+  EXPECT_EQ(host.WriteAt(handle, "abc", 3, 0, count), HostCondition::kNone);
   EXPECT_EQ(count, 3u);
   EXPECT_EQ(host.Truncate(handle), HostCondition::kNone);
-  EXPECT_EQ(host.Write(handle, "d", 1, count), HostCondition::kNone);
+  EXPECT_EQ(host.WriteAt(handle, "d", 1, 0, count), HostCondition::kNone);
   EXPECT_EQ(host.Close(handle), HostCondition::kNone);
   EXPECT_EQ(scratch.ReadFile("new"), "d");  // cut and written again from its start
 }

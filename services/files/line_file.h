@@ -45,10 +45,8 @@ struct LineFile {
   // from line to line.
   Text gathered;
 
-  // Regular files, which every open file is, are read and written at `offset`, which the file
-  // keeps itself (the next byte to read, or the end of what was written), so that no transfer
-  // needs the handle's position. Anything else would go through the handle's position.
-  bool positional = false;
+  // Where the next transfer takes place: the next byte to read, or the end of what was written
+  // (every open file is a regular file, read and written at offsets it keeps itself).
   uint64_t offset = 0;
 
   // Input: lines read so far. Output: line ends written so far.

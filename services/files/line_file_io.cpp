@@ -139,8 +139,7 @@ bool LineFileTable::ReadBlock(LineFile& file, size_t kept) {
   char* const block = file.buffer.data() + kept;
   size_t count = 0;
   const HostCondition read =
-      file.positional ? files_.ReadAt(file.handle, block, LineFile::kBufferSize, file.offset, count)
-                      : files_.Read(file.handle, block, LineFile::kBufferSize, count);
+      files_.ReadAt(file.handle, block, LineFile::kBufferSize, file.offset, count);
   if (read != HostCondition::kNone) RaiseError(ErrorForHost(HostStep::kRead, read));
   file.offset += count;
   file.position = 0;
@@ -522,9 +521,7 @@ void LineFileTable::Transfer(int16_t number, const char* data, size_t size) {
   }
   if (size == 0) return;
   size_t taken = 0;
-  const HostCondition written = file.positional
-                                    ? files_.WriteAt(file.handle, data, size, file.offset, taken)
-                                    : files_.Write(file.handle, data, size, taken);
+  const HostCondition written = files_.WriteAt(file.handle, data, size, file.offset, taken);
   if (written != HostCondition::kNone) {
     lostLine_ = LineOfFirstLostByte(file, data, size, 0);
     FailTransfer(number, ErrorForHost(HostStep::kTransfer, written));

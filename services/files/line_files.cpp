@@ -113,7 +113,6 @@ void LineFileTable::LineFileOpen(const Text& path, int16_t number, FileMode mode
   } else {
     OpenOutput(*file, target);
   }
-  file->positional = true;  // every file opened is a regular file
   slots_[static_cast<size_t>(number)] = std::move(file);
   Done();
 }

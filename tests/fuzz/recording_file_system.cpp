@@ -75,15 +75,14 @@ HostCondition RecordingFileSystem::RecordRead(FileHandle handle, size_t size, si
 
 template <typename InnerWrite>
 HostCondition RecordingFileSystem::RecordWrite(FileHandle handle, const char* data, size_t size,
-                                               std::optional<uint64_t> offset, size_t& count,
-                                               InnerWrite write) {
+                                               uint64_t offset, size_t& count, InnerWrite write) {
   auto found = handles_.find(handle);
   HandleRecord& record = found == handles_.end() ? unknown_ : found->second;
   count = 0;
   const HostCondition condition = write();
   if (condition == HostCondition::kNone) {
     const size_t taken = std::min(count, size);
-    const size_t at = offset ? static_cast<size_t>(*offset) : record.written.size();
+    const size_t at = static_cast<size_t>(offset);
     if (record.written.size() < at + taken) record.written.resize(at + taken);
     record.written.replace(at, taken, data, taken);
   }
@@ -91,23 +90,11 @@ HostCondition RecordingFileSystem::RecordWrite(FileHandle handle, const char* da
   return condition;
 }
 
-HostCondition RecordingFileSystem::Read(FileHandle handle, char* buffer, size_t size,
-                                        size_t& count) {
-  return RecordRead(handle, size, count,
-                    [&](size_t asked) { return inner_.Read(handle, buffer, asked, count); });
-}
-
 HostCondition RecordingFileSystem::ReadAt(FileHandle handle, char* buffer, size_t size,
                                           uint64_t offset, size_t& count) {
   return RecordRead(handle, size, count, [&](size_t asked) {
     return inner_.ReadAt(handle, buffer, asked, offset, count);
   });
-}
-
-HostCondition RecordingFileSystem::Write(FileHandle handle, const char* data, size_t size,
-                                         size_t& count) {
-  return RecordWrite(handle, data, size, std::nullopt, count,
-                     [&] { return inner_.Write(handle, data, size, count); });
 }
 
 HostCondition RecordingFileSystem::WriteAt(FileHandle handle, const char* data, size_t size,

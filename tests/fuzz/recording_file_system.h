@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,10 +54,6 @@ class RecordingFileSystem : public platform::FileSystem {
                                platform::FileHandle& handle) override;
   platform::HostCondition Create(const std::string& path, platform::FileHandle& handle) override;
   platform::HostCondition Describe(platform::FileHandle handle, platform::FileInfo& info) override;
-  platform::HostCondition Read(platform::FileHandle handle, char* buffer, size_t size,
-                               size_t& count) override;
-  platform::HostCondition Write(platform::FileHandle handle, const char* data, size_t size,
-                                size_t& count) override;
   platform::HostCondition ReadAt(platform::FileHandle handle, char* buffer, size_t size,
                                  uint64_t offset, size_t& count) override;
   platform::HostCondition WriteAt(platform::FileHandle handle, const char* data, size_t size,
@@ -100,8 +95,7 @@ class RecordingFileSystem : public platform::FileSystem {
                                      InnerRead read);
   template <typename InnerWrite>
   platform::HostCondition RecordWrite(platform::FileHandle handle, const char* data, size_t size,
-                                      std::optional<uint64_t> offset, size_t& count,
-                                      InnerWrite write);
+                                      uint64_t offset, size_t& count, InnerWrite write);
 
   platform::FileSystem& inner_;
   std::function<size_t()> outputLength_;
