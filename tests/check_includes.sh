@@ -34,7 +34,9 @@ allowed() {
   esac
 }
 
-os_headers='^#include <(unistd|fcntl|termios|signal|poll|pthread|dirent|pty|dlfcn|sched|spawn|syslog|grp|pwd|iconv|getopt|locale|langinfo|archive|archive_entry)\.h>|^#include <clocale>|^#include <(sys|linux|asm|bits)/'
+# The host's own headers, and the C library's that reach the host (the clock, signals, jumps out
+# of a signal handler, the locale).
+os_headers='^#include <(unistd|fcntl|termios|signal|time|setjmp|poll|pthread|dirent|pty|dlfcn|sched|spawn|syslog|grp|pwd|iconv|getopt|locale|langinfo|archive|archive_entry)\.h>|^#include <(clocale|csignal|ctime|csetjmp)>|^#include <(sys|linux|asm|bits)/'
 
 status=0
 while IFS= read -r file; do
