@@ -5,16 +5,13 @@
 #include <span>
 #include <string_view>
 
+#include "colorize/file_numbers.h"
 #include "services/text/errors.h"
 #include "services/text/utf8_evidence.h"
 
 namespace varnox {
 
 namespace {
-
-constexpr int16_t kList = 1;
-constexpr int16_t kOutput = 2;
-constexpr int16_t kHeader = 3;
 
 constexpr int16_t kBoxTopCorner = 0xDA;
 constexpr int16_t kSingleLine = 0xC4;
@@ -118,11 +115,13 @@ class ListWalk {
   using Step = ColorizerProgress::Step;
 
   Text Color(int16_t index) { return colors_.AnsiColor(index); }
-  int64_t ListLine() const { return files_.LinesOf(kList); }
-  void Read() { line_ = files_.LineFileReadLineView(kList); }
-  void WriteLine(const Text& text) { files_.LineFileWriteLine(kOutput, text); }
+  int64_t ListLine() const { return files_.LinesOf(kListFile); }
+  void Read() { line_ = files_.LineFileReadLineView(kListFile); }
+  void WriteLine(const Text& text) { files_.LineFileWriteLine(kOutputFile, text); }
   // The list line in hand, as it was read.
-  void WriteLineAsRead() { files_.LineFileWriteLine(kOutput, std::span(&line_, 1), line_.size()); }
+  void WriteLineAsRead() {
+    files_.LineFileWriteLine(kOutputFile, std::span(&line_, 1), line_.size());
+  }
 
   // Building `out_`.
   void Begin() { out_.Clear(); }
@@ -131,8 +130,8 @@ class ListWalk {
   }
   void Add(std::string_view bytes) { out_.Add(bytes); }
   // The first piece of a line written in two, without a line end.
-  void WritePiece() { files_.LineFileWrite(kOutput, out_.Pieces(), out_.Length()); }
-  void WriteBuilt() { files_.LineFileWriteLine(kOutput, out_.Pieces(), out_.Length()); }
+  void WritePiece() { files_.LineFileWrite(kOutputFile, out_.Pieces(), out_.Length()); }
+  void WriteBuilt() { files_.LineFileWriteLine(kOutputFile, out_.Pieces(), out_.Length()); }
   void WriteSlotAndLine(Slot slot) {
     Begin();
     AddSlot(slot);
@@ -158,15 +157,15 @@ class ListWalk {
   // is writing) fails the run before the output is touched, and an output that is one of the
   // inputs is refused by its own open.
   void OpenFiles() {
-    files_.LineFileOpen(config_.listPath, kList, FileMode::kInput);
-    files_.LineFileOpen(config_.headerPath, kHeader, FileMode::kInput);
+    files_.LineFileOpen(config_.listPath, kListFile, FileMode::kInput);
+    files_.LineFileOpen(config_.headerPath, kHeaderFile, FileMode::kInput);
     // The configuration is closed by now, but overwriting it would lose the run's settings.
     if (!config_.configurationPath.Empty() &&
         files_.LineFileSameFile(config_.outputPath, config_.configurationPath)) {
       progress_.outputSameAs = ColorizerProgress::SameFile::kConfiguration;
       RaiseError(kFileAlreadyOpen);
     }
-    files_.LineFileOpen(config_.outputPath, kOutput, FileMode::kOutput);
+    files_.LineFileOpen(config_.outputPath, kOutputFile, FileMode::kOutput);
     // Standard output is none of them, then: what the console held back may go there.
     console_.ConsoleReleaseOutput();
   }
@@ -216,16 +215,16 @@ class ListWalk {
     Text line;
     Utf8Evidence utf8;
     do {
-      files_.LineFileReadLine(kHeader, line);
+      files_.LineFileReadLine(kHeaderFile, line);
       utf8.FeedLine(line.Bytes());
       WriteLine(line);
-    } while (!files_.LineFileAtEnd(kHeader));
+    } while (!files_.LineFileAtEnd(kHeaderFile));
     if (utf8.IsUtf8()) {
       progress_.utf8HeaderLine = utf8.FirstEvidenceLine();
       progress_.utf8HeaderSequence = utf8.FirstEvidence();
-      progress_.headerHostPath = files_.FactsOf(kHeader).hostPath;
+      progress_.headerHostPath = files_.FactsOf(kHeaderFile).hostPath;
     }
-    files_.LineFileClose(kHeader);
+    files_.LineFileClose(kHeaderFile);
     WriteLine(Text());
   }
 
@@ -438,12 +437,6 @@ class ListWalk {
 };
 
 }  // namespace
-
-void RunColorizer(const ConfigFile& configuration, LineFileTable& files, TextConsole& console,
-                  AnsiColorBuilder& colors) {
-  ColorizerProgress progress;
-  RunColorizer(configuration, files, console, colors, progress);
-}
 
 void RunColorizer(const ConfigFile& configuration, LineFileTable& files, TextConsole& console,
                   AnsiColorBuilder& colors, ColorizerProgress& progress) {

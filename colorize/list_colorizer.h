@@ -73,10 +73,8 @@ struct ColorizerProgress {
 
 // Opens the list (file 1), the header (file 3) and then the output (file 2), copies the header
 // and closes it, colours the list through its summary, writes the trailer, closes every file and
-// shows "Done!". Every failure is raised; when it returns, all that is left is to end the run.
-void RunColorizer(const ConfigFile& configuration, LineFileTable& files, TextConsole& console,
-                  AnsiColorBuilder& colors);
-// The same, keeping `progress` up to date.
+// shows "Done!", keeping `progress` up to date. Every failure is raised; when it returns, all that
+// is left is to end the run.
 void RunColorizer(const ConfigFile& configuration, LineFileTable& files, TextConsole& console,
                   AnsiColorBuilder& colors, ColorizerProgress& progress);
 

@@ -48,8 +48,9 @@ class ListColorizerTest : public ::testing::Test {
     run_->host.AddFile("/HEAD.TXT", "H" CRLF);
     run_->host.AddFile("/LIST.TXT", list);
     consoleBefore_ = terminal.Output().size();
+    ColorizerProgress progress;
     const std::optional<uint16_t> raised = testing::RaisedNumber(
-        [&] { RunColorizer(configuration, run_->files, console, run_->colors); });
+        [&] { RunColorizer(configuration, run_->files, console, run_->colors, progress); });
     run_->files.LineFileCloseAll();
     return raised;
   }
@@ -162,15 +163,13 @@ TEST(LineCounters, HoldMoreThanTwoToThe31) {
   progress.areas = progress.areaTopLine = progress.blockLine = progress.summaryLine = kBillions;
   progress.preambleLines = progress.boxShapedPreambleLine = progress.utf8BoxPreambleLine =
       kBillions;
-  for (long long count : {static_cast<long long>(facts.lines),
-                          static_cast<long long>(failure.lostLine),
-                          static_cast<long long>(progress.areas),
-                          static_cast<long long>(progress.areaTopLine),
-                          static_cast<long long>(progress.blockLine),
-                          static_cast<long long>(progress.summaryLine),
-                          static_cast<long long>(progress.preambleLines),
-                          static_cast<long long>(progress.boxShapedPreambleLine),
-                          static_cast<long long>(progress.utf8BoxPreambleLine)}) {
+  for (long long count :
+       {static_cast<long long>(facts.lines), static_cast<long long>(failure.lostLine),
+        static_cast<long long>(progress.areas), static_cast<long long>(progress.areaTopLine),
+        static_cast<long long>(progress.blockLine), static_cast<long long>(progress.summaryLine),
+        static_cast<long long>(progress.preambleLines),
+        static_cast<long long>(progress.boxShapedPreambleLine),
+        static_cast<long long>(progress.utf8BoxPreambleLine)}) {
     EXPECT_EQ(count, kBillions);
   }
 }

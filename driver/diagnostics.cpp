@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "colorize/file_numbers.h"
 #include "driver/palette_warning.h"
 #include "platform/file_system.h"
 #include "platform/standard_streams.h"
@@ -21,9 +22,6 @@ using Role = RunFacts::Role;
 using Step = LineFileFailure::Step;
 using Walk = ColorizerProgress::Step;
 
-constexpr int16_t kList = 1;
-constexpr int16_t kOutput = 2;
-constexpr int16_t kHeader = 3;
 constexpr int kConfigLines = 11;
 
 constexpr const char* kSlotNames[8] = {"frame",      "area tag", "area name",     "entry lead",
@@ -131,7 +129,7 @@ void Diagnostics::AddLine(const std::string& line) {
 void Diagnostics::ErrorTaken(uint16_t number, std::string_view message, bool unhandled) {
   try {
     const bool first = errors_.empty();
-    std::string head = number != 0 ? "error " + Number(number) + ": " : std::string();
+    std::string head = "error " + Number(number) + ": ";
     head += message;
     if (!first) head = "then " + head;
     if (unhandled && !first) head += " (while the files were closed)";
@@ -139,9 +137,8 @@ void Diagnostics::ErrorTaken(uint16_t number, std::string_view message, bool unh
     const LineFileFailure failure = files_.LastFailure();
     if (first) {
       silent_ = failure.sameAsStandardError;
-      outputAtError_ = files_.FactsOf(kOutput);
+      outputAtError_ = files_.FactsOf(kOutputFile);
     }
-    if (number == 0) return;
     if (failure.step != Step::kNone) {
       DescribeLineFileFailure(number, failure);
     } else {
@@ -178,11 +175,11 @@ std::string Diagnostics::Compose(int status) const {
 namespace {
 
 Role RoleOfNumber(const RunFacts& facts, int16_t number) {
-  if (number == kList) {
+  if (number == kListFile) {
     return facts.phase == RunFacts::Phase::kColorizing ? Role::kList : Role::kConfiguration;
   }
-  if (number == kOutput) return Role::kOutput;
-  if (number == kHeader) return Role::kHeader;
+  if (number == kOutputFile) return Role::kOutput;
+  if (number == kHeaderFile) return Role::kHeader;
   return Role::kNone;
 }
 
@@ -438,7 +435,7 @@ void Diagnostics::DescribeOtherError(uint16_t number) {
 
 // An error while the configuration was read that no line file raised: a palette text.
 void Diagnostics::DescribePaletteError() {
-  const LineFileFacts config = files_.FactsOf(kList);
+  const LineFileFacts config = files_.FactsOf(kConfigurationFile);
   AddLine(FileLine(Role::kConfiguration, facts_.configPath, config.hostPath, Text()) + ", line " +
           Number(config.lines));
   const int slot = config.lines - 3;
@@ -553,7 +550,7 @@ std::string Diagnostics::MissingDirectory(const Text& path) const {
 // An error of the walk that no line file raised: a line it could not take apart or build.
 void Diagnostics::DescribeWalkError(uint16_t number) {
   const ColorizerProgress& walk = facts_.progress;
-  const int64_t listLine = files_.FactsOf(kList).lines;
+  const int64_t listLine = files_.FactsOf(kListFile).lines;
   if (walk.step == Walk::kOpening) {
     const bool sameAsConfiguration =
         number == kFileAlreadyOpen && walk.outputSameAs != ColorizerProgress::SameFile::kNone;
@@ -568,9 +565,9 @@ void Diagnostics::DescribeWalkError(uint16_t number) {
     return;
   }
   if (walk.step != Walk::kArea && walk.step != Walk::kSummary && walk.step != Walk::kScan) return;
-  AddLine(
-      FileLine(Role::kList, facts_.configuration.listPath, files_.FactsOf(kList).hostPath, Text()) +
-      ", line " + Number(listLine));
+  AddLine(FileLine(Role::kList, facts_.configuration.listPath, files_.FactsOf(kListFile).hostPath,
+                   Text()) +
+          ", line " + Number(listLine));
   if (number != kIllegalFunctionCall) return;
   if (walk.step == Walk::kArea && listLine == walk.areaTopLine) {
     AddLine("the coloured box top would be longer than 32767 bytes");
@@ -728,7 +725,7 @@ void Diagnostics::AddWarnings(std::string& out) const {
            "corner 0xDA is not its second character",
            "such lines were taken so");
 
-  const LineFileFacts output = files_.FactsOf(kOutput);
+  const LineFileFacts output = files_.FactsOf(kOutputFile);
   if (output.known && output.mode == FileMode::kOutput &&
       output.inPlaceReason != InPlaceReason::kNone) {
     out += "varnox: warning: output file " + Quoted(configuration.outputPath) + " (host file " +

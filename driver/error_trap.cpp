@@ -29,8 +29,6 @@ std::optional<ErrorTrap::Caught> ErrorTrap::Catch(RaiseSite here, Work work) {
   } catch (const RaisedError& error) {
     errorNumber_ = error.Number();
     return Caught{error.Number(), ErrorMessage(error.Number()), error.Where(), true};
-  } catch (const UntrappableFailure& failure) {
-    return Caught{0, failure.Message(), failure.Where(), false};
   } catch (const std::bad_alloc&) {
     return Caught{kOutOfMemory, ErrorMessage(kOutOfMemory), here, false};
   }

@@ -24,7 +24,7 @@ class RunEndListener {
  public:
   virtual ~RunEndListener() = default;
   // An error taken by the trap (`unhandled` false) or by the unhandled path, before any file
-  // is closed for it. `number` is 0 for a failure without one.
+  // is closed for it.
   virtual void ErrorTaken(uint16_t number, std::string_view message, bool unhandled) = 0;
   // The console has been given back; `status` is what the run returns.
   virtual void RunEnded(int status) = 0;
@@ -48,10 +48,9 @@ class ErrorTrap {
   [[noreturn]] void ProgramEnd(uint8_t status = 0);
 
  private:
-  // What the trap caught: a raised error, a failure of the program's own machinery, or memory
-  // running out.
+  // What the trap caught: a raised error, or memory running out.
   struct Caught {
-    uint16_t number;  // 0 for a failure without one
+    uint16_t number;
     std::string_view message;
     RaiseSite where;
     bool raised;  // only a raised error can be taken by the trap

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <new>
 #include <string>
 
 #include "platform/fake/fake_clock.h"
@@ -119,12 +120,10 @@ TEST_F(ErrorTrapTest, AFailingCloseAfterAnOrdinaryEndTakesTheUnhandledPath) {
   EXPECT_EQ(clock.Now(), start);  // no trap report, no wait
 }
 
-TEST_F(ErrorTrapTest, AnUntrappableFailureIsNeverReportedByTheTrap) {
-  const auto status = Run([] {
-    throw UntrappableFailure(UntrappableFailure::Kind::kOutOfStackSpace, RaiseSite::Here());
-  });
+TEST_F(ErrorTrapTest, MemoryRunningOutIsNeverReportedByTheTrap) {
+  const auto status = Run([] { throw std::bad_alloc(); });
   EXPECT_EQ(status, 255);
-  EXPECT_EQ(WithoutLocations(terminal.Output()), Unhandled("Out of stack space"));
+  EXPECT_EQ(WithoutLocations(terminal.Output()), Unhandled("Out of memory"));
   EXPECT_TRUE(sound.Events().empty());
 }
 
@@ -147,7 +146,7 @@ TEST_F(ErrorTrapTest, TheKeyPromptOnlyWhenInputAndOutputAreTerminals) {
     const int status = trap.Run([&] {
       console.ConsoleStart();
       trap.ArmErrorTrap();
-      throw UntrappableFailure(UntrappableFailure::Kind::kStringSpaceCorrupt, RaiseSite::Here());
+      throw std::bad_alloc();
     });
     EXPECT_EQ(status, 255);
     EXPECT_EQ(keyboard.KeysRead(), c.prompt ? 1 : 0);

@@ -1,6 +1,7 @@
 #include "driver/run_driver.h"
 
 #include "colorize/ansi_color.h"
+#include "colorize/file_numbers.h"
 #include "colorize/list_colorizer.h"
 #include "driver/diagnostics.h"
 #include "driver/error_trap.h"
@@ -22,8 +23,6 @@ constexpr const char* kTitle = "The Pralund Colorizer v1.00";
 // the number of "File not found".
 constexpr uint8_t kUsageStatus = 2;
 constexpr uint8_t kNotFoundStatus = kFileNotFound;
-// The configuration is read as line file 1.
-constexpr int16_t kConfigurationFile = 1;
 // The help or version text that standard output did not take.
 constexpr uint8_t kWriteErrorStatus = 1;
 

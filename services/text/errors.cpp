@@ -43,10 +43,6 @@ const char* RaisedError::what() const noexcept {
   return ErrorMessage(number_).data();
 }
 
-std::string_view UntrappableFailure::Message() const {
-  return kind_ == Kind::kStringSpaceCorrupt ? "String space corrupt" : "Out of stack space";
-}
-
 void RaiseError(uint16_t number, RaiseSite where) {
   throw RaisedError(number, where);
 }

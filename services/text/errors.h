@@ -61,22 +61,6 @@ class RaisedError : public std::exception {
   RaiseSite where_;
 };
 
-// Failures of the program's own machinery. They carry no number, and no trap takes them: they
-// go straight to the unhandled report.
-class UntrappableFailure : public std::exception {
- public:
-  enum class Kind { kStringSpaceCorrupt, kOutOfStackSpace };
-  UntrappableFailure(Kind kind, RaiseSite where) : kind_(kind), where_(where) {}
-  const RaiseSite& Where() const { return where_; }
-  // "String space corrupt" or "Out of stack space".
-  std::string_view Message() const;
-  const char* what() const noexcept override { return Message().data(); }
-
- private:
-  Kind kind_;
-  RaiseSite where_;
-};
-
 // Raises error `number` (1 to 255). Never returns.
 [[noreturn]] void RaiseError(uint16_t number, RaiseSite where = RaiseSite::Here());
 

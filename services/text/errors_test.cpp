@@ -31,16 +31,6 @@ TEST(RaiseError, CarriesNumberAndRaisingPlace) {
   }
 }
 
-TEST(RaiseError, UntrappableFailuresAreNotRaisedErrors) {
-  UntrappableFailure failure(UntrappableFailure::Kind::kOutOfStackSpace, RaiseSite::Here());
-  EXPECT_EQ(failure.Message(), "Out of stack space");
-  EXPECT_EQ(UntrappableFailure(UntrappableFailure::Kind::kStringSpaceCorrupt, RaiseSite::Here())
-                .Message(),
-            "String space corrupt");
-  EXPECT_EQ(dynamic_cast<const RaisedError*>(static_cast<const std::exception*>(&failure)),
-            nullptr);
-}
-
 TEST(ErrorLocationValue, SameSiteSameValueOtherLineOtherValue) {
   const auto a = RaiseSite::Here();
   const auto b = RaiseSite::Here();
