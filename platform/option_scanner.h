@@ -14,7 +14,7 @@ struct OptionSpec {
 };
 
 struct ScannedOption {
-  std::string longName;  // the spec's long name, also when given by its short name
+  std::string longName;  // the option's long name, also when given by its short name
   std::string value;
 };
 
