@@ -86,16 +86,17 @@ int main(int argc, char** argv) {
     read_so_far += (unsigned long long)n;
     /* The output that the list read so far stands for, in whole blocks. */
     const unsigned long long due =
-        list_bytes == 0 ? output_bytes
-                        : (unsigned long long)((long double)output_bytes * read_so_far /
-                                               list_bytes);
+        list_bytes == 0
+            ? output_bytes
+            : (unsigned long long)((long double)output_bytes * read_so_far / list_bytes);
     while (due > written && due - written >= kBlock) {
       WriteBlock(out, block, kBlock);
       written += kBlock;
     }
     if (console.writes > 0) {
-      WriteConsoleDue(&console, (unsigned long long)((long double)console.writes * read_so_far /
-                                                     (list_bytes ? list_bytes : 1)),
+      WriteConsoleDue(&console,
+                      (unsigned long long)((long double)console.writes * read_so_far /
+                                           (list_bytes ? list_bytes : 1)),
                       block);
     }
   }

@@ -353,12 +353,12 @@ class ListWalk {
   }
   template <size_t kIndex>
   void AddField() {
-    constexpr TotalsField field = kTotalsFields[kIndex];
-    AddSlot(field.slot);
-    if constexpr (field.length == 0) {
-      Add(TextMidView(line_, field.first));
+    constexpr TotalsField kField = kTotalsFields[kIndex];
+    AddSlot(kField.slot);
+    if constexpr (kField.length == 0) {
+      Add(TextMidView(line_, kField.first));
     } else {
-      Add(TextMidView(line_, field.first, field.length));
+      Add(TextMidView(line_, kField.first, kField.length));
     }
   }
 

@@ -32,13 +32,13 @@ const std::string kSummary =
 class ListColorizerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    terminal.SetStandardOutputIsTerminal(false);
-    console.ConsoleStart();
+    terminal_.SetStandardOutputIsTerminal(false);
+    console_.ConsoleStart();
     // Frame 9 (bold blue), tag 14 (yellow), name 15 (white); the rest do not matter here.
-    configuration.headerPath = "HEAD.TXT";
-    configuration.listPath = "LIST.TXT";
-    configuration.outputPath = "OUT.ANS";
-    configuration.palette = {9, 14, 15, 11, 7, 1, 10, 15};
+    configuration_.headerPath = "HEAD.TXT";
+    configuration_.listPath = "LIST.TXT";
+    configuration_.outputPath = "OUT.ANS";
+    configuration_.palette = {9, 14, 15, 11, 7, 1, 10, 15};
   }
 
   // One run of the colourizer over `list` on a fresh disk, its files closed afterwards as the
@@ -47,10 +47,10 @@ class ListColorizerTest : public ::testing::Test {
     run_ = std::make_unique<Disk>();
     run_->host.AddFile("/HEAD.TXT", "H" CRLF);
     run_->host.AddFile("/LIST.TXT", list);
-    consoleBefore_ = terminal.Output().size();
+    consoleBefore_ = terminal_.Output().size();
     ColorizerProgress progress;
     const std::optional<uint16_t> raised = testing::RaisedNumber(
-        [&] { RunColorizer(configuration, run_->files, console, run_->colors, progress); });
+        [&] { RunColorizer(configuration_, run_->files, console_, run_->colors, progress); });
     run_->files.LineFileCloseAll();
     return raised;
   }
@@ -58,15 +58,15 @@ class ListColorizerTest : public ::testing::Test {
   // What the run wrote after the header and its empty line.
   std::string Output() const { return run_->host.Contents("/OUT.ANS").substr(5); }
   // What the run showed on the console.
-  std::string Shown() { return terminal.Output().substr(consoleBefore_); }
+  std::string Shown() { return terminal_.Output().substr(consoleBefore_); }
   platform::FakeFileSystem& Host() { return run_->host; }
 
-  platform::FakeTerminal terminal;
-  platform::FakeClock clock;
-  platform::FakeKeyboard keyboard{clock};
-  platform::FakeSound sound{clock};
-  TextConsole console{terminal, keyboard, clock, sound, TextConsole::Frames::kOnDemand};
-  ConfigFile configuration;
+  platform::FakeTerminal terminal_;
+  platform::FakeClock clock_;
+  platform::FakeKeyboard keyboard_{clock_};
+  platform::FakeSound sound_{clock_};
+  TextConsole console_{terminal_, keyboard_, clock_, sound_, TextConsole::Frames::kOnDemand};
+  ConfigFile configuration_;
 
  private:
   struct Disk {
@@ -134,10 +134,10 @@ TEST_F(ListColorizerTest, EveryInputIsOpenBeforeTheOutput) {
   EXPECT_EQ(opened, (std::vector<std::string>{"/LIST.TXT", "/HEAD.TXT", "/"}));
 
   // A pattern for the header, with the output the file it matches.
-  configuration.outputPath = "HEAD.TXT";
+  configuration_.outputPath = "HEAD.TXT";
   for (const char* header : {"HEA?.TXT", "*.TXT", "HEAD.*"}) {
     SCOPED_TRACE(header);
-    configuration.headerPath = header;
+    configuration_.headerPath = header;
     EXPECT_EQ(Colorize(list), std::optional<uint16_t>(kBadFileName));
     EXPECT_EQ(Host().Contents("/HEAD.TXT"), "H" CRLF);
     EXPECT_EQ(Host().CountCalls(Op::kTruncate), 0u);

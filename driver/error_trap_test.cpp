@@ -54,77 +54,77 @@ class ErrorTrapTest : public ::testing::Test {
   // Runs `work` the way the program does: console started and trap armed first.
   template <typename Work>
   int Run(Work work, bool outputIsTerminal = false) {
-    terminal.SetStandardOutputIsTerminal(outputIsTerminal);
-    return trap.Run([&] {
-      console.ConsoleStart();
-      trap.ArmErrorTrap();
+    terminal_.SetStandardOutputIsTerminal(outputIsTerminal);
+    return trap_.Run([&] {
+      console_.ConsoleStart();
+      trap_.ArmErrorTrap();
       work();
     });
   }
 
-  platform::FakeTerminal terminal;
-  platform::FakeClock clock;
-  platform::FakeKeyboard keyboard{clock};
-  platform::FakeSound sound{clock};
-  TextConsole console{terminal, keyboard, clock, sound, TextConsole::Frames::kOnDemand};
-  FakeFileSystem host;
-  LineFileTable files{host};
-  ErrorTrap trap{console, files};
+  platform::FakeTerminal terminal_;
+  platform::FakeClock clock_;
+  platform::FakeKeyboard keyboard_{clock_};
+  platform::FakeSound sound_{clock_};
+  TextConsole console_{terminal_, keyboard_, clock_, sound_, TextConsole::Frames::kOnDemand};
+  FakeFileSystem host_;
+  LineFileTable files_{host_};
+  ErrorTrap trap_{console_, files_};
 };
 
 TEST_F(ErrorTrapTest, TheReportSoundsShowsWaitsFourSecondsAndEndsWithTheErrorsNumber) {
-  const auto start = clock.Now();
+  const auto start = clock_.Now();
   EXPECT_EQ(Run([] { RaiseError(kInputPastEndOfFile); }), 62);
-  EXPECT_EQ(terminal.Output(), kReport62);
-  ASSERT_FALSE(sound.Events().empty());
-  EXPECT_EQ(sound.Events().front().at, start);  // the tone starts before the wait
+  EXPECT_EQ(terminal_.Output(), kReport62);
+  ASSERT_FALSE(sound_.Events().empty());
+  EXPECT_EQ(sound_.Events().front().at, start);  // the tone starts before the wait
   // Four seconds, counted in whole clock ticks.
-  EXPECT_GE(clock.Now() - start, 4s);
-  EXPECT_LT(clock.Now() - start, 4s + 60ms);
-  EXPECT_FALSE(keyboard.Watching());  // the console was given back
+  EXPECT_GE(clock_.Now() - start, 4s);
+  EXPECT_LT(clock_.Now() - start, 4s + 60ms);
+  EXPECT_FALSE(keyboard_.Watching());  // the console was given back
 }
 
 // Every close that fails gets its own report, in file number order, and the files after a
 // failing one are still closed.
 TEST_F(ErrorTrapTest, EachFailingCloseAtTheEndGetsItsOwnReport) {
-  host.SetNoReplacements();  // outputs written in place keep what was written
+  host_.SetNoReplacements();  // outputs written in place keep what was written
   const auto status = Run([&] {
-    files.LineFileOpen("\\A.TXT", 2, FileMode::kOutput);
-    files.LineFileOpen("\\B.TXT", 5, FileMode::kOutput);
-    files.LineFileOpen("\\C.TXT", 9, FileMode::kOutput);
-    files.LineFileWriteLine(2, "to A");
-    files.LineFileWriteLine(9, "to C");
-    host.FailCall(FakeFileSystem::Operation::kWrite, HostCondition::kNoSpace);
+    files_.LineFileOpen("\\A.TXT", 2, FileMode::kOutput);
+    files_.LineFileOpen("\\B.TXT", 5, FileMode::kOutput);
+    files_.LineFileOpen("\\C.TXT", 9, FileMode::kOutput);
+    files_.LineFileWriteLine(2, "to A");
+    files_.LineFileWriteLine(9, "to C");
+    host_.FailCall(FakeFileSystem::Operation::kWrite, HostCondition::kNoSpace);
     // The first close is file 2's, after its failed write; the second is file 5's.
-    host.FailCall(FakeFileSystem::Operation::kClose, HostCondition::kIoError, 1);
+    host_.FailCall(FakeFileSystem::Operation::kClose, HostCondition::kIoError, 1);
     RaiseError(kInputPastEndOfFile);
   });
   EXPECT_EQ(status, 255);
-  EXPECT_EQ(WithoutLocations(terminal.Output()),
+  EXPECT_EQ(WithoutLocations(terminal_.Output()),
             kReport62 + Unhandled("Disk full") + Unhandled("Device I/O error"));
-  EXPECT_EQ(host.OpenHandles(), 0u);
-  EXPECT_EQ(host.Contents("/C.TXT"), "to C" CRLF);
+  EXPECT_EQ(host_.OpenHandles(), 0u);
+  EXPECT_EQ(host_.Contents("/C.TXT"), "to C" CRLF);
 }
 
 TEST_F(ErrorTrapTest, AFailingCloseAfterAnOrdinaryEndTakesTheUnhandledPath) {
-  host.SetNoReplacements();
-  const auto start = clock.Now();
+  host_.SetNoReplacements();
+  const auto start = clock_.Now();
   const auto status = Run([&] {
-    files.LineFileOpen("\\A.TXT", 2, FileMode::kOutput);
-    files.LineFileWrite(2, "bytes");
-    host.FailCall(FakeFileSystem::Operation::kWrite, HostCondition::kNoSpace);
-    trap.ProgramEnd();
+    files_.LineFileOpen("\\A.TXT", 2, FileMode::kOutput);
+    files_.LineFileWrite(2, "bytes");
+    host_.FailCall(FakeFileSystem::Operation::kWrite, HostCondition::kNoSpace);
+    trap_.ProgramEnd();
   });
   EXPECT_EQ(status, 255);
-  EXPECT_EQ(WithoutLocations(terminal.Output()), Unhandled("Disk full"));
-  EXPECT_EQ(clock.Now(), start);  // no trap report, no wait
+  EXPECT_EQ(WithoutLocations(terminal_.Output()), Unhandled("Disk full"));
+  EXPECT_EQ(clock_.Now(), start);  // no trap report, no wait
 }
 
 TEST_F(ErrorTrapTest, MemoryRunningOutIsNeverReportedByTheTrap) {
   const auto status = Run([] { throw std::bad_alloc(); });
   EXPECT_EQ(status, 255);
-  EXPECT_EQ(WithoutLocations(terminal.Output()), Unhandled("Out of memory"));
-  EXPECT_TRUE(sound.Events().empty());
+  EXPECT_EQ(WithoutLocations(terminal_.Output()), Unhandled("Out of memory"));
+  EXPECT_TRUE(sound_.Events().empty());
 }
 
 // The key prompt of the unhandled path needs a keyboard and a screen: both standard streams
@@ -138,9 +138,9 @@ TEST_F(ErrorTrapTest, TheKeyPromptOnlyWhenInputAndOutputAreTerminals) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "input " << c.input << ", output " << c.output);
     platform::FakeTerminal terminal;
-    platform::FakeKeyboard keyboard{clock};
-    TextConsole console{terminal, keyboard, clock, sound, TextConsole::Frames::kOnDemand};
-    ErrorTrap trap{console, files};
+    platform::FakeKeyboard keyboard{clock_};
+    TextConsole console{terminal, keyboard, clock_, sound_, TextConsole::Frames::kOnDemand};
+    ErrorTrap trap{console, files_};
     terminal.SetStandardInputIsTerminal(c.input);
     terminal.SetStandardOutputIsTerminal(c.output);
     const int status = trap.Run([&] {

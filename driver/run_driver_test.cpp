@@ -23,19 +23,19 @@ using namespace std::chrono_literals;
 class RunDriverTest : public ::testing::Test {
  protected:
   int Run(std::vector<std::string> arguments) {
-    terminal.SetStandardOutputIsTerminal(false);
+    terminal_.SetStandardOutputIsTerminal(false);
     arguments.insert(arguments.begin(), "varnox");
-    TextConsole console{terminal, keyboard, clock, sound, TextConsole::Frames::kOnDemand};
-    LineFileTable files(host);
-    return RunVarnox(console, files, host, streams, arguments);
+    TextConsole console{terminal_, keyboard_, clock_, sound_, TextConsole::Frames::kOnDemand};
+    LineFileTable files(host_);
+    return RunVarnox(console, files, host_, streams_, arguments);
   }
 
-  platform::FakeTerminal terminal;
-  platform::FakeClock clock;
-  platform::FakeKeyboard keyboard{clock};
-  platform::FakeSound sound{clock};
-  platform::FakeFileSystem host;
-  platform::FakeStandardStreams streams;
+  platform::FakeTerminal terminal_;
+  platform::FakeClock clock_;
+  platform::FakeKeyboard keyboard_{clock_};
+  platform::FakeSound sound_{clock_};
+  platform::FakeFileSystem host_;
+  platform::FakeStandardStreams streams_;
 };
 
 // A refusal waits four seconds for nobody, or until a key is pressed.
@@ -51,13 +51,13 @@ TEST_F(RunDriverTest, ARefusalWaitsFourSecondsOrForAKey) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    const auto start = clock.Now();
-    if (c.key) keyboard.PressKeyAfter(*c.key);
-    const size_t before = terminal.Output().size();
+    const auto start = clock_.Now();
+    if (c.key) keyboard_.PressKeyAfter(*c.key);
+    const size_t before = terminal_.Output().size();
     EXPECT_EQ(Run(c.arguments), c.arguments.empty() ? 2 : 53);
-    const std::string out = terminal.Output().substr(before);
+    const std::string out = terminal_.Output().substr(before);
     EXPECT_EQ(out.substr(out.size() - c.message.size() - 5), "\x07\r\n" + c.message + "\r\n");
-    const auto waited = clock.Now() - start;
+    const auto waited = clock_.Now() - start;
     if (c.key) {
       EXPECT_EQ(waited, *c.key);
     } else {

@@ -15,7 +15,7 @@ class Keyboard {
   // echo, Ctrl-C, Ctrl-\, Ctrl-Z and Ctrl-S as plain keys) for the whole watch; otherwise only
   // during each wait, so that a program sharing the terminal keeps its modes in between.
   // EndWatch puts back the terminal's settings and the signals' earlier handling.
-  virtual void StartWatch(bool whole_run) = 0;
+  virtual void StartWatch(bool wholeRun) = 0;
   virtual void EndWatch() = 0;
   // The process was stopped and has gone on in the terminal's foreground, where meanwhile the
   // shell put its own settings: a watch for the whole run puts key mode back. May be called from

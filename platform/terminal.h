@@ -36,7 +36,7 @@ class Terminal {
   // timer and limit signals, faults), unless the run began with them ignored, put the terminal
   // back (see SetEmergencyRestore), silence the speaker and end the process by the same signal;
   // with `watch_screen`, resizes and resumes are noted.
-  virtual void BeginSession(bool watch_screen) = 0;
+  virtual void BeginSession(bool watchScreen) = 0;
   virtual void EndSession() = 0;
 
   // Called first on the console's pacer thread, which does nothing but bring the console to

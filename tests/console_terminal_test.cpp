@@ -173,14 +173,14 @@ std::vector<int> EndingSignals() {
 }
 
 TEST_F(ConsoleTerminalTest, TerminationRestoresTheTerminalAndEndsByTheSignal) {
-  for (int signal_number : EndingSignals()) {
-    SCOPED_TRACE(strsignal(signal_number));
+  for (int signalNumber : EndingSignals()) {
+    SCOPED_TRACE(strsignal(signalNumber));
     PtySession session(Driver({"banner", "line=WAITING", "wait=0", "line=NEVER"}));
     const termios original = session.TerminalSettings();
     ASSERT_TRUE(session.ReadUntil(kWaitMark, kPatience));
-    session.Signal(signal_number);
-    EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Signal(signal_number));
-    EXPECT_TRUE(SameSettings(session.TerminalSettings(), original)) << signal_number;
+    session.Signal(signalNumber);
+    EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Signal(signalNumber));
+    EXPECT_TRUE(SameSettings(session.TerminalSettings(), original)) << signalNumber;
     VTermScreen screen(25, 80);
     screen.Feed(session.Output());
     EXPECT_TRUE(screen.CursorVisible());
@@ -269,14 +269,14 @@ TEST_F(ConsoleTerminalTest, AfterAStopTheRunTakesTheTerminalBack) {
   session.SetTerminalSettings(original);
   session.WriteToScreen(kShowCursor + "\r\n[1]+  Stopped   console_driver\r\n$ fg\r\n");
   session.ReadFor(50ms);
-  const size_t continued_at = session.Output().size();
+  const size_t continuedAt = session.Output().size();
   session.Signal(SIGCONT);
   const auto deadline = std::chrono::steady_clock::now() + kPatience;
   while (!KeyMode(session.TerminalSettings()) && std::chrono::steady_clock::now() < deadline) {
     session.ReadFor(10ms);
   }
   EXPECT_TRUE(KeyMode(session.TerminalSettings()));
-  ASSERT_TRUE(session.ReadUntil("WAITING", kPatience, continued_at));
+  ASSERT_TRUE(session.ReadUntil("WAITING", kPatience, continuedAt));
   session.ReadFor(50ms);
   VTermScreen screen(25, 80);
   screen.Feed(session.Output());
@@ -357,11 +357,11 @@ TEST_F(ConsoleTerminalTest, AChangeShowsWithoutAFurtherConsoleCall) {
 TEST_F(ConsoleTerminalTest, AResizedTerminalIsRedrawn) {
   PtySession session(Driver({"banner", "line=WAITING", "wait=0"}));
   ASSERT_TRUE(session.ReadUntil(kWaitMark, kPatience));
-  const size_t resized_at = session.Output().size();
+  const size_t resizedAt = session.Output().size();
   session.Resize(30, 100);
-  ASSERT_TRUE(session.ReadUntil("WAITING", kPatience, resized_at));
+  ASSERT_TRUE(session.ReadUntil("WAITING", kPatience, resizedAt));
   VTermScreen screen(30, 100);
-  screen.Feed(session.Output().substr(resized_at));
+  screen.Feed(session.Output().substr(resizedAt));
   EXPECT_EQ(screen.RowText(1), kTitleRow);
   EXPECT_EQ(screen.RowText(4), "WAITING");
   session.Write("x");

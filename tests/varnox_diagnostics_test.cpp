@@ -53,7 +53,7 @@ class DiagnosticRun : public SmallListRun {
 const std::string kFull = SmallConfig("HEAD.TXT", "LIST.TXT", "OUT.ANS");
 const std::string kAreaOneOnly = kSmallList.substr(0, kSmallList.find("FILE1.ZIP"));
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
   return text.replace(text.find(from), from.size(), to);
 }
 
@@ -301,7 +301,7 @@ TEST_F(DiagnosticRun, EveryEndWithItsStatusAndItsText) {
        "the configuration\n"},
       {"a configuration with one line ending in LF alone",
        {"run.cfg"},
-       replaced(kFull, "14 tag" CRLF, "14 tag\n"),
+       Replaced(kFull, "14 tag" CRLF, "14 tag\n"),
        "",
        62,
        "varnox: error 62: Input past end of file\n"

@@ -28,7 +28,7 @@ struct Trap {
   std::string diskName;
   std::string listedName;
   std::vector<std::string> words;
-  bool asciiName() const { return diskName == listedName; }
+  bool AsciiName() const { return diskName == listedName; }
 };
 
 const std::string kBox30(30, '\xC4');
@@ -111,7 +111,7 @@ std::vector<Area> MakeTree(ScratchDirectory& directory, unsigned seed) {
       switch (area.form) {
         case Form::kFilesBbsCrLf:
         case Form::kFilesBbsLf: {
-          if (!trap.asciiName()) break;  // such a name has no code page 437 spelling here
+          if (!trap.AsciiName()) break;  // such a name has no code page 437 spelling here
           // The words after the fourth go on continuation lines.
           std::vector<std::string> first(
               trap.words.begin(), trap.words.begin() + std::min<size_t>(4, trap.words.size()));
@@ -227,7 +227,7 @@ TEST(VarnoxListRoundTrip, GeneratedTreesThroughBothPrograms) {
         const bool described =
             area.form == Form::kDescriptIonUtf8 ||
             ((area.form == Form::kFilesBbsCrLf || area.form == Form::kFilesBbsLf) &&
-             trap.asciiName());
+             trap.AsciiName());
         if (!described) continue;
         for (const std::string& word : trap.words) {
           EXPECT_NE(coloured.find(word), std::string::npos)

@@ -158,8 +158,8 @@ TEST_F(ScreenRun, TheUnhandledReportAsksForAKey) {
 // hang-up: a user signal, or the CPU time limit of "ulimit -t".
 TEST_F(ScreenRun, ATerminationSignalGivesTheTerminalBack) {
   dir_.WriteFile("LIST.TXT", AreaWithoutSummary());
-  for (const int signal_number : {SIGTERM, SIGHUP, SIGUSR1, SIGXCPU}) {
-    SCOPED_TRACE(strsignal(signal_number));
+  for (const int signalNumber : {SIGTERM, SIGHUP, SIGUSR1, SIGXCPU}) {
+    SCOPED_TRACE(strsignal(signalNumber));
     PtyOptions options;
     options.argv = {VARNOX_BINARY, "run.cfg"};
     options.workingDirectory = dir_.Path();
@@ -168,8 +168,8 @@ TEST_F(ScreenRun, ATerminationSignalGivesTheTerminalBack) {
     ASSERT_TRUE(session.ReadUntil("Probable Cause", std::chrono::seconds(10)));
     session.ReadFor(std::chrono::milliseconds(200));
     EXPECT_FALSE((session.TerminalSettings().c_lflag & ICANON) != 0) << "not in key mode yet";
-    session.Signal(signal_number);
-    EXPECT_EQ(session.WaitForExit(std::chrono::seconds(10)), ExitStatus::Signal(signal_number));
+    session.Signal(signalNumber);
+    EXPECT_EQ(session.WaitForExit(std::chrono::seconds(10)), ExitStatus::Signal(signalNumber));
     const termios after = session.TerminalSettings();
     EXPECT_EQ(after.c_lflag, original.c_lflag);
     EXPECT_EQ(after.c_iflag, original.c_iflag);
@@ -178,7 +178,7 @@ TEST_F(ScreenRun, ATerminationSignalGivesTheTerminalBack) {
     EXPECT_EQ(after.c_cc[VTIME], original.c_cc[VTIME]);
     VTermScreen screen(25, 80);
     screen.Feed(session.Output());
-    EXPECT_TRUE(screen.CursorVisible()) << signal_number;
+    EXPECT_TRUE(screen.CursorVisible()) << signalNumber;
     EXPECT_EQ(screen.RowText(9), "Error #62 Has Occured!");
     screen.Feed("$ ");
     EXPECT_EQ(screen.Cell(screen.CursorRow(), 1).foreground, VTermCell::kDefaultColor);
@@ -234,18 +234,17 @@ TEST_F(ScreenRun, TheDemoShowsWholeOn24RowsAsOn25) {
   CopyShippedExample(dir_);
   RunOnScreen({"DEMO.CFG"}, 25);
   const VTermScreen& tall = *screen_;
-  VTermScreen short_screen(24, 80);
+  VTermScreen shortScreen(24, 80);
   VarnoxRun run;
   run.arguments = {"DEMO.CFG"};
   run.output = VarnoxRun::Output::kTerminal;
   run.rows = 24;
-  short_screen.Feed(RunVarnox(dir_, run).out);
+  shortScreen.Feed(RunVarnox(dir_, run).out);
   ExpectBanner();
   EXPECT_EQ(tall.RowText(7), "Current Area:  Utilities and archivers");
   EXPECT_EQ(tall.RowText(11), "Done!");
-  for (int row = 1; row <= 24; ++row)
-    EXPECT_EQ(short_screen.RowText(row), tall.RowText(row)) << row;
-  EXPECT_EQ(short_screen.CursorRow(), tall.CursorRow());
+  for (int row = 1; row <= 24; ++row) EXPECT_EQ(shortScreen.RowText(row), tall.RowText(row)) << row;
+  EXPECT_EQ(shortScreen.CursorRow(), tall.CursorRow());
 }
 
 }  // namespace

@@ -126,13 +126,13 @@ class SignalOrders : public ::testing::Test {
 
 // The real-time signals end a process by default like SIGTERM: the terminal comes back first.
 TEST_F(SignalOrders, ARealTimeSignalGivesTheTerminalBack) {
-  for (const int signal_number : {SIGRTMIN, SIGRTMIN + 6, SIGRTMAX}) {
-    SCOPED_TRACE("signal " + std::to_string(signal_number));
+  for (const int signalNumber : {SIGRTMIN, SIGRTMIN + 6, SIGRTMAX}) {
+    SCOPED_TRACE("signal " + std::to_string(signalNumber));
     PtySession session(Run());
     const termios original = session.TerminalSettings();
     AwaitReport(session);
-    session.Signal(signal_number);
-    EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Signal(signal_number));
+    session.Signal(signalNumber);
+    EXPECT_EQ(session.WaitForExit(kPatience), ExitStatus::Signal(signalNumber));
     ExpectGivenBack(session, original);
   }
 }
@@ -207,9 +207,9 @@ TEST_F(SignalOrders, AResizeStormDuringTheRestoreChangesNothing) {
   session.Signal(SIGTERM);
   // The handler begins and waits for room; the output queue stays full (nothing is read).
   std::this_thread::sleep_for(100ms);
-  const auto storm_end = std::chrono::steady_clock::now() + 400ms;
+  const auto stormEnd = std::chrono::steady_clock::now() + 400ms;
   int resizes = 0;
-  while (std::chrono::steady_clock::now() < storm_end) {
+  while (std::chrono::steady_clock::now() < stormEnd) {
     constexpr int kRows[] = {8, 25, 5};
     session.Resize(kRows[resizes % 3], 80);
     ++resizes;
@@ -288,11 +288,11 @@ class ShellJob : public SignalOrders {
 
   // The shell's settings at its prompt are still in force, and its line editing works: the
   // arrow keys move in the line instead of being echoed as they are.
-  static void ExpectShellUntouched(PtySession& shell, const termios& at_prompt) {
+  static void ExpectShellUntouched(PtySession& shell, const termios& atPrompt) {
     shell.ReadFor(100ms);
     const termios now = shell.TerminalSettings();
-    EXPECT_TRUE(SameSettings(now, at_prompt))
-        << "now: " << Describe(now) << "; at the prompt: " << Describe(at_prompt);
+    EXPECT_TRUE(SameSettings(now, atPrompt))
+        << "now: " << Describe(now) << "; at the prompt: " << Describe(atPrompt);
     const size_t at = shell.Output().size();
     shell.Write("echo hi\x1B[D\x1B[DX\n");
     EXPECT_TRUE(shell.ReadUntil("Xhi", kPatience, at));
@@ -305,23 +305,23 @@ TEST_F(ShellJob, ContinuedInTheBackgroundItFinishesWithoutTouchingTheShellsSetti
   const pid_t job = StartAndStop(shell);
   ASSERT_GT(job, 0);
   Command(shell, "bg");
-  const termios at_prompt = shell.TerminalSettings();
-  ASSERT_FALSE(KeyMode(at_prompt) && (at_prompt.c_iflag & IXON) == 0) << "the run's key mode";
+  const termios atPrompt = shell.TerminalSettings();
+  ASSERT_FALSE(KeyMode(atPrompt) && (atPrompt.c_iflag & IXON) == 0) << "the run's key mode";
   // The report's four-second wait runs out in the background, and the run ends.
   ASSERT_TRUE(shell.ReadUntil("Exit 62", kPatience));
-  ExpectShellUntouched(shell, at_prompt);
+  ExpectShellUntouched(shell, atPrompt);
 }
 
 TEST_F(ShellJob, EndedByTheShellsKillWhileStoppedItLeavesTheShellsSettings) {
   PtySession shell(Shell());
   const pid_t job = StartAndStop(shell);
   ASSERT_GT(job, 0);
-  const termios at_prompt = shell.TerminalSettings();
+  const termios atPrompt = shell.TerminalSettings();
   // For a stopped job the shell sends SIGTERM, then SIGCONT.
   const size_t at = shell.Output().size();
   Command(shell, "kill %1");
   ASSERT_TRUE(AwaitJobEnd(shell, job, SIGTERM, "Terminated", at));
-  ExpectShellUntouched(shell, at_prompt);
+  ExpectShellUntouched(shell, atPrompt);
 }
 
 // As a supervisor would end the stopped job, while the shell sits at its prompt for certain;
@@ -330,13 +330,13 @@ TEST_F(ShellJob, EndedFromOutsideWhileStoppedItLeavesTheShellsSettings) {
   PtySession shell(Shell());
   const pid_t job = StartAndStop(shell);
   ASSERT_GT(job, 0);
-  const termios at_prompt = shell.TerminalSettings();
+  const termios atPrompt = shell.TerminalSettings();
   const size_t at = shell.Output().size();
   kill(-job, SIGTERM);
   kill(-job, SIGCONT);
   ASSERT_TRUE(AwaitJobEnd(shell, job, SIGTERM, "Terminated", at));
   EXPECT_NE(shell.Output().find(kShowCursor, at), std::string::npos);
-  ExpectShellUntouched(shell, at_prompt);
+  ExpectShellUntouched(shell, atPrompt);
 }
 
 // With TOSTOP the terminal holds back what background jobs write: the ending run writes no
@@ -347,14 +347,14 @@ TEST_F(ShellJob, UnderTostopTheRunEndedInTheBackgroundWritesNothing) {
   Command(shell, "stty tostop");
   const pid_t job = StartAndStop(shell);
   ASSERT_GT(job, 0);
-  const termios at_prompt = shell.TerminalSettings();
-  ASSERT_NE(at_prompt.c_lflag & TOSTOP, 0u);
+  const termios atPrompt = shell.TerminalSettings();
+  ASSERT_NE(atPrompt.c_lflag & TOSTOP, 0u);
   const size_t at = shell.Output().size();
   kill(-job, SIGTERM);
   kill(-job, SIGCONT);
   ASSERT_TRUE(AwaitJobEnd(shell, job, SIGTERM, "Terminated", at));
   EXPECT_EQ(shell.Output().find(kShowCursor, at), std::string::npos);
-  ExpectShellUntouched(shell, at_prompt);
+  ExpectShellUntouched(shell, atPrompt);
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 
 namespace varnox::platform {
 
-void FakeKeyboard::StartWatch(bool whole_run) {
+void FakeKeyboard::StartWatch(bool wholeRun) {
   watching_ = true;
-  wholeRun_ = whole_run;
+  wholeRun_ = wholeRun;
 }
 
 bool FakeKeyboard::BeginWait() {

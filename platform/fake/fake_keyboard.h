@@ -20,7 +20,7 @@ class FakeKeyboard : public Keyboard {
   // Whether key presses can be seen (a terminal in the foreground).
   void SetKeysVisible(bool visible) { keysVisible_ = visible; }
 
-  void StartWatch(bool whole_run) override;
+  void StartWatch(bool wholeRun) override;
   void EndWatch() override { watching_ = false; }
   void Resume() override { ++resumes_; }  // from the pacer's thread too
   bool BeginWait() override;

@@ -47,9 +47,9 @@ std::vector<std::thread::id> FakeTerminal::WriterThreads() {
   return writerThreads_;
 }
 
-void FakeTerminal::BeginSession(bool watch_screen) {
+void FakeTerminal::BeginSession(bool watchScreen) {
   inSession_ = true;
-  watchResize_ = watch_screen;
+  watchResize_ = watchScreen;
 }
 
 void FakeTerminal::EndSession() {

@@ -14,8 +14,8 @@ namespace varnox::platform {
 class FakeTerminal : public Terminal {
  public:
   // Standard output is a terminal unless set otherwise.
-  void SetStandardOutputIsTerminal(bool is_terminal) { outputIsTerminal_ = is_terminal; }
-  void SetStandardInputIsTerminal(bool is_terminal) { inputIsTerminal_ = is_terminal; }
+  void SetStandardOutputIsTerminal(bool isTerminal) { outputIsTerminal_ = isTerminal; }
+  void SetStandardInputIsTerminal(bool isTerminal) { inputIsTerminal_ = isTerminal; }
   void SetFailWrites(bool fail) { failWrites_ = fail; }
   void Resize(TerminalSize size);
   // As if the process had been stopped and continued in the foreground.
@@ -27,7 +27,7 @@ class FakeTerminal : public Terminal {
   TerminalSize Size() override;
   bool TakeResize() override;
   bool TakeResumed() override;
-  void BeginSession(bool watch_screen) override;
+  void BeginSession(bool watchScreen) override;
   void EndSession() override;
   void SetEmergencyRestore(std::string_view bytes) override;
   void BeginWriterThread() override;

@@ -28,9 +28,9 @@ void LinuxSound::FindSpeaker() {
   const int fd =
       posix::RetryOnInterrupt([] { return ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC); });
   if (fd < 0) return;
-  char keyboard_type = 0;
+  char keyboardType = 0;
   // Only a virtual console answers this.
-  if (::ioctl(fd, KDGKBTYPE, &keyboard_type) < 0) {
+  if (::ioctl(fd, KDGKBTYPE, &keyboardType) < 0) {
     ::close(fd);
     return;
   }

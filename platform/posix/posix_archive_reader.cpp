@@ -37,12 +37,12 @@ bool Unpacked(FilterSupport support) {
 }
 
 void EnableFilters(archive* reading) {
-  static const bool gzip = Unpacked(archive_read_support_filter_gzip);
-  static const bool bzip2 = Unpacked(archive_read_support_filter_bzip2);
-  static const bool xz = Unpacked(archive_read_support_filter_xz);
-  if (gzip) archive_read_support_filter_gzip(reading);
-  if (bzip2) archive_read_support_filter_bzip2(reading);
-  if (xz) archive_read_support_filter_xz(reading);
+  static const bool kGzip = Unpacked(archive_read_support_filter_gzip);
+  static const bool kBzip2 = Unpacked(archive_read_support_filter_bzip2);
+  static const bool kXz = Unpacked(archive_read_support_filter_xz);
+  if (kGzip) archive_read_support_filter_gzip(reading);
+  if (kBzip2) archive_read_support_filter_bzip2(reading);
+  if (kXz) archive_read_support_filter_xz(reading);
 }
 
 std::string ErrorText(archive* reading) {

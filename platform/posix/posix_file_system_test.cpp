@@ -50,137 +50,137 @@ TEST(HostConditionFromErrno, Table) {
 
 class PosixFileSystemTest : public ::testing::Test {
  protected:
-  testing::ScratchDirectory scratch;
-  PosixFileSystem host;
+  testing::ScratchDirectory scratch_;
+  PosixFileSystem host_;
 };
 
 TEST_F(PosixFileSystemTest, NeverWaitsOnAFifo) {
-  scratch.MakeFifo("fifo");
+  scratch_.MakeFifo("fifo");
   FileHandle handle = -1;
   // Without a reader, an open for writing that does not wait can only fail.
-  EXPECT_EQ(host.Open(scratch.Path("fifo"), Access::kWrite, handle), HostCondition::kNoDevice);
-  ASSERT_EQ(host.Open(scratch.Path("fifo"), Access::kRead, handle), HostCondition::kNone);
+  EXPECT_EQ(host_.Open(scratch_.Path("fifo"), Access::kWrite, handle), HostCondition::kNoDevice);
+  ASSERT_EQ(host_.Open(scratch_.Path("fifo"), Access::kRead, handle), HostCondition::kNone);
   FileInfo info;
-  EXPECT_EQ(host.Describe(handle, info), HostCondition::kNone);
+  EXPECT_EQ(host_.Describe(handle, info), HostCondition::kNone);
   EXPECT_EQ(info.type, FileType::kOther);
-  EXPECT_EQ(host.Close(handle), HostCondition::kNone);
+  EXPECT_EQ(host_.Close(handle), HostCondition::kNone);
 }
 
 TEST_F(PosixFileSystemTest, CreateTakesNoExistingNameNotEvenADanglingLink) {
-  scratch.WriteFile("old", "x");
-  scratch.MakeSymlink(scratch.Path("target"), "link");
+  scratch_.WriteFile("old", "x");
+  scratch_.MakeSymlink(scratch_.Path("target"), "link");
   FileHandle handle = -1;
-  EXPECT_EQ(host.Create(scratch.Path("old"), handle), HostCondition::kExists);
-  EXPECT_EQ(host.Create(scratch.Path("link"), handle), HostCondition::kExists);
-  EXPECT_FALSE(scratch.Exists("target"));
-  EXPECT_EQ(host.Create(scratch.Path("missing/new"), handle), HostCondition::kNotFound);
-  ASSERT_EQ(host.Create(scratch.Path("new"), handle), HostCondition::kNone);
+  EXPECT_EQ(host_.Create(scratch_.Path("old"), handle), HostCondition::kExists);
+  EXPECT_EQ(host_.Create(scratch_.Path("link"), handle), HostCondition::kExists);
+  EXPECT_FALSE(scratch_.Exists("target"));
+  EXPECT_EQ(host_.Create(scratch_.Path("missing/new"), handle), HostCondition::kNotFound);
+  ASSERT_EQ(host_.Create(scratch_.Path("new"), handle), HostCondition::kNone);
   size_t count = 0;
-  EXPECT_EQ(host.WriteAt(handle, "abc", 3, 0, count), HostCondition::kNone);
+  EXPECT_EQ(host_.WriteAt(handle, "abc", 3, 0, count), HostCondition::kNone);
   EXPECT_EQ(count, 3u);
-  EXPECT_EQ(host.Truncate(handle), HostCondition::kNone);
-  EXPECT_EQ(host.WriteAt(handle, "d", 1, 0, count), HostCondition::kNone);
-  EXPECT_EQ(host.Close(handle), HostCondition::kNone);
-  EXPECT_EQ(scratch.ReadFile("new"), "d");  // cut and written again from its start
+  EXPECT_EQ(host_.Truncate(handle), HostCondition::kNone);
+  EXPECT_EQ(host_.WriteAt(handle, "d", 1, 0, count), HostCondition::kNone);
+  EXPECT_EQ(host_.Close(handle), HostCondition::kNone);
+  EXPECT_EQ(scratch_.ReadFile("new"), "d");  // cut and written again from its start
 }
 
 TEST_F(PosixFileSystemTest, StatFollowsLinksAndListsWithoutDots) {
-  scratch.WriteFile("file", "x", 0444);
-  scratch.MakeSymlink(scratch.Path("file"), "link");
-  scratch.MakeSymlink(scratch.Path("nowhere"), "dangling");
-  scratch.MakeSymlink(scratch.Path("loop"), "loop");
+  scratch_.WriteFile("file", "x", 0444);
+  scratch_.MakeSymlink(scratch_.Path("file"), "link");
+  scratch_.MakeSymlink(scratch_.Path("nowhere"), "dangling");
+  scratch_.MakeSymlink(scratch_.Path("loop"), "loop");
   FileInfo file;
   FileInfo link;
-  ASSERT_EQ(host.Stat(scratch.Path("file"), file), HostCondition::kNone);
-  ASSERT_EQ(host.Stat(scratch.Path("link"), link), HostCondition::kNone);
+  ASSERT_EQ(host_.Stat(scratch_.Path("file"), file), HostCondition::kNone);
+  ASSERT_EQ(host_.Stat(scratch_.Path("link"), link), HostCondition::kNone);
   EXPECT_EQ(file.type, FileType::kRegular);
   EXPECT_EQ(file.mode, 0444u);
   EXPECT_EQ(link.inode, file.inode);
   EXPECT_EQ(link.device, file.device);
-  EXPECT_EQ(host.Stat(scratch.Path("dangling"), link), HostCondition::kNotFound);
-  EXPECT_EQ(host.Stat(scratch.Path("loop"), link), HostCondition::kNotFound);
-  EXPECT_EQ(host.Stat(scratch.Path("file/x"), link), HostCondition::kNotDirectory);
+  EXPECT_EQ(host_.Stat(scratch_.Path("dangling"), link), HostCondition::kNotFound);
+  EXPECT_EQ(host_.Stat(scratch_.Path("loop"), link), HostCondition::kNotFound);
+  EXPECT_EQ(host_.Stat(scratch_.Path("file/x"), link), HostCondition::kNotDirectory);
 
   std::vector<std::string> names;
-  ASSERT_EQ(host.ListDirectory(scratch.Path(), names), HostCondition::kNone);
+  ASSERT_EQ(host_.ListDirectory(scratch_.Path(), names), HostCondition::kNone);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"dangling", "file", "link", "loop"}));
-  EXPECT_EQ(host.ListDirectory(scratch.Path("file"), names), HostCondition::kNotDirectory);
+  EXPECT_EQ(host_.ListDirectory(scratch_.Path("file"), names), HostCondition::kNotDirectory);
 }
 
 TEST_F(PosixFileSystemTest, WorkingDirectory) {
-  testing::WorkingDirectoryChange change(scratch.Path());
+  testing::WorkingDirectoryChange change(scratch_.Path());
   std::string directory;
-  ASSERT_EQ(host.WorkingDirectory(directory), HostCondition::kNone);
-  EXPECT_EQ(directory, std::filesystem::canonical(scratch.Path()).string());
+  ASSERT_EQ(host_.WorkingDirectory(directory), HostCondition::kNone);
+  EXPECT_EQ(directory, std::filesystem::canonical(scratch_.Path()).string());
 }
 
 TEST_F(PosixFileSystemTest, SeesOnlyLocksOfOtherProcesses) {
-  scratch.WriteFile("file", "x");
+  scratch_.WriteFile("file", "x");
   FileHandle handle = -1;
-  ASSERT_EQ(host.Open(scratch.Path("file"), Access::kRead, handle), HostCondition::kNone);
+  ASSERT_EQ(host_.Open(scratch_.Path("file"), Access::kRead, handle), HostCondition::kNone);
   bool held = true;
-  EXPECT_EQ(host.LockHeldByOther(handle, Access::kWrite, held), HostCondition::kNone);
+  EXPECT_EQ(host_.LockHeldByOther(handle, Access::kWrite, held), HostCondition::kNone);
   EXPECT_FALSE(held);
   {
-    testing::LockHolder reader(scratch.Path("file"), false);
-    EXPECT_EQ(host.LockHeldByOther(handle, Access::kRead, held), HostCondition::kNone);
+    testing::LockHolder reader(scratch_.Path("file"), false);
+    EXPECT_EQ(host_.LockHeldByOther(handle, Access::kRead, held), HostCondition::kNone);
     EXPECT_FALSE(held);
-    EXPECT_EQ(host.LockHeldByOther(handle, Access::kWrite, held), HostCondition::kNone);
+    EXPECT_EQ(host_.LockHeldByOther(handle, Access::kWrite, held), HostCondition::kNone);
     EXPECT_TRUE(held);
   }
-  EXPECT_EQ(host.LockHeldByOther(handle, Access::kWrite, held), HostCondition::kNone);
+  EXPECT_EQ(host_.LockHeldByOther(handle, Access::kWrite, held), HostCondition::kNone);
   EXPECT_FALSE(held);
-  EXPECT_EQ(host.Close(handle), HostCondition::kNone);
+  EXPECT_EQ(host_.Close(handle), HostCondition::kNone);
 }
 
 // Each open of a file holds its own lock, as two runs do; this process's locks through other
 // opens are as much in the way as another process's.
 TEST_F(PosixFileSystemTest, LocksBelongToOneOpenOfTheFile) {
-  scratch.WriteFile("file", "x");
-  const std::string path = scratch.Path("file");
+  scratch_.WriteFile("file", "x");
+  const std::string path = scratch_.Path("file");
   FileHandle reader = -1;
   FileHandle second = -1;
   FileHandle writer = -1;
-  ASSERT_EQ(host.Open(path, Access::kRead, reader), HostCondition::kNone);
-  ASSERT_EQ(host.Open(path, Access::kRead, second), HostCondition::kNone);
-  ASSERT_EQ(host.Open(path, Access::kWrite, writer), HostCondition::kNone);
+  ASSERT_EQ(host_.Open(path, Access::kRead, reader), HostCondition::kNone);
+  ASSERT_EQ(host_.Open(path, Access::kRead, second), HostCondition::kNone);
+  ASSERT_EQ(host_.Open(path, Access::kWrite, writer), HostCondition::kNone);
   bool held = true;
 
-  ASSERT_EQ(host.Lock(reader, Access::kRead), HostCondition::kNone);
-  EXPECT_EQ(host.Lock(second, Access::kRead), HostCondition::kNone);  // readers share
-  EXPECT_EQ(host.LockHeldByOther(writer, Access::kRead, held), HostCondition::kNone);
+  ASSERT_EQ(host_.Lock(reader, Access::kRead), HostCondition::kNone);
+  EXPECT_EQ(host_.Lock(second, Access::kRead), HostCondition::kNone);  // readers share
+  EXPECT_EQ(host_.LockHeldByOther(writer, Access::kRead, held), HostCondition::kNone);
   EXPECT_FALSE(held);
-  EXPECT_EQ(host.LockHeldByOther(writer, Access::kWrite, held), HostCondition::kNone);
+  EXPECT_EQ(host_.LockHeldByOther(writer, Access::kWrite, held), HostCondition::kNone);
   EXPECT_TRUE(held);
-  EXPECT_EQ(host.Lock(writer, Access::kWrite), HostCondition::kLocked);
+  EXPECT_EQ(host_.Lock(writer, Access::kWrite), HostCondition::kLocked);
 
   // Closing one open leaves the other's lock, unlike a lock of the process.
-  EXPECT_EQ(host.Close(second), HostCondition::kNone);
-  EXPECT_EQ(host.Lock(writer, Access::kWrite), HostCondition::kLocked);
-  EXPECT_EQ(host.Close(reader), HostCondition::kNone);
-  EXPECT_EQ(host.Lock(writer, Access::kWrite), HostCondition::kNone);
+  EXPECT_EQ(host_.Close(second), HostCondition::kNone);
+  EXPECT_EQ(host_.Lock(writer, Access::kWrite), HostCondition::kLocked);
+  EXPECT_EQ(host_.Close(reader), HostCondition::kNone);
+  EXPECT_EQ(host_.Lock(writer, Access::kWrite), HostCondition::kNone);
 
   // Another process sees the lock, and its own lock is in the way of one.
-  ASSERT_EQ(host.Open(path, Access::kRead, reader), HostCondition::kNone);
-  EXPECT_EQ(host.LockHeldByOther(reader, Access::kRead, held), HostCondition::kNone);
+  ASSERT_EQ(host_.Open(path, Access::kRead, reader), HostCondition::kNone);
+  EXPECT_EQ(host_.LockHeldByOther(reader, Access::kRead, held), HostCondition::kNone);
   EXPECT_TRUE(held);
-  EXPECT_EQ(host.Lock(reader, Access::kRead), HostCondition::kLocked);
-  EXPECT_EQ(host.Close(writer), HostCondition::kNone);
+  EXPECT_EQ(host_.Lock(reader, Access::kRead), HostCondition::kLocked);
+  EXPECT_EQ(host_.Close(writer), HostCondition::kNone);
   {
     testing::LockHolder other(path, false);
-    ASSERT_EQ(host.Open(path, Access::kWrite, writer), HostCondition::kNone);
-    EXPECT_EQ(host.Lock(writer, Access::kWrite), HostCondition::kLocked);
-    EXPECT_EQ(host.Lock(reader, Access::kRead), HostCondition::kNone);
+    ASSERT_EQ(host_.Open(path, Access::kWrite, writer), HostCondition::kNone);
+    EXPECT_EQ(host_.Lock(writer, Access::kWrite), HostCondition::kLocked);
+    EXPECT_EQ(host_.Lock(reader, Access::kRead), HostCondition::kNone);
   }
   const int code = testing::RunInChild([&] {
     FileHandle child = -1;
-    if (host.Open(path, Access::kWrite, child) != HostCondition::kNone) return 1;
-    return host.Lock(child, Access::kWrite) == HostCondition::kLocked ? 0 : 2;
+    if (host_.Open(path, Access::kWrite, child) != HostCondition::kNone) return 1;
+    return host_.Lock(child, Access::kWrite) == HostCondition::kLocked ? 0 : 2;
   });
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(host.Close(reader), HostCondition::kNone);
-  EXPECT_EQ(host.Close(writer), HostCondition::kNone);
+  EXPECT_EQ(host_.Close(reader), HostCondition::kNone);
+  EXPECT_EQ(host_.Close(writer), HostCondition::kNone);
 }
 
 TEST(PosixFileSystem, AFoldersEntriesWithTheirFacts) {

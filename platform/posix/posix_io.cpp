@@ -20,11 +20,11 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-void IgnoreSignal(int signal_number, struct sigaction* previous) {
+void IgnoreSignal(int signalNumber, struct sigaction* previous) {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  sigaction(signal_number, &ignore, previous);
+  sigaction(signalNumber, &ignore, previous);
 }
 
 }  // namespace varnox::platform::posix

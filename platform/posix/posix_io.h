@@ -24,7 +24,7 @@ auto RetryOnInterrupt(Call call) {
 bool WriteAll(int fd, std::string_view bytes);
 
 // Ignores `signal_number` from now on; its earlier handling goes to `previous` unless null.
-void IgnoreSignal(int signal_number, struct sigaction* previous = nullptr);
+void IgnoreSignal(int signalNumber, struct sigaction* previous = nullptr);
 
 // Runs `call` with SIGTTOU ignored, so that changing the settings of a terminal from outside its
 // foreground can never stop the process.

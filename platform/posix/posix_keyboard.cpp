@@ -26,10 +26,10 @@ PosixKeyboard::~PosixKeyboard() {
   EndWatch();
 }
 
-void PosixKeyboard::StartWatch(bool whole_run) {
+void PosixKeyboard::StartWatch(bool wholeRun) {
   if (watching_) return;
   watching_ = true;
-  console_.BeginKeyWatch(whole_run);
+  console_.BeginKeyWatch(wholeRun);
 }
 
 void PosixKeyboard::EndWatch() {
@@ -69,11 +69,11 @@ bool PosixKeyboard::WaitForKeyPress(std::chrono::nanoseconds timeout) {
     if (now >= deadline) return false;
     if (queued == 0) {
       // Nothing queued: the terminal turns readable at the very first key.
-      const auto left_ms =
+      const auto leftMs =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
       pollfd ready{console_.KeyboardFd(), POLLIN, 0};
-      const int wait_ms = static_cast<int>(std::min<long long>(left_ms, 1000));
-      const int result = posix::RetryOnInterrupt([&] { return ::poll(&ready, 1, wait_ms); });
+      const int waitMs = static_cast<int>(std::min<long long>(leftMs, 1000));
+      const int result = posix::RetryOnInterrupt([&] { return ::poll(&ready, 1, waitMs); });
       if (result > 0 && (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
         // The terminal is gone: no key can come, but the wait still runs its time.
         posix::SleepUntil(deadline);

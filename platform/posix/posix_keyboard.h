@@ -18,7 +18,7 @@ class PosixKeyboard : public Keyboard {
   PosixKeyboard(const PosixKeyboard&) = delete;
   PosixKeyboard& operator=(const PosixKeyboard&) = delete;
 
-  void StartWatch(bool whole_run) override;
+  void StartWatch(bool wholeRun) override;
   void EndWatch() override;
   void Resume() override;
   bool BeginWait() override;

@@ -22,11 +22,11 @@ ClosedStandardStreams OpenClosedStandardStreams() {
     if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
     (fd == STDIN_FILENO ? closed.input : fd == STDOUT_FILENO ? closed.output : closed.error) = true;
     // The descriptors below are open by now, so /dev/null takes this very one.
-    const int null_fd = RetryOnInterrupt(
+    const int nullFd = RetryOnInterrupt(
         [fd] { return ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY); });
-    if (null_fd >= 0 && null_fd != fd) {
-      ::dup2(null_fd, fd);
-      ::close(null_fd);
+    if (nullFd >= 0 && nullFd != fd) {
+      ::dup2(nullFd, fd);
+      ::close(nullFd);
     }
   }
   return closed;

@@ -35,8 +35,8 @@ bool PosixTerminal::TakeResumed() {
   return console_.TakeResumed();
 }
 
-void PosixTerminal::BeginSession(bool watch_screen) {
-  console_.BeginSession(watch_screen);
+void PosixTerminal::BeginSession(bool watchScreen) {
+  console_.BeginSession(watchScreen);
 }
 
 void PosixTerminal::EndSession() {

@@ -18,7 +18,7 @@ class PosixTerminal : public Terminal {
   TerminalSize Size() override;
   bool TakeResize() override;
   bool TakeResumed() override;
-  void BeginSession(bool watch_screen) override;
+  void BeginSession(bool watchScreen) override;
   void EndSession() override;
   void SetEmergencyRestore(std::string_view bytes) override;
   void BeginWriterThread() override;

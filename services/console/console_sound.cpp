@@ -57,9 +57,9 @@ void ConsoleSound::Tone(int16_t frequency, float duration) {
   if (periods == 0) return;
 
   if (Sounding()) {
-    const auto last_period_begins = toneEnd_ - SoundPeriods(1);
+    const auto lastPeriodBegins = toneEnd_ - SoundPeriods(1);
     const auto now = clock_.Now();
-    if (now < last_period_begins) clock_.SleepFor(last_period_begins - now);
+    if (now < lastPeriodBegins) clock_.SleepFor(lastPeriodBegins - now);
   }
   const auto length = SoundPeriods(periods);
   if (divisor == 0) {

@@ -44,80 +44,80 @@ TEST(ToneArithmetic, DivisorOfAFrequency) {
 
 class ConsoleSoundTest : public ::testing::Test {
  protected:
-  std::chrono::nanoseconds Elapsed() { return clock.Now() - start; }
-  platform::FakeClock clock;
-  platform::FakeSound speaker{clock};
-  ConsoleSound sound{clock, speaker};
-  const std::chrono::nanoseconds start = clock.Now();
+  std::chrono::nanoseconds Elapsed() { return clock_.Now() - start_; }
+  platform::FakeClock clock_;
+  platform::FakeSound speaker_{clock_};
+  ConsoleSound sound_{clock_, speaker_};
+  const std::chrono::nanoseconds start_ = clock_.Now();
 };
 
 TEST_F(ConsoleSoundTest, AToneStartsAndReturnsAtOnce) {
-  sound.Tone(300, 1);
+  sound_.Tone(300, 1);
   EXPECT_EQ(Elapsed(), 0ns);
-  EXPECT_EQ(speaker.Events(), (std::vector<Event>{{start, 3977, SoundPeriods(33)}}));
-  EXPECT_TRUE(sound.Sounding());
-  clock.Advance(SoundPeriods(33));
-  EXPECT_FALSE(sound.Sounding());
+  EXPECT_EQ(speaker_.Events(), (std::vector<Event>{{start_, 3977, SoundPeriods(33)}}));
+  EXPECT_TRUE(sound_.Sounding());
+  clock_.Advance(SoundPeriods(33));
+  EXPECT_FALSE(sound_.Sounding());
 }
 
 TEST_F(ConsoleSoundTest, ASecondToneWaitsForTheLastPeriodOfTheFirst) {
-  sound.Tone(300, 1);
-  clock.Advance(10ms);
-  sound.Tone(600, 2);
+  sound_.Tone(300, 1);
+  clock_.Advance(10ms);
+  sound_.Tone(600, 2);
   EXPECT_EQ(Elapsed(), SoundPeriods(32));
-  EXPECT_EQ(speaker.Events().back(), (Event{start + SoundPeriods(32), 1988, SoundPeriods(66)}));
+  EXPECT_EQ(speaker_.Events().back(), (Event{start_ + SoundPeriods(32), 1988, SoundPeriods(66)}));
 }
 
 TEST_F(ConsoleSoundTest, WaitForSilence) {
-  sound.WaitForSilence();
+  sound_.WaitForSilence();
   EXPECT_EQ(Elapsed(), 0ns);
-  sound.Tone(300, 1);
-  sound.WaitForSilence();
+  sound_.Tone(300, 1);
+  sound_.WaitForSilence();
   EXPECT_EQ(Elapsed(), SoundPeriods(33));
 }
 
 TEST_F(ConsoleSoundTest, ADurationOfZeroSilencesAndPlaysNothing) {
-  sound.Tone(300, 5);
-  sound.Tone(300, 0);
-  EXPECT_EQ(speaker.Events().size(), 2u);
-  EXPECT_EQ(speaker.Events().back().divisor, 0);
-  EXPECT_FALSE(sound.Sounding());
-  sound.Tone(5, 0);  // the frequency is not looked at
-  EXPECT_EQ(speaker.Events().size(), 2u);
+  sound_.Tone(300, 5);
+  sound_.Tone(300, 0);
+  EXPECT_EQ(speaker_.Events().size(), 2u);
+  EXPECT_EQ(speaker_.Events().back().divisor, 0);
+  EXPECT_FALSE(sound_.Sounding());
+  sound_.Tone(5, 0);  // the frequency is not looked at
+  EXPECT_EQ(speaker_.Events().size(), 2u);
 }
 
 TEST_F(ConsoleSoundTest, ADurationTooShortToCountPlaysNothing) {
-  sound.Tone(300, 0.02f);
-  EXPECT_TRUE(speaker.Events().empty());
-  EXPECT_FALSE(sound.Sounding());
-  EXPECT_RAISES(5, sound.Tone(20, 0.02f));
+  sound_.Tone(300, 0.02f);
+  EXPECT_TRUE(speaker_.Events().empty());
+  EXPECT_FALSE(sound_.Sounding());
+  EXPECT_RAISES(5, sound_.Tone(20, 0.02f));
 }
 
 TEST_F(ConsoleSoundTest, APauseSoundsNothingButTakesItsTime) {
-  sound.Tone(0, 1);
-  EXPECT_EQ(speaker.Events(), (std::vector<Event>{{start, 0, {}}}));
-  EXPECT_TRUE(sound.Sounding());
-  sound.WaitForSilence();
+  sound_.Tone(0, 1);
+  EXPECT_EQ(speaker_.Events(), (std::vector<Event>{{start_, 0, {}}}));
+  EXPECT_TRUE(sound_.Sounding());
+  sound_.WaitForSilence();
   EXPECT_EQ(Elapsed(), SoundPeriods(33));
 }
 
 TEST_F(ConsoleSoundTest, BadArgumentsRaiseFiveAndLeaveTheToneAlone) {
-  sound.Tone(300, 1);
-  EXPECT_RAISES(5, sound.Tone(300, -1));
-  EXPECT_RAISES(5, sound.Tone(300, 70000));
-  EXPECT_RAISES(5, sound.Tone(36, 1));
-  EXPECT_EQ(speaker.Events().size(), 1u);
+  sound_.Tone(300, 1);
+  EXPECT_RAISES(5, sound_.Tone(300, -1));
+  EXPECT_RAISES(5, sound_.Tone(300, 70000));
+  EXPECT_RAISES(5, sound_.Tone(36, 1));
+  EXPECT_EQ(speaker_.Events().size(), 1u);
   EXPECT_EQ(Elapsed(), 0ns);
-  EXPECT_TRUE(sound.Sounding());
+  EXPECT_TRUE(sound_.Sounding());
 }
 
 TEST_F(ConsoleSoundTest, SilenceCutsOffOnlyASoundingTone) {
-  sound.Silence();
-  EXPECT_TRUE(speaker.Events().empty());
-  sound.Tone(300, 1);
-  sound.Silence();
-  EXPECT_EQ(speaker.Events().back().divisor, 0);
-  EXPECT_FALSE(sound.Sounding());
+  sound_.Silence();
+  EXPECT_TRUE(speaker_.Events().empty());
+  sound_.Tone(300, 1);
+  sound_.Silence();
+  EXPECT_EQ(speaker_.Events().back().divisor, 0);
+  EXPECT_FALSE(sound_.Sounding());
 }
 
 }  // namespace

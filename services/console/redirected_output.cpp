@@ -15,9 +15,9 @@ bool MovesTheColumn(char c) {
 }  // namespace
 
 void RedirectedOutput::Append(std::string& out, std::string_view text) {
-  const int cells_left = kScreenWidth + 1 - column_;
+  const int cellsLeft = kScreenWidth + 1 - column_;
   // Past column 81 not even an empty text fits.
-  if (cells_left < 0 || (static_cast<int>(text.size()) > cells_left && column_ != 1)) {
+  if (cellsLeft < 0 || (static_cast<int>(text.size()) > cellsLeft && column_ != 1)) {
     out += kLineEnd;
     column_ = 1;
   }

@@ -27,7 +27,7 @@ TEST(RedirectedOutput, FitRuleOnTheOutputColumn) {
   struct Case {
     int column;
     size_t length;
-    bool line_end_first;
+    bool lineEndFirst;
   };
   const Case cases[] = {
       {15, 66, false}, {15, 67, true}, {1, 200, false}, {81, 0, false},
@@ -38,7 +38,7 @@ TEST(RedirectedOutput, FitRuleOnTheOutputColumn) {
     out.Print(std::string(static_cast<size_t>(c.column - 1), '.'));
     ASSERT_EQ(out.Column(), c.column);
     const std::string text(c.length, 'x');
-    EXPECT_EQ(out.Print(text), (c.line_end_first ? "\r\n" : "") + text)
+    EXPECT_EQ(out.Print(text), (c.lineEndFirst ? "\r\n" : "") + text)
         << c.column << "+" << c.length;
   }
 }

@@ -113,8 +113,8 @@ void ScreenModel::PutGlyphs(std::string_view glyphs, uint8_t attribute) {
 }
 
 void ScreenModel::Print(std::string_view text, const Bell& bell) {
-  const int cells_left = kWrapPending - cursorColumn_;
-  if (static_cast<int>(text.size()) > cells_left && cursorColumn_ != 1) LineEnd();
+  const int cellsLeft = kWrapPending - cursorColumn_;
+  if (static_cast<int>(text.size()) > cellsLeft && cursorColumn_ != 1) LineEnd();
 
   // The colours cannot change within a print: nothing a control does touches them.
   const uint8_t attribute = CurrentAttribute();
@@ -178,7 +178,7 @@ void ScreenModel::Print(std::string_view text, const Bell& bell) {
 }
 
 void ScreenModel::WriteTeletype(std::string_view bytes, const Bell& bell) {
-  auto line_feed = [&] {
+  auto lineFeed = [&] {
     if (cursorRow_ == kRows) {
       ScrollUp(1, kRows, kLightGreyOnBlack);
     } else {
@@ -190,13 +190,13 @@ void ScreenModel::WriteTeletype(std::string_view bytes, const Bell& bell) {
     if (byte == kCarriageReturn) {
       MoveCursor(cursorRow_, 1);
     } else if (byte == kLineFeed) {
-      line_feed();
+      lineFeed();
     } else if (byte == kBell) {
       if (bell) bell();
     } else {
       if (cursorColumn_ == kWrapPending) {
         MoveCursor(cursorRow_, 1);
-        line_feed();
+        lineFeed();
       }
       PutGlyph(byte, kLightGreyOnBlack);
     }

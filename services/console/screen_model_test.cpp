@@ -35,60 +35,60 @@ Cursor CursorOf(const ScreenModel& screen) {
 
 class ScreenModelTest : public ::testing::Test {
  protected:
-  ScreenModelTest() { screen.Clear(); }
+  ScreenModelTest() { screen_.Clear(); }
   void PrintAt(int column, std::string_view text) {
-    screen.Print(std::string(static_cast<size_t>(column - 1), '.'));
-    screen.Print(text);
+    screen_.Print(std::string(static_cast<size_t>(column - 1), '.'));
+    screen_.Print(text);
   }
-  ScreenModel screen;
+  ScreenModel screen_;
 };
 
 TEST_F(ScreenModelTest, ClearAtStartBlanksEveryRowOnBlackAndHomesTheCursor) {
-  screen.SetColor(13, 4);
-  screen.Print("dirty");
-  screen.SetColor(7, 0);
-  screen.Clear();
+  screen_.SetColor(13, 4);
+  screen_.Print("dirty");
+  screen_.SetColor(7, 0);
+  screen_.Clear();
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
-      ASSERT_EQ(screen.At(row, column), (ScreenCell{' ', 0x07})) << row << "," << column;
+      ASSERT_EQ(screen_.At(row, column), (ScreenCell{' ', 0x07})) << row << "," << column;
     }
   }
-  EXPECT_EQ(CursorOf(screen), (Cursor{1, 1}));
+  EXPECT_EQ(CursorOf(screen_), (Cursor{1, 1}));
 }
 
 TEST_F(ScreenModelTest, BannerOfTheRunDriver) {
   const std::string title = "The Pralund Colorizer v1.00";
   const std::string credit(34, 'c');
-  screen.SetColor(13, 0);
-  screen.Print(std::string(27, ' '));
-  screen.Print(title);
-  screen.LineEnd();
-  screen.SetColor(10, 0);
-  screen.Print(std::string(23, ' '));
-  screen.Print(credit);
-  screen.LineEnd();
-  screen.SetColor(8, 0);
-  screen.Print(std::string(80, '\xCD'));
-  EXPECT_EQ(CursorOf(screen), (Cursor{3, 81}));
-  screen.Print("");
-  screen.LineEnd();
+  screen_.SetColor(13, 0);
+  screen_.Print(std::string(27, ' '));
+  screen_.Print(title);
+  screen_.LineEnd();
+  screen_.SetColor(10, 0);
+  screen_.Print(std::string(23, ' '));
+  screen_.Print(credit);
+  screen_.LineEnd();
+  screen_.SetColor(8, 0);
+  screen_.Print(std::string(80, '\xCD'));
+  EXPECT_EQ(CursorOf(screen_), (Cursor{3, 81}));
+  screen_.Print("");
+  screen_.LineEnd();
 
-  EXPECT_EQ(RowText(screen, 1), std::string(27, ' ') + title);
-  EXPECT_EQ(screen.At(1, 28).Foreground(), 13);
-  EXPECT_EQ(screen.At(1, 54).byte, '0');
-  EXPECT_EQ(RowText(screen, 2), std::string(23, ' ') + credit);
-  EXPECT_EQ(screen.At(2, 57), (ScreenCell{'c', 0x0A}));
-  EXPECT_EQ(RowText(screen, 3), std::string(80, '\xCD'));
-  EXPECT_EQ(screen.At(3, 80), (ScreenCell{0xCD, 0x08}));
-  EXPECT_EQ(RowText(screen, 4), "");
-  EXPECT_EQ(CursorOf(screen), (Cursor{4, 1}));
+  EXPECT_EQ(RowText(screen_, 1), std::string(27, ' ') + title);
+  EXPECT_EQ(screen_.At(1, 28).Foreground(), 13);
+  EXPECT_EQ(screen_.At(1, 54).byte, '0');
+  EXPECT_EQ(RowText(screen_, 2), std::string(23, ' ') + credit);
+  EXPECT_EQ(screen_.At(2, 57), (ScreenCell{'c', 0x0A}));
+  EXPECT_EQ(RowText(screen_, 3), std::string(80, '\xCD'));
+  EXPECT_EQ(screen_.At(3, 80), (ScreenCell{0xCD, 0x08}));
+  EXPECT_EQ(RowText(screen_, 4), "");
+  EXPECT_EQ(CursorOf(screen_), (Cursor{4, 1}));
 }
 
 TEST_F(ScreenModelTest, FitRule) {
   struct Case {
     int column;
     size_t length;
-    Cursor first_byte;
+    Cursor firstByte;
     Cursor after;
   };
   const Case cases[] = {
@@ -99,37 +99,37 @@ TEST_F(ScreenModelTest, FitRule) {
       {81, 0, {1, 81}, {1, 81}},  {40, 0, {1, 40}, {1, 40}},
   };
   for (const Case& c : cases) {
-    screen.Clear();
+    screen_.Clear();
     PrintAt(c.column, std::string(c.length, 'x'));
-    EXPECT_EQ(CursorOf(screen), c.after) << c.column << "+" << c.length;
+    EXPECT_EQ(CursorOf(screen_), c.after) << c.column << "+" << c.length;
     if (c.length > 0) {
-      EXPECT_EQ(screen.At(c.first_byte.row, c.first_byte.column).byte, 'x')
+      EXPECT_EQ(screen_.At(c.firstByte.row, c.firstByte.column).byte, 'x')
           << c.column << "+" << c.length;
     }
-    if (c.first_byte.column > 1) {
-      EXPECT_EQ(screen.At(c.first_byte.row, c.first_byte.column - 1).byte, '.')
+    if (c.firstByte.column > 1) {
+      EXPECT_EQ(screen_.At(c.firstByte.row, c.firstByte.column - 1).byte, '.')
           << c.column << "+" << c.length;
     }
   }
 }
 
 TEST_F(ScreenModelTest, EightyOneBytesFromColumnOnePutTheLastOnTheNextRow) {
-  screen.Print(std::string(80, 'a') + "b");
-  EXPECT_EQ(RowText(screen, 1), std::string(80, 'a'));
-  EXPECT_EQ(RowText(screen, 2), "b");
+  screen_.Print(std::string(80, 'a') + "b");
+  EXPECT_EQ(RowText(screen_, 1), std::string(80, 'a'));
+  EXPECT_EQ(RowText(screen_, 2), "b");
 }
 
 TEST_F(ScreenModelTest, PrintLineOfAFullRowLeavesNoBlankRow) {
-  screen.Print(std::string(80, 'a'));
-  screen.LineEnd();
-  screen.Print("b");
-  EXPECT_EQ(RowText(screen, 2), "b");
+  screen_.Print(std::string(80, 'a'));
+  screen_.LineEnd();
+  screen_.Print("b");
+  EXPECT_EQ(RowText(screen_, 2), "b");
 }
 
 TEST_F(ScreenModelTest, Tabs) {
   struct Case {
     int column;
-    std::string expected_row1;
+    std::string expectedRow1;
     Cursor after;
   };
   const Case cases[] = {
@@ -140,43 +140,43 @@ TEST_F(ScreenModelTest, Tabs) {
       {81, std::string(80, '.'), {2, 9}},
   };
   for (const Case& c : cases) {
-    screen.Clear();
+    screen_.Clear();
     PrintAt(c.column, "");
-    screen.Print("\t");
-    EXPECT_EQ(RowText(screen, 1), c.expected_row1) << "tab at " << c.column;
-    EXPECT_EQ(CursorOf(screen), c.after) << "tab at " << c.column;
+    screen_.Print("\t");
+    EXPECT_EQ(RowText(screen_, 1), c.expectedRow1) << "tab at " << c.column;
+    EXPECT_EQ(CursorOf(screen_), c.after) << "tab at " << c.column;
   }
   // The blanks are real cells in the current colours, not skipped ones.
-  screen.Clear();
-  screen.SetColor(2, 1);
-  screen.Print("\t");
-  EXPECT_EQ(screen.At(1, 8), (ScreenCell{' ', 0x12}));
+  screen_.Clear();
+  screen_.SetColor(2, 1);
+  screen_.Print("\t");
+  EXPECT_EQ(screen_.At(1, 8), (ScreenCell{' ', 0x12}));
 }
 
 TEST_F(ScreenModelTest, CarriageReturnLineFeedGivesTwoLineEnds) {
-  screen.Print("a\r\nb");
-  EXPECT_EQ(RowText(screen, 1), "a");
-  EXPECT_EQ(RowText(screen, 2), "");
-  EXPECT_EQ(RowText(screen, 3), "b");
+  screen_.Print("a\r\nb");
+  EXPECT_EQ(RowText(screen_, 1), "a");
+  EXPECT_EQ(RowText(screen_, 2), "");
+  EXPECT_EQ(RowText(screen_, 3), "b");
 }
 
 TEST_F(ScreenModelTest, EveryOtherLowByteIsAGlyph) {
-  screen.Print("\x1B[31m\x00\x01\x08\x0E\x1B\x7F"sv);
-  EXPECT_EQ(RowText(screen, 1), std::string("\x1B[31m\x00\x01\x08\x0E\x1B\x7F", 11));
-  EXPECT_EQ(CursorOf(screen), (Cursor{1, 12}));
+  screen_.Print("\x1B[31m\x00\x01\x08\x0E\x1B\x7F"sv);
+  EXPECT_EQ(RowText(screen_, 1), std::string("\x1B[31m\x00\x01\x08\x0E\x1B\x7F", 11));
+  EXPECT_EQ(CursorOf(screen_), (Cursor{1, 12}));
 }
 
 TEST_F(ScreenModelTest, FormFeedClearsTheRegionAndRow25) {
-  screen.Print("top");
-  screen.SetView(3, 10);
-  screen.Print("in region");
-  screen.SetColor(1, 2);
-  screen.Print("\x0Cnew");
-  EXPECT_EQ(RowText(screen, 1), "top");
-  EXPECT_EQ(RowText(screen, 3), "new");
-  EXPECT_EQ(screen.At(25, 1), (ScreenCell{' ', 0x21}));
-  EXPECT_EQ(screen.At(11, 1), (ScreenCell{' ', 0x07}));
-  EXPECT_EQ(CursorOf(screen), (Cursor{3, 4}));
+  screen_.Print("top");
+  screen_.SetView(3, 10);
+  screen_.Print("in region");
+  screen_.SetColor(1, 2);
+  screen_.Print("\x0Cnew");
+  EXPECT_EQ(RowText(screen_, 1), "top");
+  EXPECT_EQ(RowText(screen_, 3), "new");
+  EXPECT_EQ(screen_.At(25, 1), (ScreenCell{' ', 0x21}));
+  EXPECT_EQ(screen_.At(11, 1), (ScreenCell{' ', 0x07}));
+  EXPECT_EQ(CursorOf(screen_), (Cursor{3, 4}));
 }
 
 TEST_F(ScreenModelTest, CursorControlBytes) {
@@ -195,82 +195,82 @@ TEST_F(ScreenModelTest, CursorControlBytes) {
       {{7, 40}, '\x1F', {8, 40}},   {{10, 40}, '\x1F', {10, 40}},
   };
   for (const Case& c : cases) {
-    screen.SetView(5, 10);
-    for (int row = 5; row < c.from.row; ++row) screen.LineEnd();
-    screen.Print(std::string(static_cast<size_t>(c.from.column - 1), ' ') + c.byte);
-    EXPECT_EQ(CursorOf(screen), c.to) << "byte " << int(c.byte) << " from " << c.from;
+    screen_.SetView(5, 10);
+    for (int row = 5; row < c.from.row; ++row) screen_.LineEnd();
+    screen_.Print(std::string(static_cast<size_t>(c.from.column - 1), ' ') + c.byte);
+    EXPECT_EQ(CursorOf(screen_), c.to) << "byte " << int(c.byte) << " from " << c.from;
   }
   // Below the region the moving bytes leave the row alone.
   for (char byte : {'\x1C', '\x1E', '\x1F'}) {
-    screen.SetView(5, 10);
-    screen.WriteTeletype(std::string(8, '\n'));
-    ASSERT_EQ(screen.CursorRow(), 13);
-    screen.Print(std::string(79, ' ') + byte);
-    EXPECT_EQ(CursorOf(screen), (Cursor{13, 80})) << int(byte);
+    screen_.SetView(5, 10);
+    screen_.WriteTeletype(std::string(8, '\n'));
+    ASSERT_EQ(screen_.CursorRow(), 13);
+    screen_.Print(std::string(79, ' ') + byte);
+    EXPECT_EQ(CursorOf(screen_), (Cursor{13, 80})) << int(byte);
   }
 }
 
 TEST_F(ScreenModelTest, ScrollingRegionSevenToTwentyFive) {
   for (int row = 1; row <= 6; ++row) {
-    screen.Print("fixed " + std::to_string(row));
-    screen.LineEnd();
+    screen_.Print("fixed " + std::to_string(row));
+    screen_.LineEnd();
   }
-  screen.SetView(7, 25);
-  EXPECT_EQ(CursorOf(screen), (Cursor{7, 1}));
+  screen_.SetView(7, 25);
+  EXPECT_EQ(CursorOf(screen_), (Cursor{7, 1}));
   for (int line = 1; line <= 30; ++line) {
-    screen.SetColor(line % 16, 0);
-    screen.Print("line " + std::to_string(line));
-    screen.LineEnd();
+    screen_.SetColor(line % 16, 0);
+    screen_.Print("line " + std::to_string(line));
+    screen_.LineEnd();
   }
   for (int row = 1; row <= 6; ++row)
-    EXPECT_EQ(RowText(screen, row), "fixed " + std::to_string(row));
+    EXPECT_EQ(RowText(screen_, row), "fixed " + std::to_string(row));
   // 30 lines in 19 rows: the line ends of lines 19 to 30 scrolled, line 13 is at the top.
   for (int row = 7; row <= 24; ++row) {
-    EXPECT_EQ(RowText(screen, row), "line " + std::to_string(row + 6)) << row;
+    EXPECT_EQ(RowText(screen_, row), "line " + std::to_string(row + 6)) << row;
   }
-  EXPECT_EQ(RowText(screen, 25), "");
-  EXPECT_EQ(screen.At(25, 1).Foreground(), 14);  // scrolled in with the colours of line 30
-  EXPECT_EQ(CursorOf(screen), (Cursor{25, 1}));
+  EXPECT_EQ(RowText(screen_, 25), "");
+  EXPECT_EQ(screen_.At(25, 1).Foreground(), 14);  // scrolled in with the colours of line 30
+  EXPECT_EQ(CursorOf(screen_), (Cursor{25, 1}));
 }
 
 // A print is written a row's part at a time: a text of several rows wraps and scrolls at each
 // row's end, and a control between its glyphs acts where it stands.
 TEST_F(ScreenModelTest, ATextOfSeveralRowsWrapsAndScrollsAtEachRowEnd) {
-  screen.SetView(20, 21);
-  screen.SetColor(3, 1);
-  screen.Print(std::string(70, 'a') + std::string(170, 'b') + "\x1D" + "c");
-  EXPECT_EQ(RowText(screen, 20), std::string(80, 'b'));
-  EXPECT_EQ(RowText(screen, 21), std::string(79, 'b') + "c");
-  EXPECT_EQ(CursorOf(screen), (Cursor{21, 81}));
-  screen.Print("\td");  // no cells left: the fit rule scrolls the region once more
-  EXPECT_EQ(RowText(screen, 20), std::string(79, 'b') + "c");
-  EXPECT_EQ(RowText(screen, 21), std::string(8, ' ') + "d");
-  EXPECT_EQ(screen.At(21, 9), (ScreenCell{'d', 0x13}));
-  EXPECT_EQ(RowText(screen, 19), "");
+  screen_.SetView(20, 21);
+  screen_.SetColor(3, 1);
+  screen_.Print(std::string(70, 'a') + std::string(170, 'b') + "\x1D" + "c");
+  EXPECT_EQ(RowText(screen_, 20), std::string(80, 'b'));
+  EXPECT_EQ(RowText(screen_, 21), std::string(79, 'b') + "c");
+  EXPECT_EQ(CursorOf(screen_), (Cursor{21, 81}));
+  screen_.Print("\td");  // no cells left: the fit rule scrolls the region once more
+  EXPECT_EQ(RowText(screen_, 20), std::string(79, 'b') + "c");
+  EXPECT_EQ(RowText(screen_, 21), std::string(8, ' ') + "d");
+  EXPECT_EQ(screen_.At(21, 9), (ScreenCell{'d', 0x13}));
+  EXPECT_EQ(RowText(screen_, 19), "");
 }
 
 TEST_F(ScreenModelTest, Row25LiesOutsideTheFirstRegion) {
   for (int line = 1; line <= 30; ++line) {
-    screen.Print("line " + std::to_string(line));
-    screen.LineEnd();
+    screen_.Print("line " + std::to_string(line));
+    screen_.LineEnd();
   }
-  EXPECT_EQ(RowText(screen, 1), "line 8");
-  EXPECT_EQ(RowText(screen, 23), "line 30");
-  EXPECT_EQ(RowText(screen, 24), "");
-  EXPECT_EQ(RowText(screen, 25), "");
-  EXPECT_EQ(CursorOf(screen), (Cursor{24, 1}));
+  EXPECT_EQ(RowText(screen_, 1), "line 8");
+  EXPECT_EQ(RowText(screen_, 23), "line 30");
+  EXPECT_EQ(RowText(screen_, 24), "");
+  EXPECT_EQ(RowText(screen_, 25), "");
+  EXPECT_EQ(CursorOf(screen_), (Cursor{24, 1}));
 }
 
 TEST_F(ScreenModelTest, ACursorOnRow25ScrollsTheRegionAndStays) {
-  screen.Print("first row");
-  screen.Print("\x0D");
-  screen.WriteTeletype("\r" + std::string(23, '\n'));
-  ASSERT_EQ(CursorOf(screen), (Cursor{25, 1}));
-  screen.Print("on 25");
-  screen.LineEnd();
-  EXPECT_EQ(RowText(screen, 25), "on 25");
-  EXPECT_EQ(CursorOf(screen), (Cursor{25, 1}));
-  EXPECT_EQ(RowText(screen, 1), "");  // rows 1 to 24 scrolled
+  screen_.Print("first row");
+  screen_.Print("\x0D");
+  screen_.WriteTeletype("\r" + std::string(23, '\n'));
+  ASSERT_EQ(CursorOf(screen_), (Cursor{25, 1}));
+  screen_.Print("on 25");
+  screen_.LineEnd();
+  EXPECT_EQ(RowText(screen_, 25), "on 25");
+  EXPECT_EQ(CursorOf(screen_), (Cursor{25, 1}));
+  EXPECT_EQ(RowText(screen_, 1), "");  // rows 1 to 24 scrolled
 }
 
 TEST_F(ScreenModelTest, ColoursOfWrittenCells) {
@@ -283,69 +283,69 @@ TEST_F(ScreenModelTest, ColoursOfWrittenCells) {
       {31, 15, {'x', 0xFF}}, {0, 9, {'x', 0x10}},
   };
   for (const Case& c : cases) {
-    screen.Clear();
-    screen.SetColor(c.foreground, c.background);
-    screen.Print("x");
-    EXPECT_EQ(screen.At(1, 1), c.cell) << c.foreground << "/" << c.background;
-    EXPECT_EQ(screen.At(1, 1).Blink(), c.foreground >= 16);
+    screen_.Clear();
+    screen_.SetColor(c.foreground, c.background);
+    screen_.Print("x");
+    EXPECT_EQ(screen_.At(1, 1), c.cell) << c.foreground << "/" << c.background;
+    EXPECT_EQ(screen_.At(1, 1).Blink(), c.foreground >= 16);
   }
 }
 
 TEST_F(ScreenModelTest, OutOfRangeArgumentsRaiseFiveAndChangeNothing) {
-  screen.SetColor(3, 1);
-  screen.SetView(4, 20);
-  screen.Print("abc");
+  screen_.SetColor(3, 1);
+  screen_.SetView(4, 20);
+  screen_.Print("abc");
   // Pairs, not structured bindings: clang 14 cannot capture a binding in EXPECT_RAISES's lambda.
   for (const std::pair<int, int>& colour : {std::pair{-1, 0}, {32, 0}, {0, -1}, {0, 16}}) {
-    EXPECT_RAISES(5, screen.SetColor(colour.first, colour.second))
+    EXPECT_RAISES(5, screen_.SetColor(colour.first, colour.second))
         << colour.first << "/" << colour.second;
   }
   for (const std::pair<int, int>& view : {std::pair{0, 10}, {11, 10}, {1, 26}, {-3, -1}}) {
-    EXPECT_RAISES(5, screen.SetView(view.first, view.second)) << view.first << "-" << view.second;
+    EXPECT_RAISES(5, screen_.SetView(view.first, view.second)) << view.first << "-" << view.second;
   }
-  EXPECT_EQ(screen.ForegroundColor(), 3);
-  EXPECT_EQ(screen.BackgroundColor(), 1);
-  EXPECT_EQ(screen.RegionTop(), 4);
-  EXPECT_EQ(screen.RegionBottom(), 20);
-  EXPECT_EQ(CursorOf(screen), (Cursor{4, 4}));
-  EXPECT_NO_RAISE(screen.SetView(25, 25));
-  EXPECT_NO_RAISE(screen.SetView(1, 25));
+  EXPECT_EQ(screen_.ForegroundColor(), 3);
+  EXPECT_EQ(screen_.BackgroundColor(), 1);
+  EXPECT_EQ(screen_.RegionTop(), 4);
+  EXPECT_EQ(screen_.RegionBottom(), 20);
+  EXPECT_EQ(CursorOf(screen_), (Cursor{4, 4}));
+  EXPECT_NO_RAISE(screen_.SetView(25, 25));
+  EXPECT_NO_RAISE(screen_.SetView(1, 25));
 }
 
 TEST_F(ScreenModelTest, BellBytesRingInPlaceAndLeaveTheCursor) {
   std::string seen;
-  screen.Print(
+  screen_.Print(
       "ab\x07"
       "c",
-      [&] { seen = RowText(screen, 1); });
+      [&] { seen = RowText(screen_, 1); });
   EXPECT_EQ(seen, "ab");
-  EXPECT_EQ(RowText(screen, 1), "abc");
-  EXPECT_EQ(CursorOf(screen), (Cursor{1, 4}));
+  EXPECT_EQ(RowText(screen_, 1), "abc");
+  EXPECT_EQ(CursorOf(screen_), (Cursor{1, 4}));
 }
 
 TEST_F(ScreenModelTest, TeletypeBytes) {
-  screen.SetView(7, 25);
-  screen.SetColor(12, 0);
+  screen_.SetView(7, 25);
+  screen_.SetColor(12, 0);
   int bells = 0;
-  screen.WriteTeletype("\r\nDisk full\x07\tx\r\n", [&] { ++bells; });
+  screen_.WriteTeletype("\r\nDisk full\x07\tx\r\n", [&] { ++bells; });
   EXPECT_EQ(bells, 1);
-  EXPECT_EQ(RowText(screen, 8), "Disk full\tx");
-  EXPECT_EQ(screen.At(8, 1), (ScreenCell{'D', 0x07}));
-  EXPECT_EQ(CursorOf(screen), (Cursor{9, 1}));
-  EXPECT_EQ(screen.ForegroundColor(), 12);
+  EXPECT_EQ(RowText(screen_, 8), "Disk full\tx");
+  EXPECT_EQ(screen_.At(8, 1), (ScreenCell{'D', 0x07}));
+  EXPECT_EQ(CursorOf(screen_), (Cursor{9, 1}));
+  EXPECT_EQ(screen_.ForegroundColor(), 12);
 
   // Wrapping at column 80, and a line feed on row 25 scrolls all 25 rows.
-  screen.Clear();
-  screen.SetView(1, 25);
-  screen.Print("row one");
-  screen.SetView(7, 25);
-  screen.WriteTeletype(std::string(18, '\n'));
-  ASSERT_EQ(CursorOf(screen), (Cursor{25, 1}));
-  screen.WriteTeletype(std::string(81, 'w'));
-  EXPECT_EQ(RowText(screen, 25), "w");
-  EXPECT_EQ(RowText(screen, 24), std::string(80, 'w'));
-  EXPECT_EQ(RowText(screen, 1), "");
-  EXPECT_EQ(screen.At(25, 80), (ScreenCell{' ', 0x07}));
+  screen_.Clear();
+  screen_.SetView(1, 25);
+  screen_.Print("row one");
+  screen_.SetView(7, 25);
+  screen_.WriteTeletype(std::string(18, '\n'));
+  ASSERT_EQ(CursorOf(screen_), (Cursor{25, 1}));
+  screen_.WriteTeletype(std::string(81, 'w'));
+  EXPECT_EQ(RowText(screen_, 25), "w");
+  EXPECT_EQ(RowText(screen_, 24), std::string(80, 'w'));
+  EXPECT_EQ(RowText(screen_, 1), "");
+  EXPECT_EQ(screen_.At(25, 80), (ScreenCell{' ', 0x07}));
 }
 
 TEST_F(ScreenModelTest, VersionCountsChangesAndDrawnMarksTheFirstWrite) {

@@ -70,22 +70,22 @@ void AppendCursorPosition(std::string& out, int row, int column) {
 
 }  // namespace
 
-void ScreenRenderer::UpdateView(const ScreenModel& screen, int visible_rows) {
-  const int cursor_row = screen.CursorRow();
-  const int region_top = screen.RegionTop();
+void ScreenRenderer::UpdateView(const ScreenModel& screen, int visibleRows) {
+  const int cursorRow = screen.CursorRow();
+  const int regionTop = screen.RegionTop();
   // With room for a few rows of the region, the rows above it stay in view: on the common 24
   // rows the banner is worth more than the first of the region's rows. On a very short
   // terminal only the cursor's row is sure to be seen.
   int pinned = 0;
-  if (visible_rows >= kFewestRowsForPinning && visible_rows < ScreenModel::kRows &&
-      cursor_row >= region_top && region_top - 1 < visible_rows) {
-    pinned = region_top - 1;
+  if (visibleRows >= kFewestRowsForPinning && visibleRows < ScreenModel::kRows &&
+      cursorRow >= regionTop && regionTop - 1 < visibleRows) {
+    pinned = regionTop - 1;
   }
-  const int window_rows = visible_rows - pinned;
+  const int windowRows = visibleRows - pinned;
   int top = windowTop_;
-  if (cursor_row < top) top = cursor_row;
-  if (cursor_row > top + window_rows - 1) top = cursor_row - window_rows + 1;
-  top = std::clamp(top, pinned + 1, ScreenModel::kRows - window_rows + 1);
+  if (cursorRow < top) top = cursorRow;
+  if (cursorRow > top + windowRows - 1) top = cursorRow - windowRows + 1;
+  top = std::clamp(top, pinned + 1, ScreenModel::kRows - windowRows + 1);
   if (top != windowTop_ || pinned != pinnedRows_) {
     windowTop_ = top;
     pinnedRows_ = pinned;
@@ -93,12 +93,12 @@ void ScreenRenderer::UpdateView(const ScreenModel& screen, int visible_rows) {
   }
 }
 
-int ScreenRenderer::ModelRow(int terminal_row) const {
-  return terminal_row <= pinnedRows_ ? terminal_row : windowTop_ + terminal_row - pinnedRows_ - 1;
+int ScreenRenderer::ModelRow(int terminalRow) const {
+  return terminalRow <= pinnedRows_ ? terminalRow : windowTop_ + terminalRow - pinnedRows_ - 1;
 }
 
-int ScreenRenderer::TerminalRow(int model_row) const {
-  return model_row <= pinnedRows_ ? model_row : model_row - windowTop_ + pinnedRows_ + 1;
+int ScreenRenderer::TerminalRow(int modelRow) const {
+  return modelRow <= pinnedRows_ ? modelRow : modelRow - windowTop_ + pinnedRows_ + 1;
 }
 
 void ScreenRenderer::Emit(const ScreenCell& cell) {
@@ -126,24 +126,24 @@ void ScreenRenderer::Emit(const ScreenCell& cell) {
   AppendUtf8(out_, Cp437Glyph(cell.byte));
 }
 
-void ScreenRenderer::MoveTo(const ScreenModel& screen, int terminal_row, int column) {
-  if (terminal_row == terminalRow_ && column == terminalColumn_) return;
+void ScreenRenderer::MoveTo(const ScreenModel& screen, int terminalRow, int column) {
+  if (terminalRow == terminalRow_ && column == terminalColumn_) return;
   std::string jump;
-  AppendCursorPosition(jump, terminal_row, column);
+  AppendCursorPosition(jump, terminalRow, column);
   // Sending a few unchanged cells again can be cheaper than the cursor move over them.
-  if (terminal_row == terminalRow_ && terminalColumn_ > 0 && column > terminalColumn_ &&
+  if (terminalRow == terminalRow_ && terminalColumn_ > 0 && column > terminalColumn_ &&
       column - terminalColumn_ <= kLongestBridgedGap) {
-    const int row = ModelRow(terminal_row);
+    const int row = ModelRow(terminalRow);
     std::string bridge;
-    bool same_colours = true;
+    bool sameColours = true;
     for (int c = terminalColumn_; c < column; ++c) {
-      same_colours = same_colours && screen.At(row, c).attribute == attribute_;
+      sameColours = sameColours && screen.At(row, c).attribute == attribute_;
       AppendUtf8(bridge, Cp437Glyph(screen.At(row, c).byte));
     }
-    if (same_colours && bridge.size() < jump.size()) jump = std::move(bridge);
+    if (sameColours && bridge.size() < jump.size()) jump = std::move(bridge);
   }
   out_ += jump;
-  terminalRow_ = terminal_row;
+  terminalRow_ = terminalRow;
   terminalColumn_ = column;
 }
 
@@ -166,29 +166,28 @@ std::string ScreenRenderer::Frame(const ScreenModel& screen, platform::TerminalS
     shownValid_ = false;
     attribute_ = -1;
   }
-  const int visible_rows = std::min(ScreenModel::kRows, size.rows);
-  const int visible_columns = std::min(ScreenModel::kColumns, size.columns);
+  const int visibleRows = std::min(ScreenModel::kRows, size.rows);
+  const int visibleColumns = std::min(ScreenModel::kColumns, size.columns);
   cursorRow_ = screen.CursorRow();
   cursorColumn_ = screen.CursorColumn();
-  UpdateView(screen, visible_rows);
+  UpdateView(screen, visibleRows);
 
   // Where the terminal's cursor stands after the last frame is not trusted: the bell, a
   // pending wrap or the user may have moved it.
   terminalRow_ = -1;
   terminalColumn_ = -1;
-  for (int terminal_row = 1; terminal_row <= visible_rows; ++terminal_row) {
-    const int row = ModelRow(terminal_row);
+  for (int terminalRow = 1; terminalRow <= visibleRows; ++terminalRow) {
+    const int row = ModelRow(terminalRow);
     const ScreenCell* cells = &screen.At(row, 1);
     ScreenCell* shown = &shown_[static_cast<size_t>((row - 1) * ScreenModel::kColumns)];
     // Most rows of a frame are as they were, and a changed row mostly in a few places: the
     // unchanged stretches are passed over a few cells at a time.
-    auto next_to_draw = [&](int from) {
-      return shownValid_ ? NextChanged(cells, shown, from, visible_columns) : from;
+    auto nextToDraw = [&](int from) {
+      return shownValid_ ? NextChanged(cells, shown, from, visibleColumns) : from;
     };
-    for (int column = next_to_draw(1); column <= visible_columns;
-         column = next_to_draw(column + 1)) {
+    for (int column = nextToDraw(1); column <= visibleColumns; column = nextToDraw(column + 1)) {
       const ScreenCell& cell = cells[column - 1];
-      MoveTo(screen, terminal_row, column);
+      MoveTo(screen, terminalRow, column);
       Emit(cell);
       shown[column - 1] = cell;
       // Past the terminal's last column the cursor waits to wrap; never let it.
@@ -203,13 +202,13 @@ std::string ScreenRenderer::Handback() const {
   std::string out;
   if (!started_) return out;
   out += kResetAttributes;
-  const int below_last_message = cursorColumn_ == 1 ? cursorRow_ : cursorRow_ + 1;
-  const int terminal_row = TerminalRow(below_last_message);
-  if (terminal_row <= size_.rows) {
-    AppendCursorPosition(out, terminal_row, 1);
+  const int belowLastMessage = cursorColumn_ == 1 ? cursorRow_ : cursorRow_ + 1;
+  const int terminalRow = TerminalRow(belowLastMessage);
+  if (terminalRow <= size_.rows) {
+    AppendCursorPosition(out, terminalRow, 1);
   } else {
     AppendCursorPosition(out, size_.rows, 1);
-    out.append(static_cast<size_t>(terminal_row - size_.rows), '\n');
+    out.append(static_cast<size_t>(terminalRow - size_.rows), '\n');
   }
   out += kShowCursor;
   return out;

@@ -35,11 +35,11 @@ class ScreenRenderer {
   std::string Handback() const;
 
  private:
-  void UpdateView(const ScreenModel& screen, int visible_rows);
+  void UpdateView(const ScreenModel& screen, int visibleRows);
   // The model row that the terminal's row shows, and the other way round.
-  int ModelRow(int terminal_row) const;
-  int TerminalRow(int model_row) const;
-  void MoveTo(const ScreenModel& screen, int terminal_row, int column);
+  int ModelRow(int terminalRow) const;
+  int TerminalRow(int modelRow) const;
+  void MoveTo(const ScreenModel& screen, int terminalRow, int column);
   void Emit(const ScreenCell& cell);
 
   std::array<ScreenCell, ScreenModel::kRows * ScreenModel::kColumns> shown_{};

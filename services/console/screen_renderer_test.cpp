@@ -34,27 +34,27 @@ class ScreenRendererTest : public ::testing::Test {
   // Renders the model on `terminal` and checks that every cell it shows matches the model: the
   // terminal's first `pinned` rows show the model's first rows, the rows below them the model
   // from `window_top` on.
-  void RenderAndCompare(VTermScreen& terminal, int window_top = 1, int pinned = 0) {
-    last_frame = renderer.Frame(screen, {terminal.Rows(), terminal.Columns()});
-    terminal.Feed(last_frame);
-    ExpectSame(terminal, window_top, pinned);
+  void RenderAndCompare(VTermScreen& terminal, int windowTop = 1, int pinned = 0) {
+    lastFrame_ = renderer_.Frame(screen_, {terminal.Rows(), terminal.Columns()});
+    terminal.Feed(lastFrame_);
+    ExpectSame(terminal, windowTop, pinned);
   }
 
-  void ExpectSame(const VTermScreen& terminal, int window_top, int pinned) {
+  void ExpectSame(const VTermScreen& terminal, int windowTop, int pinned) {
     int mismatches = 0;
     const int rows = std::min(25, terminal.Rows());
     const int columns = std::min(80, terminal.Columns());
     for (int row = 1; row <= rows; ++row) {
       for (int column = 1; column <= columns; ++column) {
-        const int model_row = row <= pinned ? row : window_top + row - pinned - 1;
-        const ScreenCell& cell = screen.At(model_row, column);
+        const int modelRow = row <= pinned ? row : windowTop + row - pinned - 1;
+        const ScreenCell& cell = screen_.At(modelRow, column);
         const VTermCell shown = terminal.Cell(row, column);
         const bool same = shown.glyph == Cp437Glyph(cell.byte) &&
                           shown.foreground == AnsiIndexOf(cell.Foreground()) &&
                           shown.background == AnsiIndexOf(cell.Background()) &&
                           shown.blink == cell.Blink() && !shown.bold && !shown.reverse;
         if (!same && ++mismatches <= 5) {
-          ADD_FAILURE() << "cell " << row << "," << column << " (model row " << model_row
+          ADD_FAILURE() << "cell " << row << "," << column << " (model row " << modelRow
                         << "): model byte " << int(cell.byte) << " attribute "
                         << int(cell.attribute) << ", terminal glyph U+" << std::hex
                         << uint32_t(shown.glyph) << std::dec << " fg " << shown.foreground << " bg "
@@ -66,29 +66,29 @@ class ScreenRendererTest : public ::testing::Test {
   }
 
   void Banner() {
-    screen.Clear();
-    screen.SetColor(13, 0);
-    screen.Print(kTitleRow);
-    screen.LineEnd();
-    screen.SetColor(10, 0);
-    screen.Print(std::string(23, ' ') + std::string(34, 'c'));
-    screen.LineEnd();
-    screen.SetColor(8, 0);
-    screen.Print(testing::Cp437(kRuleRow));
-    screen.Print("");
-    screen.LineEnd();
+    screen_.Clear();
+    screen_.SetColor(13, 0);
+    screen_.Print(kTitleRow);
+    screen_.LineEnd();
+    screen_.SetColor(10, 0);
+    screen_.Print(std::string(23, ' ') + std::string(34, 'c'));
+    screen_.LineEnd();
+    screen_.SetColor(8, 0);
+    screen_.Print(testing::Cp437(kRuleRow));
+    screen_.Print("");
+    screen_.LineEnd();
   }
 
-  ScreenModel screen;
-  ScreenRenderer renderer;
-  std::string last_frame;
+  ScreenModel screen_;
+  ScreenRenderer renderer_;
+  std::string lastFrame_;
 };
 
 TEST_F(ScreenRendererTest, NothingIsSentBeforeTheFirstDrawing) {
-  screen.SetView(7, 25);
-  EXPECT_EQ(renderer.Frame(screen, {25, 80}), "");
-  EXPECT_EQ(renderer.Handback(), "");
-  EXPECT_FALSE(renderer.Started());
+  screen_.SetView(7, 25);
+  EXPECT_EQ(renderer_.Frame(screen_, {25, 80}), "");
+  EXPECT_EQ(renderer_.Handback(), "");
+  EXPECT_FALSE(renderer_.Started());
 }
 
 TEST_F(ScreenRendererTest, BannerScrollingAndColoursShowAsTheModel) {
@@ -100,11 +100,11 @@ TEST_F(ScreenRendererTest, BannerScrollingAndColoursShowAsTheModel) {
   EXPECT_EQ(terminal.RowText(1), kTitleRow);
   EXPECT_EQ(terminal.RowText(3), kRuleRow);
 
-  screen.SetView(7, 25);
+  screen_.SetView(7, 25);
   for (int line = 1; line <= 40; ++line) {
-    screen.SetColor(8 + line % 8 + (line % 3 == 0 ? 16 : 0), line % 8);
-    screen.Print("Current Area: \x1B[31m area " + std::to_string(line) + "\x01\x7F\xB0\xDB\x00");
-    screen.LineEnd();
+    screen_.SetColor(8 + line % 8 + (line % 3 == 0 ? 16 : 0), line % 8);
+    screen_.Print("Current Area: \x1B[31m area " + std::to_string(line) + "\x01\x7F\xB0\xDB\x00");
+    screen_.LineEnd();
     if (line % 7 == 0) RenderAndCompare(terminal);
   }
   RenderAndCompare(terminal);
@@ -113,13 +113,13 @@ TEST_F(ScreenRendererTest, BannerScrollingAndColoursShowAsTheModel) {
 
 TEST_F(ScreenRendererTest, EveryByteShowsAsItsGlyphAndNoneActsOnTheTerminal) {
   VTermScreen terminal(25, 80);
-  screen.Clear();
+  screen_.Clear();
   std::string all;
   for (int byte = 0; byte < 256; ++byte) all += static_cast<char>(byte);
-  screen.WriteTeletype(all.substr(14, 242));  // no CR or LF among them
-  screen.WriteTeletype("\r\n");
+  screen_.WriteTeletype(all.substr(14, 242));  // no CR or LF among them
+  screen_.WriteTeletype("\r\n");
   for (int byte = 0; byte < 14; ++byte) {
-    if (byte != 7 && byte != 10 && byte != 13) screen.WriteTeletype(all.substr(byte, 1));
+    if (byte != 7 && byte != 10 && byte != 13) screen_.WriteTeletype(all.substr(byte, 1));
   }
   RenderAndCompare(terminal);
   EXPECT_EQ(terminal.Bells(), 0);
@@ -129,27 +129,27 @@ TEST_F(ScreenRendererTest, ASecondFrameSendsOnlyTheChangedCells) {
   VTermScreen terminal(25, 80);
   Banner();
   RenderAndCompare(terminal);
-  EXPECT_EQ(renderer.Frame(screen, {25, 80}), "");
+  EXPECT_EQ(renderer_.Frame(screen_, {25, 80}), "");
 
-  screen.SetColor(15, 0);
-  screen.Print("Reading Config File...");
+  screen_.SetColor(15, 0);
+  screen_.Print("Reading Config File...");
   RenderAndCompare(terminal);
-  EXPECT_EQ(last_frame, CursorTo(4) + Sgr(BrightFg(kWhite)) + "Reading Config File...");
+  EXPECT_EQ(lastFrame_, CursorTo(4) + Sgr(BrightFg(kWhite)) + "Reading Config File...");
 
-  screen.Print(std::string(5, '\x1D') + "r");  // back over "e..." to the "l"
+  screen_.Print(std::string(5, '\x1D') + "r");  // back over "e..." to the "l"
   RenderAndCompare(terminal);
-  EXPECT_EQ(last_frame, CursorTo(4, 18) + "r");
+  EXPECT_EQ(lastFrame_, CursorTo(4, 18) + "r");
 
-  screen.Print(std::string(7, '\x1D') +
-               "C"
-               "\x1C\x1C"
-               "n");
+  screen_.Print(std::string(7, '\x1D') +
+                "C"
+                "\x1C\x1C"
+                "n");
   RenderAndCompare(terminal);  // a short gap is sent again rather than jumped over
-  EXPECT_EQ(last_frame, CursorTo(4, 12) + "Cign");
-  screen.SetColor(7, 0);
-  screen.Print("\x1Dr");
+  EXPECT_EQ(lastFrame_, CursorTo(4, 12) + "Cign");
+  screen_.SetColor(7, 0);
+  screen_.Print("\x1Dr");
   RenderAndCompare(terminal);  // other colours between: a jump is shorter
-  EXPECT_EQ(last_frame, CursorTo(4, 15) + Sgr(Fg(kWhite)) + "r");
+  EXPECT_EQ(lastFrame_, CursorTo(4, 15) + Sgr(Fg(kWhite)) + "r");
 }
 
 // Unchanged cells are passed over several at a time: a change is found in every column, at
@@ -162,17 +162,17 @@ TEST_F(ScreenRendererTest, AChangeInAnyColumnIsFoundOnAnyWidth) {
       for (const bool second : {false, true}) {
         if (second && column + 2 > width) continue;
         ScreenRenderer fresh;
-        screen = ScreenModel();
-        screen.Print(std::string(80, 'a'));
-        screen.LineEnd();
-        fresh.Frame(screen, {25, width});
+        screen_ = ScreenModel();
+        screen_.Print(std::string(80, 'a'));
+        screen_.LineEnd();
+        fresh.Frame(screen_, {25, width});
         std::string moves = up;
         for (int i = 1; i < column; ++i) moves += right;
-        screen.Print(moves + "b");
-        if (second) screen.Print(right + "b");
+        screen_.Print(moves + "b");
+        if (second) screen_.Print(right + "b");
         const std::string expected =
             (column == 1 ? CursorTo(1) : CursorTo(1, column)) + (second ? "bab" : "b");
-        EXPECT_EQ(fresh.Frame(screen, {25, width}), expected)
+        EXPECT_EQ(fresh.Frame(screen_, {25, width}), expected)
             << "width " << width << ", column " << column << (second ? " and two on" : "");
       }
     }
@@ -181,7 +181,7 @@ TEST_F(ScreenRendererTest, AChangeInAnyColumnIsFoundOnAnyWidth) {
 
 TEST_F(ScreenRendererTest, BlackIsSentAsAColourNotAsTheTerminalDefault) {
   VTermScreen terminal(25, 80);
-  screen.Clear();
+  screen_.Clear();
   RenderAndCompare(terminal);
   EXPECT_EQ(terminal.Cell(10, 10).background, 0);
   EXPECT_EQ(terminal.Cell(10, 10).foreground, 7);
@@ -200,13 +200,13 @@ TEST_F(ScreenRendererTest, ALargerTerminalShowsTheGridInItsTopLeftCorner) {
 TEST_F(ScreenRendererTest, ANarrowTerminalShowsTheColumnsThatFitWithoutWrapping) {
   VTermScreen terminal(25, 50);
   Banner();
-  screen.Print(std::string(80, 'n'));
+  screen_.Print(std::string(80, 'n'));
   RenderAndCompare(terminal);
   EXPECT_EQ(terminal.RowText(4), std::string(50, 'n'));
   EXPECT_EQ(terminal.RowText(5), "");
   EXPECT_EQ(terminal.RowsScrolledOff(), 0);
-  screen.LineEnd();
-  screen.Print("next");
+  screen_.LineEnd();
+  screen_.Print("next");
   RenderAndCompare(terminal);
   EXPECT_EQ(terminal.RowText(5), "next");
 }
@@ -215,16 +215,16 @@ TEST_F(ScreenRendererTest, AVeryShortTerminalKeepsTheCursorRowInView) {
   VTermScreen terminal(7, 80);
   Banner();
   RenderAndCompare(terminal, 1);
-  screen.SetView(7, 25);
+  screen_.SetView(7, 25);
   for (int line = 1; line <= 10; ++line) {
-    screen.Print("line " + std::to_string(line));
-    screen.LineEnd();
+    screen_.Print("line " + std::to_string(line));
+    screen_.LineEnd();
   }
   // The cursor is on row 17 and the view follows it down.
   RenderAndCompare(terminal, 11);
   EXPECT_EQ(terminal.RowText(6), "line 10");
   EXPECT_EQ(terminal.RowsScrolledOff(), 0);
-  screen.SetView(1, 25);
+  screen_.SetView(1, 25);
   RenderAndCompare(terminal, 1);
 }
 
@@ -233,10 +233,10 @@ TEST_F(ScreenRendererTest, AVeryShortTerminalKeepsTheCursorRowInView) {
 // top while the first lines come, its bottom once they scroll.
 TEST_F(ScreenRendererTest, AShortTerminalKeepsTheRowsAboveTheRegionInView) {
   struct Case {
-    int terminal_rows;
-    int lines;       // printed in the region 7 to 25, each with its line end
-    int window_top;  // the model row on the terminal's row 7
-    int cursor_row;  // the terminal's row of the model's cursor
+    int terminalRows;
+    int lines;      // printed in the region 7 to 25, each with its line end
+    int windowTop;  // the model row on the terminal's row 7
+    int cursorRow;  // the terminal's row of the model's cursor
   };
   const Case cases[] = {
       {24, 3, 7, 10},   // the demo's three areas: nothing of the region hidden yet
@@ -247,27 +247,27 @@ TEST_F(ScreenRendererTest, AShortTerminalKeepsTheRowsAboveTheRegionInView) {
       {8, 40, 24, 8},  {20, 10, 7, 17},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("rows " + std::to_string(c.terminal_rows) + ", lines " + std::to_string(c.lines));
+    SCOPED_TRACE("rows " + std::to_string(c.terminalRows) + ", lines " + std::to_string(c.lines));
     ScreenRenderer fresh;
-    screen = ScreenModel();
+    screen_ = ScreenModel();
     Banner();
-    screen.SetColor(15, 0);
-    screen.Print("Reading Config File...");
-    screen.LineEnd();
-    screen.Print("Colorizing LIST.TXT");
-    screen.LineEnd();
-    screen.SetView(7, 25);
+    screen_.SetColor(15, 0);
+    screen_.Print("Reading Config File...");
+    screen_.LineEnd();
+    screen_.Print("Colorizing LIST.TXT");
+    screen_.LineEnd();
+    screen_.SetView(7, 25);
     for (int line = 1; line <= c.lines; ++line) {
-      screen.Print("Current Area: " + std::to_string(line));
-      screen.LineEnd();
+      screen_.Print("Current Area: " + std::to_string(line));
+      screen_.LineEnd();
     }
-    VTermScreen terminal(c.terminal_rows, 80);
-    std::swap(renderer, fresh);
-    RenderAndCompare(terminal, c.window_top, 6);
+    VTermScreen terminal(c.terminalRows, 80);
+    std::swap(renderer_, fresh);
+    RenderAndCompare(terminal, c.windowTop, 6);
     EXPECT_EQ(terminal.RowText(1), kTitleRow);
     EXPECT_EQ(terminal.RowText(5), "Colorizing LIST.TXT");
-    terminal.Feed(renderer.Handback());
-    EXPECT_EQ(terminal.CursorRow(), c.cursor_row);
+    terminal.Feed(renderer_.Handback());
+    EXPECT_EQ(terminal.CursorRow(), c.cursorRow);
     EXPECT_EQ(terminal.RowsScrolledOff(), 0);
   }
 }
@@ -276,10 +276,10 @@ TEST_F(ScreenRendererTest, AShortTerminalFollowsTheRegionFrameByFrame) {
   VTermScreen terminal(24, 80);
   Banner();
   RenderAndCompare(terminal, 1);  // the region is rows 1 to 24: all of it fits
-  screen.SetView(7, 25);
+  screen_.SetView(7, 25);
   for (int line = 1; line <= 30; ++line) {
-    screen.Print("line " + std::to_string(line));
-    screen.LineEnd();
+    screen_.Print("line " + std::to_string(line));
+    screen_.LineEnd();
     RenderAndCompare(terminal, line < 18 ? 7 : 8, 6);
   }
   EXPECT_EQ(terminal.RowText(23), "line 30");
@@ -291,24 +291,24 @@ TEST_F(ScreenRendererTest, AnInvalidatedTerminalIsClearedAndRedrawn) {
   Banner();
   RenderAndCompare(terminal);
   terminal.Feed(CursorTo(5, 5) + "garbage from a resize");
-  renderer.Invalidate();
+  renderer_.Invalidate();
   RenderAndCompare(terminal);
   EXPECT_EQ(terminal.RowText(5), "");
 }
 
 TEST_F(ScreenRendererTest, ResizingBetweenFramesRedraws) {
   Banner();
-  EXPECT_NE(renderer.Frame(screen, {25, 80}), "");
+  EXPECT_NE(renderer_.Frame(screen_, {25, 80}), "");
   VTermScreen narrow(20, 60);  // sees only the frame after the resize
   RenderAndCompare(narrow, 1);
 }
 
 TEST_F(ScreenRendererTest, HandbackShowsTheCursorBelowTheLastMessageWithAttributesReset) {
   struct Case {
-    std::string last_text;
-    bool line_end;
-    int terminal_rows;
-    int cursor_row;
+    std::string lastText;
+    bool lineEnd;
+    int terminalRows;
+    int cursorRow;
     int scrolled;
   };
   const Case cases[] = {
@@ -319,33 +319,33 @@ TEST_F(ScreenRendererTest, HandbackShowsTheCursorBelowTheLastMessageWithAttribut
   for (const Case& c : cases) {
     ScreenModel model;
     ScreenRenderer fresh;
-    VTermScreen terminal(c.terminal_rows, 80);
+    VTermScreen terminal(c.terminalRows, 80);
     model.Clear();
     for (int i = 0; i < 4; ++i) model.LineEnd();
     model.SetColor(12, 0);
-    model.Print(c.last_text);
-    if (c.line_end) model.LineEnd();
-    terminal.Feed(fresh.Frame(model, {c.terminal_rows, 80}));
+    model.Print(c.lastText);
+    if (c.lineEnd) model.LineEnd();
+    terminal.Feed(fresh.Frame(model, {c.terminalRows, 80}));
     terminal.Feed(fresh.Handback());
-    EXPECT_TRUE(terminal.CursorVisible()) << c.last_text;
-    EXPECT_EQ(terminal.CursorRow(), c.cursor_row) << c.last_text << c.line_end;
+    EXPECT_TRUE(terminal.CursorVisible()) << c.lastText;
+    EXPECT_EQ(terminal.CursorRow(), c.cursorRow) << c.lastText << c.lineEnd;
     EXPECT_EQ(terminal.CursorColumn(), 1);
     terminal.Feed("$");
-    EXPECT_EQ(terminal.Cell(c.cursor_row, 1).foreground, VTermCell::kDefaultColor);
-    EXPECT_EQ(terminal.Cell(c.cursor_row, 1).background, VTermCell::kDefaultColor);
+    EXPECT_EQ(terminal.Cell(c.cursorRow, 1).foreground, VTermCell::kDefaultColor);
+    EXPECT_EQ(terminal.Cell(c.cursorRow, 1).background, VTermCell::kDefaultColor);
   }
 }
 
 TEST_F(ScreenRendererTest, HandbackScrollsTheTerminalWhenTheRowBelowIsPastItsBottom) {
   VTermScreen terminal(25, 80);
-  screen.Clear();
-  screen.SetView(7, 25);
+  screen_.Clear();
+  screen_.SetView(7, 25);
   for (int line = 1; line <= 19; ++line) {
-    screen.Print("line " + std::to_string(line));
-    if (line < 19) screen.LineEnd();
+    screen_.Print("line " + std::to_string(line));
+    if (line < 19) screen_.LineEnd();
   }
   RenderAndCompare(terminal);
-  terminal.Feed(renderer.Handback());
+  terminal.Feed(renderer_.Handback());
   EXPECT_EQ(terminal.RowsScrolledOff(), 1);
   EXPECT_EQ(terminal.RowText(24), "line 19");
   EXPECT_EQ(terminal.CursorRow(), 25);
@@ -355,26 +355,26 @@ TEST_F(ScreenRendererTest, HandbackScrollsTheTerminalWhenTheRowBelowIsPastItsBot
 TEST_F(ScreenRendererTest, RandomOperationsStayInStepWithTheModel) {
   std::mt19937 random(20240611);
   VTermScreen terminal(25, 80);
-  screen.Clear();
+  screen_.Clear();
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   for (int step = 0; step < 400; ++step) {
     switch (pick(8)) {
       case 0:
-        screen.SetColor(pick(32), pick(16));
+        screen_.SetColor(pick(32), pick(16));
         break;
       case 1: {
         const int top = 1 + pick(25);
-        screen.SetView(top, top + pick(26 - top));
+        screen_.SetView(top, top + pick(26 - top));
         break;
       }
       case 2:
-        if (pick(10) == 0) screen.Clear();
+        if (pick(10) == 0) screen_.Clear();
         break;
       default: {
         std::string text;
         for (int n = pick(100); n > 0; --n) text += static_cast<char>(pick(256));
-        screen.Print(text);
-        if (pick(2)) screen.LineEnd();
+        screen_.Print(text);
+        if (pick(2)) screen_.LineEnd();
       }
     }
     if (pick(5) == 0) {

@@ -33,74 +33,74 @@ static_assert(sizeof(kCredit) == 35);
 class TextConsoleTest : public ::testing::Test {
  protected:
   void Start(bool redirected = false) {
-    terminal.SetStandardOutputIsTerminal(!redirected);
-    console.ConsoleStart();
+    terminal_.SetStandardOutputIsTerminal(!redirected);
+    console_.ConsoleStart();
   }
 
   void Banner() {
-    console.ConsoleClear();
-    console.ConsoleSetColor(13, 0);
-    console.ConsolePrint(TextSpaces(27));
-    console.ConsolePrintLine(kTitle);
-    console.ConsoleSetColor(10, 0);
-    console.ConsolePrint(TextSpaces(23));
-    console.ConsolePrintLine(kCredit);
-    console.ConsoleSetColor(8, 0);
-    console.ConsolePrint(TextRepeat(80, 0xCD));
-    console.ConsolePrintLine("");
+    console_.ConsoleClear();
+    console_.ConsoleSetColor(13, 0);
+    console_.ConsolePrint(TextSpaces(27));
+    console_.ConsolePrintLine(kTitle);
+    console_.ConsoleSetColor(10, 0);
+    console_.ConsolePrint(TextSpaces(23));
+    console_.ConsolePrintLine(kCredit);
+    console_.ConsoleSetColor(8, 0);
+    console_.ConsolePrint(TextRepeat(80, 0xCD));
+    console_.ConsolePrintLine("");
   }
 
-  std::chrono::nanoseconds Elapsed() { return clock.Now() - start_time; }
+  std::chrono::nanoseconds Elapsed() { return clock_.Now() - startTime_; }
 
-  platform::FakeTerminal terminal;
-  platform::FakeClock clock;
-  platform::FakeKeyboard keyboard{clock};
-  platform::FakeSound sound{clock};
-  TextConsole console{terminal, keyboard, clock, sound, TextConsole::Frames::kOnDemand};
-  const std::chrono::nanoseconds start_time = clock.Now();
+  platform::FakeTerminal terminal_;
+  platform::FakeClock clock_;
+  platform::FakeKeyboard keyboard_{clock_};
+  platform::FakeSound sound_{clock_};
+  TextConsole console_{terminal_, keyboard_, clock_, sound_, TextConsole::Frames::kOnDemand};
+  const std::chrono::nanoseconds startTime_ = clock_.Now();
 };
 
 TEST_F(TextConsoleTest, StartChoosesConsoleModeForATerminal) {
   Start();
-  EXPECT_FALSE(console.Redirected());
-  EXPECT_TRUE(terminal.InSession());
-  EXPECT_TRUE(terminal.WatchingResize());
-  EXPECT_TRUE(keyboard.Watching());
-  EXPECT_TRUE(keyboard.WholeRun());
-  console.ConsoleFinish();
-  EXPECT_FALSE(terminal.InSession());
-  EXPECT_FALSE(keyboard.Watching());
+  EXPECT_FALSE(console_.Redirected());
+  EXPECT_TRUE(terminal_.InSession());
+  EXPECT_TRUE(terminal_.WatchingResize());
+  EXPECT_TRUE(keyboard_.Watching());
+  EXPECT_TRUE(keyboard_.WholeRun());
+  console_.ConsoleFinish();
+  EXPECT_FALSE(terminal_.InSession());
+  EXPECT_FALSE(keyboard_.Watching());
 }
 
 TEST_F(TextConsoleTest, StartChoosesRedirectedModeForAFileOrPipe) {
   Start(/*redirected=*/true);
-  EXPECT_TRUE(console.Redirected());
-  EXPECT_TRUE(terminal.InSession());
-  EXPECT_FALSE(terminal.WatchingResize());
-  EXPECT_TRUE(keyboard.Watching());
-  EXPECT_FALSE(keyboard.WholeRun());
+  EXPECT_TRUE(console_.Redirected());
+  EXPECT_TRUE(terminal_.InSession());
+  EXPECT_FALSE(terminal_.WatchingResize());
+  EXPECT_TRUE(keyboard_.Watching());
+  EXPECT_FALSE(keyboard_.WholeRun());
 }
 
 TEST_F(TextConsoleTest, TheTerminalIsUntouchedUntilTheFirstDrawing) {
   Start();
-  console.ConsoleSetColor(12, 0);
-  console.ConsoleSetView(7, 25);
-  console.ConsolePrint("");
-  console.ConsoleWait(1);
-  console.ConsoleFinish();
-  EXPECT_EQ(terminal.Output(), "");
+  console_.ConsoleSetColor(12, 0);
+  console_.ConsoleSetView(7, 25);
+  console_.ConsolePrint("");
+  console_.ConsoleWait(1);
+  console_.ConsoleFinish();
+  EXPECT_EQ(terminal_.Output(), "");
 }
 
 TEST_F(TextConsoleTest, TheBannerReachesTheTerminalAsTheModelHasIt) {
   if (!testing::VTermAvailable()) GTEST_SKIP() << "built without libvterm";
   Start();
   Banner();
-  console.ConsolePrintLine("Reading Config File...");
-  console.ConsoleSetView(7, 25);
-  EXPECT_EQ(terminal.Output(), "");  // frames only on demand in this fixture
-  console.FlushScreen();
+  console_.ConsolePrintLine("Reading Config File...");
+  console_.ConsoleSetView(7, 25);
+  EXPECT_EQ(terminal_.Output(), "");  // frames only on demand in this fixture
+  console_.FlushScreen();
   testing::VTermScreen shown(25, 80);
-  shown.Feed(terminal.Output());
+  shown.Feed(terminal_.Output());
   EXPECT_EQ(shown.RowText(1), std::string(27, ' ') + kTitle);
   EXPECT_EQ(shown.Cell(1, 28).foreground, 13);  // bright magenta
   EXPECT_EQ(shown.RowText(2), std::string(23, ' ') + kCredit);
@@ -110,9 +110,9 @@ TEST_F(TextConsoleTest, TheBannerReachesTheTerminalAsTheModelHasIt) {
   EXPECT_EQ(shown.RowText(5), "");
   EXPECT_FALSE(shown.CursorVisible());
 
-  console.ConsoleFinish();
+  console_.ConsoleFinish();
   testing::VTermScreen after(25, 80);
-  after.Feed(terminal.Output());
+  after.Feed(terminal_.Output());
   EXPECT_TRUE(after.CursorVisible());
   EXPECT_EQ(after.CursorRow(), 7);
   EXPECT_EQ(after.CursorColumn(), 1);
@@ -121,85 +121,85 @@ TEST_F(TextConsoleTest, TheBannerReachesTheTerminalAsTheModelHasIt) {
 
 TEST_F(TextConsoleTest, ABellInATextRingsAfterTheBytesBeforeItAreShown) {
   Start();
-  console.ConsoleClear();
-  console.ConsolePrint(
+  console_.ConsoleClear();
+  console_.ConsolePrint(
       "before\x07"
       "after");
-  const std::vector<std::string> writes = terminal.Writes();
+  const std::vector<std::string> writes = terminal_.Writes();
   ASSERT_EQ(writes.size(), 2u);
   EXPECT_NE(writes[0].find("before"), std::string::npos);
   EXPECT_EQ(writes[1], "\x07");
-  EXPECT_EQ(console.Screen().CursorColumn(), 12);
-  console.FlushScreen();
-  EXPECT_NE(terminal.Output().find("after"), std::string::npos);
+  EXPECT_EQ(console_.Screen().CursorColumn(), 12);
+  console_.FlushScreen();
+  EXPECT_NE(terminal_.Output().find("after"), std::string::npos);
 }
 
 TEST_F(TextConsoleTest, BeepWaitsForTheToneAndBringsTheScreenUpToDateFirst) {
   Start();
-  console.ConsoleClear();
-  console.ConsoleTone(300, 1);
+  console_.ConsoleClear();
+  console_.ConsoleTone(300, 1);
   EXPECT_EQ(Elapsed(), 0ns);  // the tone plays on its own
-  console.ConsolePrintLine("Error #62 Has Occured!");
-  console.ConsoleBeep();
+  console_.ConsolePrintLine("Error #62 Has Occured!");
+  console_.ConsoleBeep();
   EXPECT_EQ(Elapsed(), SoundPeriods(33));
-  const std::vector<std::string> writes = terminal.Writes();
+  const std::vector<std::string> writes = terminal_.Writes();
   ASSERT_EQ(writes.size(), 2u);
   EXPECT_NE(writes[0].find("Error #62"), std::string::npos);
   EXPECT_EQ(writes[1], "\x07");
-  EXPECT_EQ(sound.Events(), (std::vector<FakeSound::Event>{{start_time, 3977, SoundPeriods(33)}}));
+  EXPECT_EQ(sound_.Events(), (std::vector<FakeSound::Event>{{startTime_, 3977, SoundPeriods(33)}}));
 }
 
 TEST_F(TextConsoleTest, WaitsShowTheScreenFirst) {
   Start();
-  console.ConsoleClear();
-  console.ConsolePrint("Usage: VARNOX <Config File>");
-  console.ConsoleWait(4);
-  EXPECT_NE(terminal.Output().find("Usage"), std::string::npos);
+  console_.ConsoleClear();
+  console_.ConsolePrint("Usage: VARNOX <Config File>");
+  console_.ConsoleWait(4);
+  EXPECT_NE(terminal_.Output().find("Usage"), std::string::npos);
 }
 
 TEST_F(TextConsoleTest, AKeyDuringTheWaitEndsItAndStaysUnread) {
   Start();
-  keyboard.PressKeyNow();  // typed before the wait: does not count
-  keyboard.PressKeyAfter(2s);
-  console.ConsoleWait(4);
+  keyboard_.PressKeyNow();  // typed before the wait: does not count
+  keyboard_.PressKeyAfter(2s);
+  console_.ConsoleWait(4);
   EXPECT_EQ(Elapsed(), 2s);
-  EXPECT_EQ(keyboard.KeysWaiting(), 2);
+  EXPECT_EQ(keyboard_.KeysWaiting(), 2);
 }
 
 TEST_F(TextConsoleTest, RedirectedOutputBytes) {
   Start(/*redirected=*/true);
   Banner();
-  console.ConsoleSetView(7, 25);
-  console.ConsoleSetView(0, 99);  // no effect, not even its check
-  console.ConsoleSetColor(10, 0);
-  console.ConsoleBeep();
-  console.ConsolePrintLine("");
-  console.ConsolePrintLine("Usage: VARNOX <Config File>");
-  console.ConsoleWait(4);
-  console.ConsoleFinish();
-  EXPECT_EQ(terminal.Output(), std::string(27, ' ') + kTitle + "\r\n" + std::string(23, ' ') +
-                                   kCredit + "\r\n" + std::string(80, '\xCD') + "\r\n" +
-                                   "\x07\r\nUsage: VARNOX <Config File>\r\n");
-  EXPECT_RAISES(5, console.ConsoleSetColor(32, 0));
+  console_.ConsoleSetView(7, 25);
+  console_.ConsoleSetView(0, 99);  // no effect, not even its check
+  console_.ConsoleSetColor(10, 0);
+  console_.ConsoleBeep();
+  console_.ConsolePrintLine("");
+  console_.ConsolePrintLine("Usage: VARNOX <Config File>");
+  console_.ConsoleWait(4);
+  console_.ConsoleFinish();
+  EXPECT_EQ(terminal_.Output(), std::string(27, ' ') + kTitle + "\r\n" + std::string(23, ' ') +
+                                    kCredit + "\r\n" + std::string(80, '\xCD') + "\r\n" +
+                                    "\x07\r\nUsage: VARNOX <Config File>\r\n");
+  EXPECT_RAISES(5, console_.ConsoleSetColor(32, 0));
 }
 
 TEST_F(TextConsoleTest, RedirectedPrintsKeepTheirBellAndEscapeBytes) {
   Start(/*redirected=*/true);
-  console.ConsolePrint("a\x07\x1B[0m\x0C");
-  console.ConsoleFinish();
-  EXPECT_EQ(terminal.Output(), "a\x07\x1B[0m\x0C");
+  console_.ConsolePrint("a\x07\x1B[0m\x0C");
+  console_.ConsoleFinish();
+  EXPECT_EQ(terminal_.Output(), "a\x07\x1B[0m\x0C");
 }
 
 TEST_F(TextConsoleTest, RedirectedLinesGoOutInOneWriteEach) {
   Start(/*redirected=*/true);
-  console.ConsoleSetColor(9, 0);
-  console.ConsolePrint("Current Area: ");
-  console.ConsoleSetColor(11, 0);
-  console.ConsolePrintLine("Games");
-  console.ConsolePrint(TextRepeat(80, 0xCD));
-  console.ConsolePrintLine("");
-  EXPECT_EQ(terminal.Writes(), (std::vector<std::string>{"Current Area: Games\r\n",
-                                                         std::string(80, '\xCD') + "\r\n"}));
+  console_.ConsoleSetColor(9, 0);
+  console_.ConsolePrint("Current Area: ");
+  console_.ConsoleSetColor(11, 0);
+  console_.ConsolePrintLine("Games");
+  console_.ConsolePrint(TextRepeat(80, 0xCD));
+  console_.ConsolePrintLine("");
+  EXPECT_EQ(terminal_.Writes(), (std::vector<std::string>{"Current Area: Games\r\n",
+                                                          std::string(80, '\xCD') + "\r\n"}));
 }
 
 // What a print leaves without a line end goes out before anything that must not find it
@@ -221,7 +221,7 @@ TEST_F(TextConsoleTest, RedirectedPartOfALineGoesOutBeforeBellWaitRawBytesAndEnd
     SCOPED_TRACE(c.name);
     platform::FakeTerminal redirected;
     redirected.SetStandardOutputIsTerminal(false);
-    TextConsole quiet(redirected, keyboard, clock, sound, TextConsole::Frames::kOnDemand);
+    TextConsole quiet(redirected, keyboard_, clock_, sound_, TextConsole::Frames::kOnDemand);
     quiet.ConsoleStart();
     quiet.ConsolePrint("part");
     EXPECT_EQ(redirected.Output(), "");
@@ -235,7 +235,7 @@ TEST_F(TextConsoleTest, FailedWritesAreDropped) {
     platform::FakeTerminal failing;
     failing.SetStandardOutputIsTerminal(!redirected);
     failing.SetFailWrites(true);
-    TextConsole quiet(failing, keyboard, clock, sound, TextConsole::Frames::kOnDemand);
+    TextConsole quiet(failing, keyboard_, clock_, sound_, TextConsole::Frames::kOnDemand);
     quiet.ConsoleStart();
     quiet.ConsoleClear();
     EXPECT_NO_RAISE(quiet.ConsolePrintLine("lost"));
@@ -247,14 +247,14 @@ TEST_F(TextConsoleTest, FailedWritesAreDropped) {
 
 TEST_F(TextConsoleTest, BadArgumentsRaiseFiveAndChangeNothing) {
   Start();
-  console.ConsoleSetColor(14, 0);
-  console.ConsoleSetView(7, 25);
-  EXPECT_RAISES(5, console.ConsoleSetColor(-1, 0));
-  EXPECT_RAISES(5, console.ConsoleSetColor(0, 16));
-  EXPECT_RAISES(5, console.ConsoleSetView(0, 10));
-  EXPECT_RAISES(5, console.ConsoleSetView(10, 26));
-  EXPECT_RAISES(5, console.ConsoleSetView(11, 10));
-  const ScreenModel screen = console.Screen();
+  console_.ConsoleSetColor(14, 0);
+  console_.ConsoleSetView(7, 25);
+  EXPECT_RAISES(5, console_.ConsoleSetColor(-1, 0));
+  EXPECT_RAISES(5, console_.ConsoleSetColor(0, 16));
+  EXPECT_RAISES(5, console_.ConsoleSetView(0, 10));
+  EXPECT_RAISES(5, console_.ConsoleSetView(10, 26));
+  EXPECT_RAISES(5, console_.ConsoleSetView(11, 10));
+  const ScreenModel screen = console_.Screen();
   EXPECT_EQ(screen.ForegroundColor(), 14);
   EXPECT_EQ(screen.RegionTop(), 7);
   EXPECT_EQ(screen.RegionBottom(), 25);
@@ -263,19 +263,19 @@ TEST_F(TextConsoleTest, BadArgumentsRaiseFiveAndChangeNothing) {
 TEST_F(TextConsoleTest, RawBytesLandOnTheScreenAndShowAtOnce) {
   Start();
   Banner();
-  console.ConsoleSetView(7, 25);
-  console.ConsoleSetColor(12, 0);
-  console.FlushScreen();
-  const size_t before = terminal.Output().size();
-  console.ConsoleWriteRaw(
+  console_.ConsoleSetView(7, 25);
+  console_.ConsoleSetColor(12, 0);
+  console_.FlushScreen();
+  const size_t before = terminal_.Output().size();
+  console_.ConsoleWriteRaw(
       "\r\nDisk full in line No line number in module VARNOX   at address "
       "1234:0005\r\n\x07");
-  const std::vector<std::string> writes = terminal.Writes();
+  const std::vector<std::string> writes = terminal_.Writes();
   ASSERT_GE(writes.size(), 2u);
   EXPECT_NE(writes[writes.size() - 2].find("Disk full"), std::string::npos);
   EXPECT_EQ(writes.back(), "\x07");
-  EXPECT_GT(terminal.Output().size(), before);
-  const ScreenModel screen = console.Screen();
+  EXPECT_GT(terminal_.Output().size(), before);
+  const ScreenModel screen = console_.Screen();
   EXPECT_EQ(screen.At(8, 1), (ScreenCell{'D', 0x07}));
   EXPECT_EQ(screen.CursorRow(), 9);
   EXPECT_EQ(screen.CursorColumn(), 1);
@@ -283,44 +283,44 @@ TEST_F(TextConsoleTest, RawBytesLandOnTheScreenAndShowAtOnce) {
 
 TEST_F(TextConsoleTest, RawBytesRedirectedAreWrittenUnchanged) {
   Start(/*redirected=*/true);
-  console.ConsoleWriteRaw("\r\nDisk full\x07\r\n");
-  EXPECT_EQ(terminal.Output(), "\r\nDisk full\x07\r\n");
+  console_.ConsoleWriteRaw("\r\nDisk full\x07\r\n");
+  EXPECT_EQ(terminal_.Output(), "\r\nDisk full\x07\r\n");
 }
 
 TEST_F(TextConsoleTest, KeyPromptSteps) {
   Start();
-  terminal.SetStandardInputIsTerminal(false);
-  EXPECT_FALSE(console.StandardStreamsAreTerminals());
-  terminal.SetStandardInputIsTerminal(true);
-  EXPECT_TRUE(console.StandardStreamsAreTerminals());
-  console.ConsoleWriteRaw("\r\nHit any key to return to system");
-  console.ConsolePause(500ms);
+  terminal_.SetStandardInputIsTerminal(false);
+  EXPECT_FALSE(console_.StandardStreamsAreTerminals());
+  terminal_.SetStandardInputIsTerminal(true);
+  EXPECT_TRUE(console_.StandardStreamsAreTerminals());
+  console_.ConsoleWriteRaw("\r\nHit any key to return to system");
+  console_.ConsolePause(500ms);
   EXPECT_EQ(Elapsed(), 500ms);
-  console.ConsoleDiscardKeys();
-  console.ConsoleReadKey();
-  EXPECT_EQ(keyboard.Discards(), 1);
-  EXPECT_EQ(keyboard.KeysRead(), 1);
+  console_.ConsoleDiscardKeys();
+  console_.ConsoleReadKey();
+  EXPECT_EQ(keyboard_.Discards(), 1);
+  EXPECT_EQ(keyboard_.KeysRead(), 1);
 }
 
 TEST_F(TextConsoleTest, FinishSilencesATone) {
   Start();
-  console.ConsoleTone(300, 10);
-  clock.Advance(100ms);
-  console.ConsoleFinish();
-  ASSERT_EQ(sound.Events().size(), 2u);
-  EXPECT_EQ(sound.Events()[1].divisor, 0);
-  console.ConsoleFinish();  // only once
-  EXPECT_EQ(sound.Events().size(), 2u);
+  console_.ConsoleTone(300, 10);
+  clock_.Advance(100ms);
+  console_.ConsoleFinish();
+  ASSERT_EQ(sound_.Events().size(), 2u);
+  EXPECT_EQ(sound_.Events()[1].divisor, 0);
+  console_.ConsoleFinish();  // only once
+  EXPECT_EQ(sound_.Events().size(), 2u);
 }
 
 TEST_F(TextConsoleTest, AResizedTerminalIsRedrawnWhole) {
   Start();
   Banner();
-  console.FlushScreen();
-  const size_t before = terminal.Writes().size();
-  terminal.Resize({30, 100});
-  console.FlushScreen();
-  const std::vector<std::string> writes = terminal.Writes();
+  console_.FlushScreen();
+  const size_t before = terminal_.Writes().size();
+  terminal_.Resize({30, 100});
+  console_.FlushScreen();
+  const std::vector<std::string> writes = terminal_.Writes();
   ASSERT_EQ(writes.size(), before + 1);
   EXPECT_NE(writes.back().find(kClearScreen), std::string::npos);
   EXPECT_NE(writes.back().find("The Pralund"), std::string::npos);
@@ -332,46 +332,46 @@ TEST_F(TextConsoleTest, AResumedRunTakesTheTerminalBack) {
   if (!testing::VTermAvailable()) GTEST_SKIP() << "built without libvterm";
   Start();
   Banner();
-  console.FlushScreen();
+  console_.FlushScreen();
   testing::VTermScreen screen(25, 80);
-  screen.Feed(terminal.Output());
+  screen.Feed(terminal_.Output());
   screen.Feed(kShowCursor + "\r\n[1]+  Stopped\r\n$ fg\r\n");
-  const size_t before = terminal.Writes().size();
-  terminal.Resume();
-  console.FlushScreen();
-  EXPECT_EQ(keyboard.Resumes(), 1);
-  ASSERT_EQ(terminal.Writes().size(), before + 1);
-  screen.Feed(terminal.Writes().back());
+  const size_t before = terminal_.Writes().size();
+  terminal_.Resume();
+  console_.FlushScreen();
+  EXPECT_EQ(keyboard_.Resumes(), 1);
+  ASSERT_EQ(terminal_.Writes().size(), before + 1);
+  screen.Feed(terminal_.Writes().back());
   EXPECT_FALSE(screen.CursorVisible());
   EXPECT_EQ(screen.RowText(1), std::string(27, ' ') + kTitle);
   EXPECT_EQ(screen.RowText(2), std::string(23, ' ') + kCredit);
   for (int row = 4; row <= 25; ++row) EXPECT_EQ(screen.RowText(row), "") << row;
-  console.FlushScreen();
-  EXPECT_EQ(terminal.Writes().size(), before + 1);  // once
-  EXPECT_EQ(keyboard.Resumes(), 1);
+  console_.FlushScreen();
+  EXPECT_EQ(terminal_.Writes().size(), before + 1);  // once
+  EXPECT_EQ(keyboard_.Resumes(), 1);
 }
 
 TEST_F(TextConsoleTest, ARedirectedRunWritesNothingWhenResumed) {
   Start(/*redirected=*/true);
   Banner();
-  const std::string before = terminal.Output();
-  terminal.Resume();
-  console.FlushScreen();
-  console.ConsoleWait(1);
-  EXPECT_EQ(terminal.Output(), before);
-  EXPECT_EQ(keyboard.Resumes(), 0);
+  const std::string before = terminal_.Output();
+  terminal_.Resume();
+  console_.FlushScreen();
+  console_.ConsoleWait(1);
+  EXPECT_EQ(terminal_.Output(), before);
+  EXPECT_EQ(keyboard_.Resumes(), 0);
 }
 
 TEST_F(TextConsoleTest, TheEmergencyRestoreFollowsTheCursor) {
   Start();
   Banner();
-  console.FlushScreen();
-  EXPECT_EQ(terminal.EmergencyRestore(), kCancel + Sgr(kReset) + CursorTo(4) + kShowCursor);
-  console.ConsolePrint("Reading");
-  console.FlushScreen();
-  EXPECT_EQ(terminal.EmergencyRestore(), kCancel + Sgr(kReset) + CursorTo(5) + kShowCursor);
-  console.ConsoleFinish();
-  EXPECT_EQ(terminal.EmergencyRestore(), "");
+  console_.FlushScreen();
+  EXPECT_EQ(terminal_.EmergencyRestore(), kCancel + Sgr(kReset) + CursorTo(4) + kShowCursor);
+  console_.ConsolePrint("Reading");
+  console_.FlushScreen();
+  EXPECT_EQ(terminal_.EmergencyRestore(), kCancel + Sgr(kReset) + CursorTo(5) + kShowCursor);
+  console_.ConsoleFinish();
+  EXPECT_EQ(terminal_.EmergencyRestore(), "");
 }
 
 // A console paced as the program's is, by the pacer's own thread, on fake host objects.

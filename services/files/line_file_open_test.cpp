@@ -21,32 +21,32 @@ constexpr auto kOut = FileMode::kOutput;
 class TwoRuns : public ::testing::Test {
  protected:
   void SetUp() override {
-    host.AddFile("/LIST.TXT", "list\r\n");
-    host.AddFile("/HEAD.TXT", "head\r\n");
-    host.AddFile("/OUT.ANS", "old output\r\n");
-    host.AddFile("/MINE.ANS", "keep\r\n");
+    host_.AddFile("/LIST.TXT", "list\r\n");
+    host_.AddFile("/HEAD.TXT", "head\r\n");
+    host_.AddFile("/OUT.ANS", "old output\r\n");
+    host_.AddFile("/MINE.ANS", "keep\r\n");
   }
 
   // Nothing that the second run did reached the host: no file emptied, written or made.
   void ExpectSecondTouchedNothing() {
-    for (const auto& call : host.Calls()) {
+    for (const auto& call : host_.Calls()) {
       EXPECT_NE(call.operation, Op::kTruncate) << call.path;
       EXPECT_NE(call.operation, Op::kWrite) << call.path;
     }
-    EXPECT_EQ(host.Contents("/MINE.ANS"), "keep\r\n");
-    EXPECT_FALSE(second.AnyOpen());
+    EXPECT_EQ(host_.Contents("/MINE.ANS"), "keep\r\n");
+    EXPECT_FALSE(second_.AnyOpen());
   }
 
-  FakeFileSystem host;
-  LineFileTable first{host};
-  LineFileTable second{host};
+  FakeFileSystem host_;
+  LineFileTable first_{host_};
+  LineFileTable second_{host_};
 };
 
 TEST_F(TwoRuns, WhatTheOtherRunHoldsIsRefusedWith70) {
-  first.LineFileOpen("\\LIST.TXT", 1, kIn);
-  first.LineFileOpen("\\HEAD.TXT", 3, kIn);
-  first.LineFileOpen("\\OUT.ANS", 2, kOut);
-  host.ClearCalls();
+  first_.LineFileOpen("\\LIST.TXT", 1, kIn);
+  first_.LineFileOpen("\\HEAD.TXT", 3, kIn);
+  first_.LineFileOpen("\\OUT.ANS", 2, kOut);
+  host_.ClearCalls();
   const struct {
     const char* path;
     FileMode mode;
@@ -57,74 +57,74 @@ TEST_F(TwoRuns, WhatTheOtherRunHoldsIsRefusedWith70) {
       {"\\HEAD.TXT", kOut},  // its inputs, to write
   };
   for (const auto& c : refused) {
-    EXPECT_RAISES(70, second.LineFileOpen(c.path, 2, c.mode)) << c.path;
+    EXPECT_RAISES(70, second_.LineFileOpen(c.path, 2, c.mode)) << c.path;
   }
   ExpectSecondTouchedNothing();
-  EXPECT_EQ(host.Contents("/OUT.ANS"), "old output\r\n");
-  EXPECT_EQ(host.OpenHandles(), 4u);  // the output's old file, held, and its new one
+  EXPECT_EQ(host_.Contents("/OUT.ANS"), "old output\r\n");
+  EXPECT_EQ(host_.OpenHandles(), 4u);  // the output's old file, held, and its new one
 
   // Reading what the first run only reads is fine.
-  second.LineFileOpen("\\LIST.TXT", 1, kIn);
-  second.LineFileOpen("\\HEAD.TXT", 3, kIn);
-  EXPECT_EQ(second.LineFileReadLine(1), Text("list"));
+  second_.LineFileOpen("\\LIST.TXT", 1, kIn);
+  second_.LineFileOpen("\\HEAD.TXT", 3, kIn);
+  EXPECT_EQ(second_.LineFileReadLine(1), Text("list"));
 }
 
 TEST_F(TwoRuns, TheLocksGoWithTheirFiles) {
-  first.LineFileOpen("\\LIST.TXT", 1, kIn);
-  first.LineFileOpen("\\OUT.ANS", 2, kOut);
-  first.LineFileWriteLine(2, "new output");
-  first.LineFileClose(1);
-  second.LineFileOpen("\\LIST.TXT", 2, kOut);  // no longer read
-  EXPECT_RAISES(70, second.LineFileOpen("\\OUT.ANS", 3, kIn));
-  first.LineFileCloseAll();
-  second.LineFileOpen("\\OUT.ANS", 3, kIn);
-  EXPECT_EQ(second.LineFileReadLine(3), Text("new output"));
+  first_.LineFileOpen("\\LIST.TXT", 1, kIn);
+  first_.LineFileOpen("\\OUT.ANS", 2, kOut);
+  first_.LineFileWriteLine(2, "new output");
+  first_.LineFileClose(1);
+  second_.LineFileOpen("\\LIST.TXT", 2, kOut);  // no longer read
+  EXPECT_RAISES(70, second_.LineFileOpen("\\OUT.ANS", 3, kIn));
+  first_.LineFileCloseAll();
+  second_.LineFileOpen("\\OUT.ANS", 3, kIn);
+  EXPECT_EQ(second_.LineFileReadLine(3), Text("new output"));
 }
 
 TEST_F(TwoRuns, AnOpenOfTheSameFileByThisRunDoesNotDropItsLock) {
-  first.LineFileOpen("\\LIST.TXT", 1, kIn);
-  first.LineFileOpen("\\LIST.TXT", 3, kIn);  // the list is also the header
-  first.LineFileClose(3);
-  EXPECT_RAISES(70, second.LineFileOpen("\\LIST.TXT", 2, kOut));
+  first_.LineFileOpen("\\LIST.TXT", 1, kIn);
+  first_.LineFileOpen("\\LIST.TXT", 3, kIn);  // the list is also the header
+  first_.LineFileClose(3);
+  EXPECT_RAISES(70, second_.LineFileOpen("\\LIST.TXT", 2, kOut));
   ExpectSecondTouchedNothing();
 }
 
 TEST_F(TwoRuns, ALockTakenBetweenTheProbeAndTheLockIsFound) {
-  host.BeforeCall(Op::kLock, [&] { first.LineFileOpen("\\OUT.ANS", 2, kOut); });
-  EXPECT_RAISES(70, second.LineFileOpen("\\OUT.ANS", 2, kOut));
+  host_.BeforeCall(Op::kLock, [&] { first_.LineFileOpen("\\OUT.ANS", 2, kOut); });
+  EXPECT_RAISES(70, second_.LineFileOpen("\\OUT.ANS", 2, kOut));
   ExpectSecondTouchedNothing();
-  EXPECT_EQ(host.OpenHandles(), 2u);  // the first run's old file and new one
+  EXPECT_EQ(host_.OpenHandles(), 2u);  // the first run's old file and new one
 }
 
 // An output that does not exist yet has nothing to lock: both runs finish, each putting a whole
 // list in place, and the last one's stays. A reader meanwhile finds no file or a whole list.
 TEST_F(TwoRuns, TwoNewOutputsBothFinishAndTheLastStays) {
-  first.LineFileOpen("\\NEW.ANS", 2, kOut);
-  second.LineFileOpen("\\NEW.ANS", 2, kOut);
-  first.LineFileWriteLine(2, "first list");
-  second.LineFileWriteLine(2, "second list");
-  LineFileTable reader(host);
+  first_.LineFileOpen("\\NEW.ANS", 2, kOut);
+  second_.LineFileOpen("\\NEW.ANS", 2, kOut);
+  first_.LineFileWriteLine(2, "first list");
+  second_.LineFileWriteLine(2, "second list");
+  LineFileTable reader(host_);
   EXPECT_RAISES(53, reader.LineFileOpen("\\NEW.ANS", 1, kIn));
-  first.LineFileClose(2);
-  EXPECT_EQ(host.Contents("/NEW.ANS"), "first list\r\n");
+  first_.LineFileClose(2);
+  EXPECT_EQ(host_.Contents("/NEW.ANS"), "first list\r\n");
   reader.LineFileOpen("\\NEW.ANS", 1, kIn);
-  second.LineFileClose(2);
-  EXPECT_EQ(host.Contents("/NEW.ANS"), "second list\r\n");
+  second_.LineFileClose(2);
+  EXPECT_EQ(host_.Contents("/NEW.ANS"), "second list\r\n");
   EXPECT_EQ(reader.LineFileReadLine(1), Text("first list"));  // the file it opened, whole
 
   // Whatever took the name meanwhile is replaced only by a file, never a directory.
-  first.LineFileOpen("\\DIR.ANS", 2, kOut);
-  host.AddDirectory("/DIR.ANS");
-  EXPECT_RAISES(75, first.LineFileClose(2));
-  EXPECT_EQ(host.NamesIn("/DIR.ANS"), std::vector<std::string>{});
+  first_.LineFileOpen("\\DIR.ANS", 2, kOut);
+  host_.AddDirectory("/DIR.ANS");
+  EXPECT_RAISES(75, first_.LineFileClose(2));
+  EXPECT_EQ(host_.NamesIn("/DIR.ANS"), std::vector<std::string>{});
 }
 
 TEST_F(TwoRuns, AHostWithoutLocksGuardsNothingAndFailsNothing) {
-  host.SetNoLocks();
-  first.LineFileOpen("\\OUT.ANS", 2, kOut);
-  second.LineFileOpen("\\OUT.ANS", 2, kOut);
-  second.LineFileOpen("\\NEW.ANS", 3, kOut);
-  EXPECT_EQ(host.OpenHandles(), 5u);  // two old files held, three new ones
+  host_.SetNoLocks();
+  first_.LineFileOpen("\\OUT.ANS", 2, kOut);
+  second_.LineFileOpen("\\OUT.ANS", 2, kOut);
+  second_.LineFileOpen("\\NEW.ANS", 3, kOut);
+  EXPECT_EQ(host_.OpenHandles(), 5u);  // two old files held, three new ones
 }
 
 TEST_F(TwoRuns, OnlyALockInTheWayFailsTheOpen) {
@@ -141,18 +141,18 @@ TEST_F(TwoRuns, OnlyALockInTheWayFailsTheOpen) {
     for (const char* path : {"\\OUT.ANS"}) {  // a new output takes no lock
       for (FileMode mode : {kIn, kOut}) {
         SCOPED_TRACE(std::string(path) + " " + platform::HostConditionName(c.condition));
-        host.FailCall(Op::kLock, c.condition);
+        host_.FailCall(Op::kLock, c.condition);
         if (c.refused) {
-          EXPECT_RAISES(70, second.LineFileOpen(path, 2, mode));
-          EXPECT_EQ(host.OpenHandles(), 0u);
+          EXPECT_RAISES(70, second_.LineFileOpen(path, 2, mode));
+          EXPECT_EQ(host_.OpenHandles(), 0u);
         } else {
-          second.LineFileOpen(path, 2, mode);
+          second_.LineFileOpen(path, 2, mode);
           // Nothing was locked, so nothing stands in the first run's way.
-          first.LineFileOpen(path, 2, mode);
-          first.LineFileCloseAll();
-          second.LineFileCloseAll();
+          first_.LineFileOpen(path, 2, mode);
+          first_.LineFileCloseAll();
+          second_.LineFileCloseAll();
         }
-        host.Remove("/NEW.ANS");
+        host_.Remove("/NEW.ANS");
       }
     }
   }

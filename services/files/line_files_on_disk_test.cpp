@@ -23,163 +23,163 @@ constexpr auto kOut = FileMode::kOutput;
 class LineFilesOnDisk : public ::testing::Test {
  protected:
   // A path to `relative` in the scratch directory, as a configuration would hold it.
-  Text At(const std::string& relative) const { return Text(scratch.Path() + "\\" + relative); }
+  Text At(const std::string& relative) const { return Text(scratch_.Path() + "\\" + relative); }
 
-  testing::ScratchDirectory scratch;
-  platform::PosixFileSystem host;
-  LineFileTable files{host};
+  testing::ScratchDirectory scratch_;
+  platform::PosixFileSystem host_;
+  LineFileTable files_{host_};
 };
 
 TEST_F(LineFilesOnDisk, AnExistingOutputFileKeepsItsBytesUntilItIsReplacedAtTheClose) {
-  scratch.WriteFile("out.txt", "old contents\r\n");
-  files.LineFileOpen(At("OUT.TXT"), 2, kOut);
-  files.LineFileWriteLine(2, "new");
-  files.LineFileWrite(2, Text(std::string(600, 'x')));
-  EXPECT_EQ(scratch.ReadFile("out.txt"), "old contents\r\n");
-  files.LineFileClose(2);
-  EXPECT_EQ(scratch.ReadFile("out.txt"), "new\r\n" + std::string(600, 'x'));
-  EXPECT_EQ(scratch.Names(), std::vector<std::string>{"out.txt"});
+  scratch_.WriteFile("out.txt", "old contents\r\n");
+  files_.LineFileOpen(At("OUT.TXT"), 2, kOut);
+  files_.LineFileWriteLine(2, "new");
+  files_.LineFileWrite(2, Text(std::string(600, 'x')));
+  EXPECT_EQ(scratch_.ReadFile("out.txt"), "old contents\r\n");
+  files_.LineFileClose(2);
+  EXPECT_EQ(scratch_.ReadFile("out.txt"), "new\r\n" + std::string(600, 'x'));
+  EXPECT_EQ(scratch_.Names(), std::vector<std::string>{"out.txt"});
 
   // A run that does not finish leaves it as it was, under the same mode.
-  std::filesystem::permissions(scratch.Path("out.txt"), std::filesystem::perms(0640));
-  files.LineFileOpen(At("out.txt"), 2, kOut);
-  files.LineFileWrite(2, Text(std::string(2000, 'y')));
-  files.LineFileDiscardAll();
-  EXPECT_EQ(scratch.ReadFile("out.txt"), "new\r\n" + std::string(600, 'x'));
-  EXPECT_EQ(scratch.Names(), std::vector<std::string>{"out.txt"});
+  std::filesystem::permissions(scratch_.Path("out.txt"), std::filesystem::perms(0640));
+  files_.LineFileOpen(At("out.txt"), 2, kOut);
+  files_.LineFileWrite(2, Text(std::string(2000, 'y')));
+  files_.LineFileDiscardAll();
+  EXPECT_EQ(scratch_.ReadFile("out.txt"), "new\r\n" + std::string(600, 'x'));
+  EXPECT_EQ(scratch_.Names(), std::vector<std::string>{"out.txt"});
 
-  files.LineFileOpen(At("out.txt"), 2, kOut);
-  files.LineFileClose(2);
-  EXPECT_EQ(scratch.ReadFile("out.txt"), "");
-  EXPECT_EQ(scratch.ModeOf("out.txt"), 0640);
+  files_.LineFileOpen(At("out.txt"), 2, kOut);
+  files_.LineFileClose(2);
+  EXPECT_EQ(scratch_.ReadFile("out.txt"), "");
+  EXPECT_EQ(scratch_.ModeOf("out.txt"), 0640);
 }
 
 // A symbolic link stays a link, the file it leads to replaced; a file with a second name is
 // written in place, so that both names keep showing one file.
 TEST_F(LineFilesOnDisk, LinksToTheOutputStayAsTheyWere) {
-  scratch.MakeDirectory("lists");
-  scratch.WriteFile("lists/night.ans", "old\r\n", 0600);
-  scratch.MakeSymlink("lists/night.ans", "out.ans");
-  files.LineFileOpen(At("out.ans"), 2, kOut);
-  files.LineFileWriteLine(2, "new");
-  files.LineFileClose(2);
-  EXPECT_EQ(std::filesystem::read_symlink(scratch.Path("out.ans")), "lists/night.ans");
-  EXPECT_EQ(scratch.ReadFile("lists/night.ans"), "new\r\n");
-  EXPECT_EQ(scratch.ModeOf("lists/night.ans"), 0600);
-  EXPECT_EQ(scratch.Names("lists"), std::vector<std::string>{"night.ans"});
+  scratch_.MakeDirectory("lists");
+  scratch_.WriteFile("lists/night.ans", "old\r\n", 0600);
+  scratch_.MakeSymlink("lists/night.ans", "out.ans");
+  files_.LineFileOpen(At("out.ans"), 2, kOut);
+  files_.LineFileWriteLine(2, "new");
+  files_.LineFileClose(2);
+  EXPECT_EQ(std::filesystem::read_symlink(scratch_.Path("out.ans")), "lists/night.ans");
+  EXPECT_EQ(scratch_.ReadFile("lists/night.ans"), "new\r\n");
+  EXPECT_EQ(scratch_.ModeOf("lists/night.ans"), 0600);
+  EXPECT_EQ(scratch_.Names("lists"), std::vector<std::string>{"night.ans"});
 
-  scratch.MakeHardLink("lists/night.ans", "second.ans");
-  files.LineFileOpen(At("second.ans"), 2, kOut);
-  files.LineFileWriteLine(2, "newer");
-  files.LineFileClose(2);
-  EXPECT_EQ(scratch.ReadFile("lists/night.ans"), "newer\r\n");
-  EXPECT_EQ(scratch.ReadFile("second.ans"), "newer\r\n");
-  EXPECT_EQ(files.FactsOf(2).inPlaceReason, InPlaceReason::kHardLinks);
+  scratch_.MakeHardLink("lists/night.ans", "second.ans");
+  files_.LineFileOpen(At("second.ans"), 2, kOut);
+  files_.LineFileWriteLine(2, "newer");
+  files_.LineFileClose(2);
+  EXPECT_EQ(scratch_.ReadFile("lists/night.ans"), "newer\r\n");
+  EXPECT_EQ(scratch_.ReadFile("second.ans"), "newer\r\n");
+  EXPECT_EQ(files_.FactsOf(2).inPlaceReason, InPlaceReason::kHardLinks);
 }
 
 TEST_F(LineFilesOnDisk, LowerCaseHostNamesAreFoundAndNewFilesKeepTheCaseWritten) {
-  scratch.WriteFile("list.txt", "line\r\n");
-  files.LineFileOpen(At("LIST.TXT"), 1, kIn);
-  EXPECT_EQ(files.LineFileReadLine(1), Text("line"));
-  files.LineFileOpen(At("Output.Ans "), 2, kOut);
-  files.LineFileWriteLine(2, "x");
-  files.LineFileCloseAll();
-  EXPECT_EQ(scratch.ReadFile("Output.Ans"), "x\r\n");
+  scratch_.WriteFile("list.txt", "line\r\n");
+  files_.LineFileOpen(At("LIST.TXT"), 1, kIn);
+  EXPECT_EQ(files_.LineFileReadLine(1), Text("line"));
+  files_.LineFileOpen(At("Output.Ans "), 2, kOut);
+  files_.LineFileWriteLine(2, "x");
+  files_.LineFileCloseAll();
+  EXPECT_EQ(scratch_.ReadFile("Output.Ans"), "x\r\n");
 }
 
 TEST_F(LineFilesOnDisk, NumbersModesAndTheEnd) {
-  scratch.WriteFile("list.txt", "only\r\n");
-  EXPECT_RAISES(52, files.LineFileOpen("", 2, kOut));
-  EXPECT_RAISES(53, files.LineFileOpen(At("missing.txt"), 1, kIn));
-  EXPECT_RAISES(64, files.LineFileOpen(At("*.ANS"), 2, kOut));
-  files.LineFileOpen(At("list.txt"), 1, kIn);
-  files.LineFileOpen(At("out.txt"), 2, kOut);
-  EXPECT_RAISES(54, files.LineFileWriteLine(1, "x"));
-  EXPECT_RAISES(54, files.LineFileAtEnd(2));
-  EXPECT_RAISES(62, files.LineFileReadLine(2));
-  EXPECT_EQ(files.LineFileReadLine(1), Text("only"));
-  EXPECT_RAISES(62, files.LineFileReadLine(1));
-  files.LineFileCloseAll();
-  EXPECT_FALSE(scratch.Exists("missing.txt"));
+  scratch_.WriteFile("list.txt", "only\r\n");
+  EXPECT_RAISES(52, files_.LineFileOpen("", 2, kOut));
+  EXPECT_RAISES(53, files_.LineFileOpen(At("missing.txt"), 1, kIn));
+  EXPECT_RAISES(64, files_.LineFileOpen(At("*.ANS"), 2, kOut));
+  files_.LineFileOpen(At("list.txt"), 1, kIn);
+  files_.LineFileOpen(At("out.txt"), 2, kOut);
+  EXPECT_RAISES(54, files_.LineFileWriteLine(1, "x"));
+  EXPECT_RAISES(54, files_.LineFileAtEnd(2));
+  EXPECT_RAISES(62, files_.LineFileReadLine(2));
+  EXPECT_EQ(files_.LineFileReadLine(1), Text("only"));
+  EXPECT_RAISES(62, files_.LineFileReadLine(1));
+  files_.LineFileCloseAll();
+  EXPECT_FALSE(scratch_.Exists("missing.txt"));
 }
 
 TEST_F(LineFilesOnDisk, TheListAndHeaderCanNeverBeOpenedForOutputByAnyName) {
-  scratch.WriteFile("list.txt", "the list\r\n");
-  scratch.MakeDirectory("sub");
-  scratch.MakeSymlink(scratch.Path("list.txt"), "link.txt");
-  scratch.MakeSymlink("../list.txt", "sub/rel.txt");
-  scratch.MakeHardLink("list.txt", "hard.txt");
-  files.LineFileOpen(At("list.txt"), 1, kIn);
-  files.LineFileOpen(At("LINK.TXT"), 3, kIn);  // the header may be the list
+  scratch_.WriteFile("list.txt", "the list\r\n");
+  scratch_.MakeDirectory("sub");
+  scratch_.MakeSymlink(scratch_.Path("list.txt"), "link.txt");
+  scratch_.MakeSymlink("../list.txt", "sub/rel.txt");
+  scratch_.MakeHardLink("list.txt", "hard.txt");
+  files_.LineFileOpen(At("list.txt"), 1, kIn);
+  files_.LineFileOpen(At("LINK.TXT"), 3, kIn);  // the header may be the list
 
   const Text others[] = {
-      At("LIST.TXT"),                      // same resolved name
-      Text(scratch.Path() + "/list.txt"),  // "/" against "\"
-      At("sub\\..\\list.txt"),             // resolves to the same name
-      At("link.txt"),                      // a symbolic link
-      At("sub\\rel.txt"),                  // a relative one
-      At("hard.txt"),                      // a hard link
+      At("LIST.TXT"),                       // same resolved name
+      Text(scratch_.Path() + "/list.txt"),  // "/" against "\"
+      At("sub\\..\\list.txt"),              // resolves to the same name
+      At("link.txt"),                       // a symbolic link
+      At("sub\\rel.txt"),                   // a relative one
+      At("hard.txt"),                       // a hard link
   };
   for (const Text& other : others) {
-    EXPECT_RAISES(55, files.LineFileOpen(other, 2, kOut)) << other.Bytes();
-    EXPECT_TRUE(files.LineFileSameFile(other, At("list.txt"))) << other.Bytes();
+    EXPECT_RAISES(55, files_.LineFileOpen(other, 2, kOut)) << other.Bytes();
+    EXPECT_TRUE(files_.LineFileSameFile(other, At("list.txt"))) << other.Bytes();
   }
-  EXPECT_EQ(scratch.ReadFile("list.txt"), "the list\r\n");
-  files.LineFileCloseAll();
+  EXPECT_EQ(scratch_.ReadFile("list.txt"), "the list\r\n");
+  files_.LineFileCloseAll();
 
-  scratch.WriteFile("out.txt", "old");
-  files.LineFileOpen(At("out.txt"), 2, kOut);
-  EXPECT_RAISES(55, files.LineFileOpen(Text(scratch.Path() + "/OUT.TXT"), 3, kIn));
-  files.LineFileClose(2);
+  scratch_.WriteFile("out.txt", "old");
+  files_.LineFileOpen(At("out.txt"), 2, kOut);
+  EXPECT_RAISES(55, files_.LineFileOpen(Text(scratch_.Path() + "/OUT.TXT"), 3, kIn));
+  files_.LineFileClose(2);
 }
 
 TEST_F(LineFilesOnDisk, SameFileOnlyLooks) {
-  scratch.WriteFile("header.txt", "h");
-  EXPECT_FALSE(files.LineFileSameFile(At("new.ans"), At("header.txt")));
-  EXPECT_FALSE(files.LineFileSameFile(At("nodir\\new.ans"), At("header.txt")));
-  EXPECT_FALSE(files.LineFileSameFile("", At("header.txt")));
-  EXPECT_FALSE(scratch.Exists("new.ans"));
-  EXPECT_EQ(scratch.ReadFile("header.txt"), "h");
+  scratch_.WriteFile("header.txt", "h");
+  EXPECT_FALSE(files_.LineFileSameFile(At("new.ans"), At("header.txt")));
+  EXPECT_FALSE(files_.LineFileSameFile(At("nodir\\new.ans"), At("header.txt")));
+  EXPECT_FALSE(files_.LineFileSameFile("", At("header.txt")));
+  EXPECT_FALSE(scratch_.Exists("new.ans"));
+  EXPECT_EQ(scratch_.ReadFile("header.txt"), "h");
 }
 
 TEST_F(LineFilesOnDisk, WhatIsNoFileToWriteGives75AndIsNeverTouched) {
-  scratch.WriteFile("readonly.txt", "keep", 0444);
-  scratch.MakeDirectory("dir");
-  scratch.MakeFifo("pipe.ans");  // no reader: an ordinary open for writing would block
-  scratch.MakeSymlink(scratch.Path("target.txt"), "dangling.ans");
+  scratch_.WriteFile("readonly.txt", "keep", 0444);
+  scratch_.MakeDirectory("dir");
+  scratch_.MakeFifo("pipe.ans");  // no reader: an ordinary open for writing would block
+  scratch_.MakeSymlink(scratch_.Path("target.txt"), "dangling.ans");
   const Text cases[] = {
       At("readonly.txt"),  // no write bit, even for root
       At("dir"),          At("dir\\"), At("pipe.ans"), Text("\\dev\\null"),
       At("dangling.ans"),  // a new file is never made through a link
   };
   for (const Text& path : cases) {
-    EXPECT_RAISES(75, files.LineFileOpen(path, 2, kOut)) << path.Bytes();
+    EXPECT_RAISES(75, files_.LineFileOpen(path, 2, kOut)) << path.Bytes();
   }
-  EXPECT_RAISES(75, files.LineFileOpen(At("pipe.ans"), 1, kIn));
-  EXPECT_FALSE(files.AnyOpen());
-  EXPECT_EQ(scratch.ReadFile("readonly.txt"), "keep");
-  EXPECT_FALSE(scratch.Exists("target.txt"));
-  files.LineFileOpen(At("readonly.txt"), 1, kIn);
+  EXPECT_RAISES(75, files_.LineFileOpen(At("pipe.ans"), 1, kIn));
+  EXPECT_FALSE(files_.AnyOpen());
+  EXPECT_EQ(scratch_.ReadFile("readonly.txt"), "keep");
+  EXPECT_FALSE(scratch_.Exists("target.txt"));
+  files_.LineFileOpen(At("readonly.txt"), 1, kIn);
 }
 
 TEST_F(LineFilesOnDisk, AMissingDirectoryGives76) {
-  scratch.WriteFile("file.txt", "x");
-  EXPECT_RAISES(76, files.LineFileOpen(At("nodir\\out.ans"), 2, kOut));
-  EXPECT_RAISES(76, files.LineFileOpen(At("nodir\\in.txt"), 1, kIn));
-  EXPECT_RAISES(76, files.LineFileOpen(At("file.txt\\out.ans"), 2, kOut));
-  EXPECT_FALSE(scratch.Exists("nodir"));
+  scratch_.WriteFile("file.txt", "x");
+  EXPECT_RAISES(76, files_.LineFileOpen(At("nodir\\out.ans"), 2, kOut));
+  EXPECT_RAISES(76, files_.LineFileOpen(At("nodir\\in.txt"), 1, kIn));
+  EXPECT_RAISES(76, files_.LineFileOpen(At("file.txt\\out.ans"), 2, kOut));
+  EXPECT_FALSE(scratch_.Exists("nodir"));
 }
 
 TEST_F(LineFilesOnDisk, ALockHeldByAnotherProcessGives70) {
-  scratch.WriteFile("shared.txt", "x\r\n");
-  scratch.WriteFile("locked.txt", "x\r\n");
-  testing::LockHolder reader(scratch.Path("shared.txt"), false);
-  testing::LockHolder writer(scratch.Path("locked.txt"), true);
-  EXPECT_RAISES(70, files.LineFileOpen(At("shared.txt"), 2, kOut));
-  files.LineFileOpen(At("shared.txt"), 1, kIn);  // a read lock does not stand in the way
-  EXPECT_RAISES(70, files.LineFileOpen(At("locked.txt"), 3, kIn));
-  EXPECT_RAISES(70, files.LineFileOpen(At("locked.txt"), 3, kOut));
-  EXPECT_EQ(scratch.ReadFile("shared.txt"), "x\r\n");
+  scratch_.WriteFile("shared.txt", "x\r\n");
+  scratch_.WriteFile("locked.txt", "x\r\n");
+  testing::LockHolder reader(scratch_.Path("shared.txt"), false);
+  testing::LockHolder writer(scratch_.Path("locked.txt"), true);
+  EXPECT_RAISES(70, files_.LineFileOpen(At("shared.txt"), 2, kOut));
+  files_.LineFileOpen(At("shared.txt"), 1, kIn);  // a read lock does not stand in the way
+  EXPECT_RAISES(70, files_.LineFileOpen(At("locked.txt"), 3, kIn));
+  EXPECT_RAISES(70, files_.LineFileOpen(At("locked.txt"), 3, kOut));
+  EXPECT_EQ(scratch_.ReadFile("shared.txt"), "x\r\n");
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -196,12 +196,12 @@ TEST_F(LineFilesOnDisk, NoHandleLeftGives67) {
     // and then reports the call as one on a broken object.
     GTEST_SKIP() << "the sanitizers need free file handles of their own";
   }
-  scratch.WriteFile("list.txt", "x");
+  scratch_.WriteFile("list.txt", "x");
   const int code = RunInChild([&] {
     testing::LimitOpenFiles();
-    const auto in = RaisedNumber([&] { files.LineFileOpen(At("list.txt"), 1, kIn); });
-    const auto out = RaisedNumber([&] { files.LineFileOpen(At("new.ans"), 2, kOut); });
-    return in == 67 && out == 67 && !files.AnyOpen() ? 0 : 1;
+    const auto in = RaisedNumber([&] { files_.LineFileOpen(At("list.txt"), 1, kIn); });
+    const auto out = RaisedNumber([&] { files_.LineFileOpen(At("new.ans"), 2, kOut); });
+    return in == 67 && out == 67 && !files_.AnyOpen() ? 0 : 1;
   });
   EXPECT_EQ(code, 0);
 }
@@ -210,29 +210,29 @@ TEST_F(LineFilesOnDisk, AShortWriteGives61AndClosesTheFile) {
   // The limit lets 1024 bytes in: the block of 512 goes, the rest of the long line is cut.
   const int code = RunInChild([&] {
     testing::LimitFileSize(1024);
-    files.LineFileOpen(At("out.ans"), 2, kOut);
+    files_.LineFileOpen(At("out.ans"), 2, kOut);
     const auto raised =
-        RaisedNumber([&] { files.LineFileWriteLine(2, Text(std::string(3000, 'x'))); });
+        RaisedNumber([&] { files_.LineFileWriteLine(2, Text(std::string(3000, 'x'))); });
     if (raised != 61) return 1;
-    if (files.AnyOpen()) return 2;
-    if (RaisedNumber([&] { files.LineFileWrite(2, "x"); }) != 52) return 3;
+    if (files_.AnyOpen()) return 2;
+    if (RaisedNumber([&] { files_.LineFileWrite(2, "x"); }) != 52) return 3;
     return 0;
   });
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(scratch.Names(), std::vector<std::string>{});  // no output, and nothing beside it
+  EXPECT_EQ(scratch_.Names(), std::vector<std::string>{});  // no output, and nothing beside it
 }
 
 TEST_F(LineFilesOnDisk, AWriteRefusedAtTheCloseGives61AndStillFreesTheNumber) {
   const int code = RunInChild([&] {
     testing::LimitFileSize(512);
-    files.LineFileOpen(At("out.ans"), 2, kOut);
-    files.LineFileWrite(2, Text(std::string(600, 'x')));  // 512 go out, 88 wait in the buffer
+    files_.LineFileOpen(At("out.ans"), 2, kOut);
+    files_.LineFileWrite(2, Text(std::string(600, 'x')));  // 512 go out, 88 wait in the buffer
     // The file is at its limit: write(2) takes nothing and fails with EFBIG.
-    if (RaisedNumber([&] { files.LineFileCloseAll(); }) != 61) return 1;
-    return files.AnyOpen() ? 2 : 0;
+    if (RaisedNumber([&] { files_.LineFileCloseAll(); }) != 61) return 1;
+    return files_.AnyOpen() ? 2 : 0;
   });
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(scratch.Names(), std::vector<std::string>{});
+  EXPECT_EQ(scratch_.Names(), std::vector<std::string>{});
 }
 
 }  // namespace

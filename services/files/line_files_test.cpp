@@ -22,8 +22,8 @@ constexpr auto kOut = FileMode::kOutput;
 
 class LineFilesTest : public ::testing::Test {
  protected:
-  FakeFileSystem host;
-  LineFileTable files{host};
+  FakeFileSystem host_;
+  LineFileTable files_{host_};
 };
 
 // --- Reading ----------------------------------------------------------------------------------
@@ -152,29 +152,29 @@ TEST_F(LineFilesTest, TheLinesReadAndAnLfInALineAreNoted) {
 }
 
 TEST_F(LineFilesTest, NoByteAfter0x1AIsEverRead) {
-  host.AddFile("/IN.TXT", "A\x1A" + Xs(2000));
-  files.LineFileOpen("\\IN.TXT", 1, kIn);
-  EXPECT_EQ(files.LineFileReadLine(1), Text("A"));
-  EXPECT_TRUE(files.LineFileAtEnd(1));
-  EXPECT_EQ(host.CountCalls(Op::kRead), 1u);
+  host_.AddFile("/IN.TXT", "A\x1A" + Xs(2000));
+  files_.LineFileOpen("\\IN.TXT", 1, kIn);
+  EXPECT_EQ(files_.LineFileReadLine(1), Text("A"));
+  EXPECT_TRUE(files_.LineFileAtEnd(1));
+  EXPECT_EQ(host_.CountCalls(Op::kRead), 1u);
 }
 
 TEST_F(LineFilesTest, ALineHoldsAtMost32766Bytes) {
-  host.AddFile("/OK.TXT", Xs(32766) + "\r\n");
-  host.AddFile("/LONG.TXT", Xs(32767) + "\r\n");
-  files.LineFileOpen("\\OK.TXT", 1, kIn);
-  EXPECT_EQ(files.LineFileReadLine(1).Length(), 32766);
-  files.LineFileOpen("\\LONG.TXT", 2, kIn);
-  EXPECT_RAISES(5, files.LineFileReadLine(2));
+  host_.AddFile("/OK.TXT", Xs(32766) + "\r\n");
+  host_.AddFile("/LONG.TXT", Xs(32767) + "\r\n");
+  files_.LineFileOpen("\\OK.TXT", 1, kIn);
+  EXPECT_EQ(files_.LineFileReadLine(1).Length(), 32766);
+  files_.LineFileOpen("\\LONG.TXT", 2, kIn);
+  EXPECT_RAISES(5, files_.LineFileReadLine(2));
   // The failed read consumed the bytes it gathered and the one that did not fit.
-  EXPECT_EQ(files.LineFileReadLine(2), Text());
-  EXPECT_TRUE(files.LineFileAtEnd(2));
+  EXPECT_EQ(files_.LineFileReadLine(2), Text());
+  EXPECT_TRUE(files_.LineFileAtEnd(2));
 }
 
 // The line reader against a plain statement of its rules, byte by byte, over texts full of
 // the bytes that matter to it, placed around the block and word boundaries.
 TEST_F(LineFilesTest, ReadingAgreesWithTheRulesOverManyTexts) {
-  auto expected_lines = [](const std::string& bytes) {
+  auto expectedLines = [](const std::string& bytes) {
     std::vector<std::string> lines;
     size_t i = 0;
     const size_t end = std::min(bytes.find('\x1A'), bytes.size());
@@ -214,7 +214,7 @@ TEST_F(LineFilesTest, ReadingAgreesWithTheRulesOverManyTexts) {
     table.LineFileOpen("\\IN.TXT", 1, kIn);
     Text line(Xs(700));  // a reused line starts empty at every read
     size_t read = 0;
-    for (const std::string& want : expected_lines(bytes)) {
+    for (const std::string& want : expectedLines(bytes)) {
       ASSERT_FALSE(table.LineFileAtEnd(1));
       // Every other line as a view, so that each way follows the other at every place.
       if ((read++ + static_cast<size_t>(round)) % 2 == 0) {
@@ -246,10 +246,10 @@ TEST_F(LineFilesTest, OldBytesOfTheBufferEndNoLine) {
 }
 
 TEST_F(LineFilesTest, ReadsInBlocksOf512) {
-  host.AddFile("/IN.TXT", Xs(600) + "\r\n" + Xs(698) + "\r\n");  // 1302 bytes
-  files.LineFileOpen("\\IN.TXT", 1, kIn);
-  while (!files.LineFileAtEnd(1)) files.LineFileReadLine(1);
-  EXPECT_EQ(host.BlockSizes(Op::kRead), (std::vector<size_t>{512, 512, 512, 512}));
+  host_.AddFile("/IN.TXT", Xs(600) + "\r\n" + Xs(698) + "\r\n");  // 1302 bytes
+  files_.LineFileOpen("\\IN.TXT", 1, kIn);
+  while (!files_.LineFileAtEnd(1)) files_.LineFileReadLine(1);
+  EXPECT_EQ(host_.BlockSizes(Op::kRead), (std::vector<size_t>{512, 512, 512, 512}));
 }
 
 // A block is read only when the reader must look at a byte that it has not got: the first byte
@@ -322,34 +322,34 @@ std::vector<std::optional<uint64_t>> Offsets(const FakeFileSystem& fake, Op oper
 
 TEST_F(LineFilesTest, TransfersTakePlaceAtTheOffsetsTheFileKeeps) {
   using OffsetList = std::vector<std::optional<uint64_t>>;
-  host.AddFile("/IN.TXT", Xs(600) + "\r\n" + Xs(698) + "\r\n");  // 1302 bytes
-  files.LineFileOpen("\\IN.TXT", 1, kIn);
-  files.LineFileReadLine(1);
-  files.LineFileOpen("in.txt", 3, kIn);  // a second open starts at the start again
-  files.LineFileReadLine(3);
-  while (!files.LineFileAtEnd(1)) files.LineFileReadLine(1);
-  EXPECT_EQ(Offsets(host, Op::kRead), (OffsetList{0, 512, 0, 512, 1024, 1302}));
-  files.LineFileCloseAll();
+  host_.AddFile("/IN.TXT", Xs(600) + "\r\n" + Xs(698) + "\r\n");  // 1302 bytes
+  files_.LineFileOpen("\\IN.TXT", 1, kIn);
+  files_.LineFileReadLine(1);
+  files_.LineFileOpen("in.txt", 3, kIn);  // a second open starts at the start again
+  files_.LineFileReadLine(3);
+  while (!files_.LineFileAtEnd(1)) files_.LineFileReadLine(1);
+  EXPECT_EQ(Offsets(host_, Op::kRead), (OffsetList{0, 512, 0, 512, 1024, 1302}));
+  files_.LineFileCloseAll();
 
   // The old bytes are longer than the new ones: the writes after the emptying start at 0.
-  host.AddFile("/OUT.TXT", Xs(5000));
-  host.ClearCalls();
-  files.LineFileOpen("\\OUT.TXT", 2, kOut);
-  files.LineFileWrite(2, Text(Xs(100)));
-  files.LineFileWriteLine(2, Text(Xs(3000)));
-  files.LineFileClose(2);
-  EXPECT_EQ(host.BlockSizes(Op::kWrite), (std::vector<size_t>{512, 2588, 2}));
-  EXPECT_EQ(Offsets(host, Op::kWrite), (OffsetList{0, 512, 3100}));
-  EXPECT_EQ(host.Contents("/OUT.TXT"), Xs(3100) + "\r\n");
+  host_.AddFile("/OUT.TXT", Xs(5000));
+  host_.ClearCalls();
+  files_.LineFileOpen("\\OUT.TXT", 2, kOut);
+  files_.LineFileWrite(2, Text(Xs(100)));
+  files_.LineFileWriteLine(2, Text(Xs(3000)));
+  files_.LineFileClose(2);
+  EXPECT_EQ(host_.BlockSizes(Op::kWrite), (std::vector<size_t>{512, 2588, 2}));
+  EXPECT_EQ(Offsets(host_, Op::kWrite), (OffsetList{0, 512, 3100}));
+  EXPECT_EQ(host_.Contents("/OUT.TXT"), Xs(3100) + "\r\n");
 }
 
 TEST_F(LineFilesTest, AFileMayBeOpenForInputTwiceWithItsOwnPositions) {
-  host.AddFile("/IN.TXT", "A\r\nB\r\n");
-  files.LineFileOpen("\\IN.TXT", 1, kIn);
-  files.LineFileOpen("in.txt", 3, kIn);
-  EXPECT_EQ(files.LineFileReadLine(1), Text("A"));
-  EXPECT_EQ(files.LineFileReadLine(1), Text("B"));
-  EXPECT_EQ(files.LineFileReadLine(3), Text("A"));
+  host_.AddFile("/IN.TXT", "A\r\nB\r\n");
+  files_.LineFileOpen("\\IN.TXT", 1, kIn);
+  files_.LineFileOpen("in.txt", 3, kIn);
+  EXPECT_EQ(files_.LineFileReadLine(1), Text("A"));
+  EXPECT_EQ(files_.LineFileReadLine(1), Text("B"));
+  EXPECT_EQ(files_.LineFileReadLine(3), Text("A"));
 }
 
 // --- Writing ----------------------------------------------------------------------------------
@@ -530,25 +530,25 @@ TEST_F(LineFilesTest, EveryPieceLengthArrivesWhole) {
   std::string source;
   for (int i = 0; i < 600; ++i) source += static_cast<char>('!' + i % 90);
   std::string expected;
-  files.LineFileOpen("\\OUT.TXT", 2, kOut);
+  files_.LineFileOpen("\\OUT.TXT", 2, kOut);
   for (size_t length = 0; length <= 520; ++length) {
     const std::string_view pieces[] = {std::string_view(source).substr(length % 7, length),
                                        std::string_view(source).substr(3, length % 5)};
-    files.LineFileWriteLine(2, pieces);
+    files_.LineFileWriteLine(2, pieces);
     expected.append(pieces[0]).append(pieces[1]).append("\r\n");
   }
-  files.LineFileClose(2);
-  EXPECT_EQ(host.Contents("/OUT.TXT"), expected);
+  files_.LineFileClose(2);
+  EXPECT_EQ(host_.Contents("/OUT.TXT"), expected);
 }
 
 TEST_F(LineFilesTest, WriteThenWriteLineMakeOneLine) {
-  files.LineFileOpen("\\OUT.TXT", 2, kOut);
-  files.LineFileWrite(2, "AB");
-  files.LineFileWrite(2, "");
-  files.LineFileWriteLine(2, "CD");
-  files.LineFileWriteLine(2, "");
-  files.LineFileClose(2);
-  EXPECT_EQ(host.Contents("/OUT.TXT"), "ABCD\r\n\r\n");
+  files_.LineFileOpen("\\OUT.TXT", 2, kOut);
+  files_.LineFileWrite(2, "AB");
+  files_.LineFileWrite(2, "");
+  files_.LineFileWriteLine(2, "CD");
+  files_.LineFileWriteLine(2, "");
+  files_.LineFileClose(2);
+  EXPECT_EQ(host_.Contents("/OUT.TXT"), "ABCD\r\n\r\n");
 }
 
 TEST_F(LineFilesTest, LongLinesWithEscapeBytesComeBackUnchanged) {
@@ -560,140 +560,140 @@ TEST_F(LineFilesTest, LongLinesWithEscapeBytesComeBackUnchanged) {
     std::string line;
     while (line.size() < length) line += pattern;
     line.resize(length);
-    files.LineFileOpen("\\ROUND.TXT", 2, kOut);
-    files.LineFileWriteLine(2, Text(line));
-    files.LineFileClose(2);
-    EXPECT_EQ(host.Contents("/ROUND.TXT"), line + "\r\n");
+    files_.LineFileOpen("\\ROUND.TXT", 2, kOut);
+    files_.LineFileWriteLine(2, Text(line));
+    files_.LineFileClose(2);
+    EXPECT_EQ(host_.Contents("/ROUND.TXT"), line + "\r\n");
 
-    files.LineFileOpen("\\ROUND.TXT", 1, kIn);
-    EXPECT_EQ(files.LineFileReadLine(1), Text(line)) << length;
-    EXPECT_TRUE(files.LineFileAtEnd(1));
-    files.LineFileClose(1);
+    files_.LineFileOpen("\\ROUND.TXT", 1, kIn);
+    EXPECT_EQ(files_.LineFileReadLine(1), Text(line)) << length;
+    EXPECT_TRUE(files_.LineFileAtEnd(1));
+    files_.LineFileClose(1);
   }
 }
 
 TEST_F(LineFilesTest, InPlaceAnExistingOutputFileIsEmptiedAtTheFirstTransfer) {
-  host.SetNoReplacements();
-  host.AddFile("/OUT.TXT", "old contents");
-  files.LineFileOpen("\\OUT.TXT", 2, kOut);
-  files.LineFileWrite(2, "new");
-  EXPECT_EQ(host.Contents("/OUT.TXT"), "old contents");
-  EXPECT_EQ(host.CountCalls(Op::kTruncate), 0u);
-  files.LineFileClose(2);
-  EXPECT_EQ(host.Contents("/OUT.TXT"), "new");
+  host_.SetNoReplacements();
+  host_.AddFile("/OUT.TXT", "old contents");
+  files_.LineFileOpen("\\OUT.TXT", 2, kOut);
+  files_.LineFileWrite(2, "new");
+  EXPECT_EQ(host_.Contents("/OUT.TXT"), "old contents");
+  EXPECT_EQ(host_.CountCalls(Op::kTruncate), 0u);
+  files_.LineFileClose(2);
+  EXPECT_EQ(host_.Contents("/OUT.TXT"), "new");
 
-  files.LineFileOpen("\\OUT.TXT", 2, kOut);
-  files.LineFileWrite(2, Text(Xs(513)));
-  EXPECT_EQ(host.Contents("/OUT.TXT"), Xs(512));  // the first block replaced "new"
-  files.LineFileClose(2);
+  files_.LineFileOpen("\\OUT.TXT", 2, kOut);
+  files_.LineFileWrite(2, Text(Xs(513)));
+  EXPECT_EQ(host_.Contents("/OUT.TXT"), Xs(512));  // the first block replaced "new"
+  files_.LineFileClose(2);
 
-  files.LineFileOpen("\\OUT.TXT", 2, kOut);
-  files.LineFileClose(2);
-  EXPECT_EQ(host.Contents("/OUT.TXT"), "");  // opened and closed: left empty
-  EXPECT_EQ(host.CountCalls(Op::kTruncate), 3u);
+  files_.LineFileOpen("\\OUT.TXT", 2, kOut);
+  files_.LineFileClose(2);
+  EXPECT_EQ(host_.Contents("/OUT.TXT"), "");  // opened and closed: left empty
+  EXPECT_EQ(host_.CountCalls(Op::kTruncate), 3u);
 }
 
 TEST_F(LineFilesTest, ANewFileTakesTheNameAsWrittenWithoutPadding) {
-  host.AddDirectory("/data");
-  files.LineFileOpen("\\DATA\\New.Txt  ", 2, kOut);
-  files.LineFileOpen("\\data\\My Longer Name.text", 3, kOut);
-  files.LineFileCloseAll();
-  EXPECT_TRUE(host.Exists("/data/New.Txt"));
-  EXPECT_TRUE(host.Exists("/data/My Longer Name.text"));
+  host_.AddDirectory("/data");
+  files_.LineFileOpen("\\DATA\\New.Txt  ", 2, kOut);
+  files_.LineFileOpen("\\data\\My Longer Name.text", 3, kOut);
+  files_.LineFileCloseAll();
+  EXPECT_TRUE(host_.Exists("/data/New.Txt"));
+  EXPECT_TRUE(host_.Exists("/data/My Longer Name.text"));
   // Found again in another case, the one name so spelled, not created a second time.
-  files.LineFileOpen("\\data\\NEW.TXT", 2, kOut);
-  files.LineFileClose(2);
-  EXPECT_EQ(host.NamesIn("/data"), (std::vector<std::string>{"My Longer Name.text", "New.Txt"}));
+  files_.LineFileOpen("\\data\\NEW.TXT", 2, kOut);
+  files_.LineFileClose(2);
+  EXPECT_EQ(host_.NamesIn("/data"), (std::vector<std::string>{"My Longer Name.text", "New.Txt"}));
 }
 
 // --- Numbers, modes and the same file ---------------------------------------------------------
 
 TEST_F(LineFilesTest, NumbersAndModes) {
-  host.AddFile("/IN.TXT", "A\r\n");
-  EXPECT_RAISES(52, files.LineFileOpen("", 1, kIn));
-  EXPECT_RAISES(52, files.LineFileOpen("", 0, kIn));
-  EXPECT_RAISES(64, files.LineFileOpen("*.TXT", 0, kIn));  // the name is looked at first
-  EXPECT_RAISES(64, files.LineFileOpen("\\OUT?.TXT", 2, kOut));
+  host_.AddFile("/IN.TXT", "A\r\n");
+  EXPECT_RAISES(52, files_.LineFileOpen("", 1, kIn));
+  EXPECT_RAISES(52, files_.LineFileOpen("", 0, kIn));
+  EXPECT_RAISES(64, files_.LineFileOpen("*.TXT", 0, kIn));  // the name is looked at first
+  EXPECT_RAISES(64, files_.LineFileOpen("\\OUT?.TXT", 2, kOut));
   for (int16_t bad : {0, 256, -1}) {
-    EXPECT_RAISES(52, files.LineFileOpen("\\IN.TXT", bad, kIn));
-    EXPECT_RAISES(52, files.LineFileReadLine(bad));
-    EXPECT_RAISES(52, files.LineFileWrite(bad, "x"));
-    EXPECT_RAISES(52, files.LineFileAtEnd(bad));
-    EXPECT_NO_RAISE(files.LineFileClose(bad));
+    EXPECT_RAISES(52, files_.LineFileOpen("\\IN.TXT", bad, kIn));
+    EXPECT_RAISES(52, files_.LineFileReadLine(bad));
+    EXPECT_RAISES(52, files_.LineFileWrite(bad, "x"));
+    EXPECT_RAISES(52, files_.LineFileAtEnd(bad));
+    EXPECT_NO_RAISE(files_.LineFileClose(bad));
   }
-  EXPECT_RAISES(52, files.LineFileReadLine(1));
-  EXPECT_RAISES(52, files.LineFileWriteLine(1, "x"));
-  EXPECT_RAISES(52, files.LineFileAtEnd(1));
-  EXPECT_NO_RAISE(files.LineFileClose(1));
+  EXPECT_RAISES(52, files_.LineFileReadLine(1));
+  EXPECT_RAISES(52, files_.LineFileWriteLine(1, "x"));
+  EXPECT_RAISES(52, files_.LineFileAtEnd(1));
+  EXPECT_NO_RAISE(files_.LineFileClose(1));
 
-  files.LineFileOpen("\\IN.TXT", 1, kIn);
-  files.LineFileOpen("\\OUT.TXT", 255, kOut);
-  EXPECT_RAISES(54, files.LineFileWrite(1, "x"));
-  EXPECT_RAISES(54, files.LineFileWriteLine(1, "x"));
-  EXPECT_RAISES(54, files.LineFileAtEnd(255));
-  EXPECT_RAISES(62, files.LineFileReadLine(255));
-  EXPECT_RAISES(55, files.LineFileOpen("\\OTHER.TXT", 1, kOut));
-  EXPECT_TRUE(files.AnyOpen());
-  files.LineFileCloseAll();
-  EXPECT_FALSE(files.AnyOpen());
-  EXPECT_EQ(host.OpenHandles(), 0u);
+  files_.LineFileOpen("\\IN.TXT", 1, kIn);
+  files_.LineFileOpen("\\OUT.TXT", 255, kOut);
+  EXPECT_RAISES(54, files_.LineFileWrite(1, "x"));
+  EXPECT_RAISES(54, files_.LineFileWriteLine(1, "x"));
+  EXPECT_RAISES(54, files_.LineFileAtEnd(255));
+  EXPECT_RAISES(62, files_.LineFileReadLine(255));
+  EXPECT_RAISES(55, files_.LineFileOpen("\\OTHER.TXT", 1, kOut));
+  EXPECT_TRUE(files_.AnyOpen());
+  files_.LineFileCloseAll();
+  EXPECT_FALSE(files_.AnyOpen());
+  EXPECT_EQ(host_.OpenHandles(), 0u);
 }
 
 TEST_F(LineFilesTest, TheSameFileIsNeverOpenForOutputAndAnythingElse) {
-  host.AddFile("/LIST.TXT", "list\r\n");
-  host.AddHardLink("/LIST.TXT", "/ALIAS.TXT");
-  host.AddFile("/HEADER.TXT", "header\r\n");
-  files.LineFileOpen("\\LIST.TXT", 1, kIn);
-  files.LineFileOpen("\\list.txt", 3, kIn);  // the header may be the list
+  host_.AddFile("/LIST.TXT", "list\r\n");
+  host_.AddHardLink("/LIST.TXT", "/ALIAS.TXT");
+  host_.AddFile("/HEADER.TXT", "header\r\n");
+  files_.LineFileOpen("\\LIST.TXT", 1, kIn);
+  files_.LineFileOpen("\\list.txt", 3, kIn);  // the header may be the list
 
-  EXPECT_RAISES(55, files.LineFileOpen("list.txt", 2, kOut));     // same resolved name
-  EXPECT_RAISES(55, files.LineFileOpen("\\ALIAS.TXT", 2, kOut));  // another name, one file
-  files.LineFileClose(1);
-  files.LineFileClose(3);
+  EXPECT_RAISES(55, files_.LineFileOpen("list.txt", 2, kOut));     // same resolved name
+  EXPECT_RAISES(55, files_.LineFileOpen("\\ALIAS.TXT", 2, kOut));  // another name, one file
+  files_.LineFileClose(1);
+  files_.LineFileClose(3);
 
-  files.LineFileOpen("\\HEADER.TXT", 2, kOut);
-  EXPECT_RAISES(55, files.LineFileOpen("\\HEADER.TXT", 3, kIn));
-  EXPECT_RAISES(55, files.LineFileOpen("\\HEADER.TXT", 4, kOut));
-  files.LineFileClose(2);
-  EXPECT_EQ(host.Contents("/LIST.TXT"), "list\r\n");
-  EXPECT_FALSE(files.AnyOpen());  // failed opens leave their numbers free
-  EXPECT_EQ(host.OpenHandles(), 0u);
+  files_.LineFileOpen("\\HEADER.TXT", 2, kOut);
+  EXPECT_RAISES(55, files_.LineFileOpen("\\HEADER.TXT", 3, kIn));
+  EXPECT_RAISES(55, files_.LineFileOpen("\\HEADER.TXT", 4, kOut));
+  files_.LineFileClose(2);
+  EXPECT_EQ(host_.Contents("/LIST.TXT"), "list\r\n");
+  EXPECT_FALSE(files_.AnyOpen());  // failed opens leave their numbers free
+  EXPECT_EQ(host_.OpenHandles(), 0u);
 }
 
 TEST_F(LineFilesTest, SameFileLooksWithoutTouching) {
-  host.AddFile("/LIST.TXT", "list");
-  host.AddHardLink("/LIST.TXT", "/ALIAS.TXT");
-  host.AddFile("/OTHER.TXT", "other");
-  EXPECT_TRUE(files.LineFileSameFile("\\LIST.TXT", "/list.txt"));
-  EXPECT_TRUE(files.LineFileSameFile("\\ALIAS.TXT", "\\LIST.TXT"));
-  EXPECT_TRUE(files.LineFileSameFile("\\NEW.TXT", "c:\\NEW.TXT"));  // equal names
+  host_.AddFile("/LIST.TXT", "list");
+  host_.AddHardLink("/LIST.TXT", "/ALIAS.TXT");
+  host_.AddFile("/OTHER.TXT", "other");
+  EXPECT_TRUE(files_.LineFileSameFile("\\LIST.TXT", "/list.txt"));
+  EXPECT_TRUE(files_.LineFileSameFile("\\ALIAS.TXT", "\\LIST.TXT"));
+  EXPECT_TRUE(files_.LineFileSameFile("\\NEW.TXT", "c:\\NEW.TXT"));  // equal names
   // Names that differ in case are two files, until one of them is there to be found.
-  EXPECT_FALSE(files.LineFileSameFile("\\NEW.TXT", "\\new.txt"));
-  EXPECT_TRUE(files.LineFileSameFile("\\list.txt", "\\LIST.TXT"));
-  EXPECT_FALSE(files.LineFileSameFile("\\OTHER.TXT", "\\LIST.TXT"));
-  EXPECT_FALSE(files.LineFileSameFile("\\NEW.TXT", "\\LIST.TXT"));
-  EXPECT_FALSE(files.LineFileSameFile("", "\\LIST.TXT"));
-  EXPECT_FALSE(files.LineFileSameFile("\\MISSING\\X.TXT", "\\LIST.TXT"));
-  EXPECT_FALSE(files.LineFileSameFile("LPT1:", "\\LIST.TXT"));
-  EXPECT_FALSE(files.LineFileSameFile("\\LIST*.TXT", "\\LIST*.TXT"));  // a pattern is no file
-  EXPECT_FALSE(files.LineFileSameFile("*.TXT", "\\LIST.TXT"));
-  EXPECT_RAISES(64, files.LineFileSameFile("\\.A", "\\LIST.TXT"));
-  EXPECT_RAISES(68, files.LineFileSameFile("\\LIST.TXT", "D:\\LIST.TXT"));
-  for (const auto& call : host.Calls()) {
+  EXPECT_FALSE(files_.LineFileSameFile("\\NEW.TXT", "\\new.txt"));
+  EXPECT_TRUE(files_.LineFileSameFile("\\list.txt", "\\LIST.TXT"));
+  EXPECT_FALSE(files_.LineFileSameFile("\\OTHER.TXT", "\\LIST.TXT"));
+  EXPECT_FALSE(files_.LineFileSameFile("\\NEW.TXT", "\\LIST.TXT"));
+  EXPECT_FALSE(files_.LineFileSameFile("", "\\LIST.TXT"));
+  EXPECT_FALSE(files_.LineFileSameFile("\\MISSING\\X.TXT", "\\LIST.TXT"));
+  EXPECT_FALSE(files_.LineFileSameFile("LPT1:", "\\LIST.TXT"));
+  EXPECT_FALSE(files_.LineFileSameFile("\\LIST*.TXT", "\\LIST*.TXT"));  // a pattern is no file
+  EXPECT_FALSE(files_.LineFileSameFile("*.TXT", "\\LIST.TXT"));
+  EXPECT_RAISES(64, files_.LineFileSameFile("\\.A", "\\LIST.TXT"));
+  EXPECT_RAISES(68, files_.LineFileSameFile("\\LIST.TXT", "D:\\LIST.TXT"));
+  for (const auto& call : host_.Calls()) {
     EXPECT_TRUE(call.operation == Op::kWorkingDirectory || call.operation == Op::kListDirectory ||
                 call.operation == Op::kStat)
         << call.path;
   }
-  EXPECT_FALSE(host.Exists("/NEW.TXT"));
+  EXPECT_FALSE(host_.Exists("/NEW.TXT"));
 }
 
 TEST_F(LineFilesTest, WhatTheOpenRefusesOnTheHost) {
-  host.AddDirectory("/DIR");
-  host.AddFile("/DIR/FILE.TXT", "x");
-  host.AddFile("/RO.TXT", "x", 0444);
-  host.AddSpecial("/FIFO");
-  host.AddFile("/LOCKED.TXT", "x");
-  host.SetLockedByOther("/LOCKED.TXT");
+  host_.AddDirectory("/DIR");
+  host_.AddFile("/DIR/FILE.TXT", "x");
+  host_.AddFile("/RO.TXT", "x", 0444);
+  host_.AddSpecial("/FIFO");
+  host_.AddFile("/LOCKED.TXT", "x");
+  host_.SetLockedByOther("/LOCKED.TXT");
   const struct {
     const char* path;
     FileMode mode;
@@ -716,18 +716,18 @@ TEST_F(LineFilesTest, WhatTheOpenRefusesOnTheHost) {
       {"com2:x", kIn, 68},
   };
   for (const auto& c : cases) {
-    EXPECT_RAISES(c.error, files.LineFileOpen(c.path, 2, c.mode)) << c.path;
+    EXPECT_RAISES(c.error, files_.LineFileOpen(c.path, 2, c.mode)) << c.path;
   }
-  EXPECT_FALSE(files.AnyOpen());
-  EXPECT_EQ(host.OpenHandles(), 0u);
-  EXPECT_EQ(host.Contents("/LOCKED.TXT"), "x");
+  EXPECT_FALSE(files_.AnyOpen());
+  EXPECT_EQ(host_.OpenHandles(), 0u);
+  EXPECT_EQ(host_.Contents("/LOCKED.TXT"), "x");
   // Nothing but regular files is ever opened.
-  for (const auto& call : host.Calls()) {
+  for (const auto& call : host_.Calls()) {
     if (call.operation == Op::kOpen) {
       EXPECT_EQ(call.path, "/LOCKED.TXT");
     }
   }
-  files.LineFileOpen("\\RO.TXT", 1, kIn);  // read-only is fine for reading
+  files_.LineFileOpen("\\RO.TXT", 1, kIn);  // read-only is fine for reading
 }
 
 // --- Host failures ----------------------------------------------------------------------------
@@ -877,67 +877,67 @@ TEST(LineFileHostFailures, CloseFreesTheNumberWhateverFails) {
 }
 
 TEST_F(LineFilesTest, AShortWriteIsAFullDiskThatClosesTheFile) {
-  host.SetFreeSpace(100);
-  host.AddFile("/OUT.TXT", "old");
-  files.LineFileOpen("\\OUT.TXT", 2, kOut);
-  EXPECT_RAISES(61, files.LineFileWriteLine(2, Text(Xs(600))));
-  EXPECT_FALSE(files.AnyOpen());
-  EXPECT_EQ(host.OpenHandles(), 0u);
-  EXPECT_EQ(host.Contents("/OUT.TXT"), "old");  // the new file went, the old one stays
-  EXPECT_EQ(host.NamesIn("/"), (std::vector<std::string>{"OUT.TXT"}));
-  EXPECT_RAISES(52, files.LineFileWrite(2, "x"));
-  files.LineFileOpen("\\OTHER.TXT", 2, kOut);  // the number is free again
-  host.SetFreeSpace(1000);
-  files.LineFileWriteLine(2, "y");
-  files.LineFileClose(2);
-  EXPECT_EQ(host.Contents("/OTHER.TXT"), "y\r\n");
+  host_.SetFreeSpace(100);
+  host_.AddFile("/OUT.TXT", "old");
+  files_.LineFileOpen("\\OUT.TXT", 2, kOut);
+  EXPECT_RAISES(61, files_.LineFileWriteLine(2, Text(Xs(600))));
+  EXPECT_FALSE(files_.AnyOpen());
+  EXPECT_EQ(host_.OpenHandles(), 0u);
+  EXPECT_EQ(host_.Contents("/OUT.TXT"), "old");  // the new file went, the old one stays
+  EXPECT_EQ(host_.NamesIn("/"), (std::vector<std::string>{"OUT.TXT"}));
+  EXPECT_RAISES(52, files_.LineFileWrite(2, "x"));
+  files_.LineFileOpen("\\OTHER.TXT", 2, kOut);  // the number is free again
+  host_.SetFreeSpace(1000);
+  files_.LineFileWriteLine(2, "y");
+  files_.LineFileClose(2);
+  EXPECT_EQ(host_.Contents("/OTHER.TXT"), "y\r\n");
 }
 
 // The table remembers the file that the last read and the last write found; a closed number
 // is free all the same, for whatever is opened under it next.
 TEST_F(LineFilesTest, AClosedNumberIsFreeHoweverItWasUsedBefore) {
-  host.AddFile("/IN.TXT", "A\r\nB\r\n");
-  files.LineFileOpen("\\IN.TXT", 1, kIn);
-  files.LineFileOpen("\\OUT.TXT", 2, kOut);
-  EXPECT_EQ(files.LineFileReadLineView(1), "A");
-  files.LineFileWriteLine(2, "x");
-  files.LineFileClose(1);
-  files.LineFileClose(2);
-  EXPECT_RAISES(52, files.LineFileReadLineView(1));
-  EXPECT_RAISES(52, files.LineFileReadLine(1));
-  EXPECT_RAISES(52, files.LineFileWriteLine(2, "x"));
-  EXPECT_RAISES(52, files.LineFileWrite(2, "x"));
+  host_.AddFile("/IN.TXT", "A\r\nB\r\n");
+  files_.LineFileOpen("\\IN.TXT", 1, kIn);
+  files_.LineFileOpen("\\OUT.TXT", 2, kOut);
+  EXPECT_EQ(files_.LineFileReadLineView(1), "A");
+  files_.LineFileWriteLine(2, "x");
+  files_.LineFileClose(1);
+  files_.LineFileClose(2);
+  EXPECT_RAISES(52, files_.LineFileReadLineView(1));
+  EXPECT_RAISES(52, files_.LineFileReadLine(1));
+  EXPECT_RAISES(52, files_.LineFileWriteLine(2, "x"));
+  EXPECT_RAISES(52, files_.LineFileWrite(2, "x"));
   // Opened again the other way round, each number has the other mode.
-  files.LineFileOpen("\\IN.TXT", 2, kIn);
-  files.LineFileOpen("\\NEW.TXT", 1, kOut);
-  EXPECT_RAISES(62, files.LineFileReadLineView(1));
-  EXPECT_RAISES(54, files.LineFileWriteLine(2, "x"));
-  EXPECT_EQ(files.LineFileReadLineView(2), "A");
-  files.LineFileWriteLine(1, "y");
-  files.LineFileCloseAll();
-  EXPECT_EQ(host.Contents("/NEW.TXT"), "y\r\n");
-  EXPECT_EQ(host.Contents("/OUT.TXT"), "x\r\n");
+  files_.LineFileOpen("\\IN.TXT", 2, kIn);
+  files_.LineFileOpen("\\NEW.TXT", 1, kOut);
+  EXPECT_RAISES(62, files_.LineFileReadLineView(1));
+  EXPECT_RAISES(54, files_.LineFileWriteLine(2, "x"));
+  EXPECT_EQ(files_.LineFileReadLineView(2), "A");
+  files_.LineFileWriteLine(1, "y");
+  files_.LineFileCloseAll();
+  EXPECT_EQ(host_.Contents("/NEW.TXT"), "y\r\n");
+  EXPECT_EQ(host_.Contents("/OUT.TXT"), "x\r\n");
 }
 
 TEST_F(LineFilesTest, CloseAllGoesUpAndStopsAtTheFirstFailure) {
-  host.SetNoReplacements();
+  host_.SetNoReplacements();
   for (int16_t number : {9, 2, 5}) {
-    files.LineFileOpen(Text("\\OUT" + std::to_string(number) + ".TXT"), number, kOut);
-    files.LineFileWriteLine(number, "x");
+    files_.LineFileOpen(Text("\\OUT" + std::to_string(number) + ".TXT"), number, kOut);
+    files_.LineFileWriteLine(number, "x");
   }
-  host.ClearCalls();
-  host.FailCall(Op::kWrite, HostCondition::kIoError);
-  EXPECT_RAISES(57, files.LineFileCloseAll());
-  EXPECT_TRUE(files.AnyOpen());
-  EXPECT_EQ(host.OpenHandles(), 2u);  // 5 and 9 wait for the next call
-  EXPECT_NO_RAISE(files.LineFileCloseAll());
-  EXPECT_FALSE(files.AnyOpen());
+  host_.ClearCalls();
+  host_.FailCall(Op::kWrite, HostCondition::kIoError);
+  EXPECT_RAISES(57, files_.LineFileCloseAll());
+  EXPECT_TRUE(files_.AnyOpen());
+  EXPECT_EQ(host_.OpenHandles(), 2u);  // 5 and 9 wait for the next call
+  EXPECT_NO_RAISE(files_.LineFileCloseAll());
+  EXPECT_FALSE(files_.AnyOpen());
   std::vector<std::string> closed;
-  for (const auto& call : host.Calls()) {
+  for (const auto& call : host_.Calls()) {
     if (call.operation == Op::kClose) closed.push_back(call.path);
   }
   EXPECT_EQ(closed, (std::vector<std::string>{"/OUT2.TXT", "/OUT5.TXT", "/OUT9.TXT"}));
-  EXPECT_EQ(host.Contents("/OUT5.TXT"), "x\r\n");
+  EXPECT_EQ(host_.Contents("/OUT5.TXT"), "x\r\n");
 }
 
 }  // namespace

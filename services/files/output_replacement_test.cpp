@@ -28,19 +28,19 @@ using Names = std::vector<std::string>;
 
 class OutputReplacementTest : public ::testing::Test {
  protected:
-  void SetUp() override { host.AddDirectory("/OUT"); }
+  void SetUp() override { host_.AddDirectory("/OUT"); }
 
   // Writes the new list to "\OUT\FILES.ANS" and closes it, as a finished run does.
   std::optional<uint16_t> WriteAndClose() {
     return RaisedNumber([&] {
-      files.LineFileOpen("\\OUT\\FILES.ANS", 2, kOut);
-      files.LineFileWrite(2, Text(kNewList));
-      files.LineFileClose(2);
+      files_.LineFileOpen("\\OUT\\FILES.ANS", 2, kOut);
+      files_.LineFileWrite(2, Text(kNewList));
+      files_.LineFileClose(2);
     });
   }
 
-  FakeFileSystem host;
-  LineFileTable files{host};
+  FakeFileSystem host_;
+  LineFileTable files_{host_};
 };
 
 // Every step of putting the new file in place can fail; the output is then exactly as it was
@@ -117,22 +117,22 @@ TEST_F(OutputReplacementTest, OnlyTheFinishedRunsCloseReplacesTheOutput) {
 }
 
 TEST_F(OutputReplacementTest, TheNewFileKeepsWhatTheOldOneHad) {
-  host.AddFile("/OUT/FILES.ANS", "old", 0640);
-  host.SetOwner("/OUT/FILES.ANS", 1000, 100);
-  host.SetExtendedAttribute("/OUT/FILES.ANS", "system.posix_acl_access", "acl");
-  host.SetExtendedAttribute("/OUT/FILES.ANS", "user.origin", "board");
+  host_.AddFile("/OUT/FILES.ANS", "old", 0640);
+  host_.SetOwner("/OUT/FILES.ANS", 1000, 100);
+  host_.SetExtendedAttribute("/OUT/FILES.ANS", "system.posix_acl_access", "acl");
+  host_.SetExtendedAttribute("/OUT/FILES.ANS", "user.origin", "board");
   EXPECT_EQ(WriteAndClose(), std::nullopt);
-  EXPECT_EQ(host.Contents("/OUT/FILES.ANS"), kNewList);
-  EXPECT_EQ(host.ModeOf("/OUT/FILES.ANS"), 0640u);
+  EXPECT_EQ(host_.Contents("/OUT/FILES.ANS"), kNewList);
+  EXPECT_EQ(host_.ModeOf("/OUT/FILES.ANS"), 0640u);
   platform::FileInfo info;
-  ASSERT_EQ(host.Stat("/OUT/FILES.ANS", info), HostCondition::kNone);
+  ASSERT_EQ(host_.Stat("/OUT/FILES.ANS", info), HostCondition::kNone);
   EXPECT_EQ(info.owner, 1000u);
   EXPECT_EQ(info.group, 100u);
-  EXPECT_EQ(host.ExtendedAttributesOf("/OUT/FILES.ANS"),
+  EXPECT_EQ(host_.ExtendedAttributesOf("/OUT/FILES.ANS"),
             (std::map<std::string, std::string>{{"system.posix_acl_access", "acl"},
                                                 {"user.origin", "board"}}));
-  EXPECT_FALSE(files.FactsOf(2).inPlaceReason != InPlaceReason::kNone);
-  EXPECT_TRUE(files.FactsOf(2).published);
+  EXPECT_FALSE(files_.FactsOf(2).inPlaceReason != InPlaceReason::kNone);
+  EXPECT_TRUE(files_.FactsOf(2).published);
 }
 
 // Where a new file would change what the user has, the output is written in place, as a run
@@ -176,16 +176,16 @@ TEST_F(OutputReplacementTest, WrittenInPlaceWhereANewFileWouldChangeWhatTheUserH
 }
 
 TEST_F(OutputReplacementTest, ADirectoryThatTakesNoNewFileWritesInPlace) {
-  host.AddFile("/OUT/FILES.ANS", "old");
-  host.SetNoReplacements();
+  host_.AddFile("/OUT/FILES.ANS", "old");
+  host_.SetNoReplacements();
   EXPECT_EQ(WriteAndClose(), std::nullopt);
-  EXPECT_EQ(host.Contents("/OUT/FILES.ANS"), kNewList);
-  EXPECT_EQ(files.FactsOf(2).inPlaceReason, InPlaceReason::kDirectory);
+  EXPECT_EQ(host_.Contents("/OUT/FILES.ANS"), kNewList);
+  EXPECT_EQ(files_.FactsOf(2).inPlaceReason, InPlaceReason::kDirectory);
 }
 
 // Standard output or error that is one of the run's inputs would be written while it is read.
 TEST_F(OutputReplacementTest, StandardStreamsThatAreAnInputAreRefused) {
-  host.AddFile("/OUT/LIST.TXT", "list");
+  host_.AddFile("/OUT/LIST.TXT", "list");
   for (auto stream : {platform::StandardStream::kOutput, platform::StandardStream::kError}) {
     FakeFileSystem host;
     LineFileTable files(host);
@@ -202,10 +202,10 @@ TEST_F(OutputReplacementTest, StandardStreamsThatAreAnInputAreRefused) {
 // Standard output that is the output keeps the old file when the new one replaces it; written
 // in place, the two would mix, and the output is refused before it is touched.
 TEST_F(OutputReplacementTest, StandardOutputThatIsTheOutput) {
-  host.AddFile("/OUT/FILES.ANS", "old");
-  host.SetStandardStream(platform::StandardStream::kOutput, "/OUT/FILES.ANS");
+  host_.AddFile("/OUT/FILES.ANS", "old");
+  host_.SetStandardStream(platform::StandardStream::kOutput, "/OUT/FILES.ANS");
   EXPECT_EQ(WriteAndClose(), std::nullopt);
-  EXPECT_EQ(host.Contents("/OUT/FILES.ANS"), kNewList);
+  EXPECT_EQ(host_.Contents("/OUT/FILES.ANS"), kNewList);
 
   FakeFileSystem linked;
   LineFileTable linkedFiles(linked);

@@ -200,45 +200,45 @@ TEST(FileExists, APatternSearchPassesOverAnEntryTheHostWillNotDescribe) {
 class FileExistsOnDisk : public ::testing::Test {
  protected:
   FileExistsOnDisk() {
-    scratch.WriteFile("list.txt", "x");
-    scratch.WriteFile("longfilename", "x");
-    scratch.WriteFile("index.html", "x");
-    scratch.WriteFile("LONGFILE.NAM", "x");
-    scratch.WriteFile("ABCDEFGHIJ.TXT", "x");
-    scratch.WriteFile("files.2026.txt", "x");
-    scratch.WriteFile("my_file_list.txt", "x");
-    scratch.WriteFile("My Header File.text", "x");
-    scratch.WriteFile("reportfile_a", "x");
-    scratch.WriteFile("CONFIG.CFG", "x");
-    scratch.WriteFile("files.ansi_backup", "x");
-    scratch.MakeDirectory(".config");
-    scratch.WriteFile(".config/inner.txt", "x");
-    scratch.WriteFile("setup.cfg", "x");
-    scratch.WriteFile("readonly.txt", "x", 0444);
-    scratch.WriteFile(".hidden.txt", "x");
-    scratch.MakeFifo("pipe.txt");
-    scratch.MakeSymlink(scratch.Path("list.txt"), "link.txt");
-    scratch.MakeSymlink(scratch.Path("nowhere.txt"), "gone.txt");
+    scratch_.WriteFile("list.txt", "x");
+    scratch_.WriteFile("longfilename", "x");
+    scratch_.WriteFile("index.html", "x");
+    scratch_.WriteFile("LONGFILE.NAM", "x");
+    scratch_.WriteFile("ABCDEFGHIJ.TXT", "x");
+    scratch_.WriteFile("files.2026.txt", "x");
+    scratch_.WriteFile("my_file_list.txt", "x");
+    scratch_.WriteFile("My Header File.text", "x");
+    scratch_.WriteFile("reportfile_a", "x");
+    scratch_.WriteFile("CONFIG.CFG", "x");
+    scratch_.WriteFile("files.ansi_backup", "x");
+    scratch_.MakeDirectory(".config");
+    scratch_.WriteFile(".config/inner.txt", "x");
+    scratch_.WriteFile("setup.cfg", "x");
+    scratch_.WriteFile("readonly.txt", "x", 0444);
+    scratch_.WriteFile(".hidden.txt", "x");
+    scratch_.MakeFifo("pipe.txt");
+    scratch_.MakeSymlink(scratch_.Path("list.txt"), "link.txt");
+    scratch_.MakeSymlink(scratch_.Path("nowhere.txt"), "gone.txt");
     // A dangling link is passed over for the next name that matches.
-    scratch.MakeSymlink(scratch.Path("nowhere.txt"), "ALIAS.TXT");
-    scratch.WriteFile("alias.txt", "x");
-    scratch.MakeDirectory("sub");
-    scratch.WriteFile("sub/inner.txt", "x");
-    scratch.MakeDirectory("empty");
+    scratch_.MakeSymlink(scratch_.Path("nowhere.txt"), "ALIAS.TXT");
+    scratch_.WriteFile("alias.txt", "x");
+    scratch_.MakeDirectory("sub");
+    scratch_.WriteFile("sub/inner.txt", "x");
+    scratch_.MakeDirectory("empty");
     // Nothing here is an ordinary file.
-    scratch.MakeDirectory("odd");
-    scratch.WriteFile("odd/.hidden.txt", "x");
-    scratch.MakeFifo("odd/fifo");
-    scratch.MakeSymlink(scratch.Path("nowhere.txt"), "odd/gone.txt");
-    scratch.MakeDirectory("odd/dir");
+    scratch_.MakeDirectory("odd");
+    scratch_.WriteFile("odd/.hidden.txt", "x");
+    scratch_.MakeFifo("odd/fifo");
+    scratch_.MakeSymlink(scratch_.Path("nowhere.txt"), "odd/gone.txt");
+    scratch_.MakeDirectory("odd/dir");
   }
 
   bool Exists(const std::string& relative) {
-    return FileExists(host, Text(scratch.Path() + "\\" + relative));
+    return FileExists(host_, Text(scratch_.Path() + "\\" + relative));
   }
 
-  testing::ScratchDirectory scratch;
-  platform::PosixFileSystem host;
+  testing::ScratchDirectory scratch_;
+  platform::PosixFileSystem host_;
 };
 
 TEST_F(FileExistsOnDisk, FindsNamesAsWrittenInAnyCaseAndByDosShortNames) {
@@ -298,55 +298,55 @@ TEST_F(FileExistsOnDisk, RefusesWhatCannotBeAName) {
   EXPECT_RAISES(64, Exists(".config\\inner.txt"));
   EXPECT_RAISES(64, Exists("..."));
   EXPECT_RAISES(64, Exists("list;txt"));
-  EXPECT_RAISES(64, FileExists(host, "LPT1:"));
-  EXPECT_RAISES(68, FileExists(host, "D:\\X"));
+  EXPECT_RAISES(64, FileExists(host_, "LPT1:"));
+  EXPECT_RAISES(68, FileExists(host_, "D:\\X"));
 }
 
 TEST_F(FileExistsOnDisk, AnEmptyPathThePointAndTheDriveNameTheWorkingDirectory) {
-  testing::WorkingDirectoryChange change(scratch.Path());
-  for (const char* path : {"", ".", "C:", "c:.\\"}) EXPECT_TRUE(FileExists(host, path)) << path;
-  EXPECT_TRUE(FileExists(host, "list.txt"));
-  EXPECT_TRUE(FileExists(host, "sub\\..\\list.txt"));
-  testing::WorkingDirectoryChange into_empty(scratch.Path("empty"));
-  for (const char* path : {"", ".", "C:"}) EXPECT_FALSE(FileExists(host, path)) << path;
-  EXPECT_TRUE(FileExists(host, "..\\list.txt"));
+  testing::WorkingDirectoryChange change(scratch_.Path());
+  for (const char* path : {"", ".", "C:", "c:.\\"}) EXPECT_TRUE(FileExists(host_, path)) << path;
+  EXPECT_TRUE(FileExists(host_, "list.txt"));
+  EXPECT_TRUE(FileExists(host_, "sub\\..\\list.txt"));
+  testing::WorkingDirectoryChange intoEmpty(scratch_.Path("empty"));
+  for (const char* path : {"", ".", "C:"}) EXPECT_FALSE(FileExists(host_, path)) << path;
+  EXPECT_TRUE(FileExists(host_, "..\\list.txt"));
 }
 
 TEST_F(FileExistsOnDisk, TheWorkingDirectoryIsTheRealOneWhateverItsCase) {
-  scratch.MakeDirectory("Data");
-  scratch.MakeDirectory("DATA");
-  scratch.WriteFile("Data/mine.txt", "x");
-  scratch.WriteFile("DATA/theirs.txt", "x");
-  testing::WorkingDirectoryChange change(scratch.Path("Data"));
-  EXPECT_TRUE(FileExists(host, "mine.txt"));
-  EXPECT_FALSE(FileExists(host, "theirs.txt"));
+  scratch_.MakeDirectory("Data");
+  scratch_.MakeDirectory("DATA");
+  scratch_.WriteFile("Data/mine.txt", "x");
+  scratch_.WriteFile("DATA/theirs.txt", "x");
+  testing::WorkingDirectoryChange change(scratch_.Path("Data"));
+  EXPECT_TRUE(FileExists(host_, "mine.txt"));
+  EXPECT_FALSE(FileExists(host_, "theirs.txt"));
 }
 
 TEST_F(FileExistsOnDisk, ADeepWorkingDirectoryLeavesNoRoomForRelativeNames) {
   // Working directory of 123 bytes: "C:\" + its 122 bytes after the root + "\" is 126 bytes.
   std::string relative;
-  while (scratch.Path(relative).size() < 123) {
-    const size_t room = 123 - scratch.Path(relative).size() - 1;
+  while (scratch_.Path(relative).size() < 123) {
+    const size_t room = 123 - scratch_.Path(relative).size() - 1;
     const std::string name(std::min<size_t>(room, 9), 'd');
     relative += relative.empty() ? name : "/" + name;
-    scratch.MakeDirectory(relative);
+    scratch_.MakeDirectory(relative);
   }
-  ASSERT_EQ(scratch.Path(relative).size(), 123u);
-  scratch.WriteFile(relative + "/abc", "x");
-  scratch.WriteFile(relative + "/abcd", "x");
+  ASSERT_EQ(scratch_.Path(relative).size(), 123u);
+  scratch_.WriteFile(relative + "/abc", "x");
+  scratch_.WriteFile(relative + "/abcd", "x");
 
-  testing::WorkingDirectoryChange change(scratch.Path(relative));
-  EXPECT_TRUE(FileExists(host, "abc"));                           // 129 bytes
-  EXPECT_RAISES(64, FileExists(host, "abcd"));                    // 130
-  EXPECT_TRUE(FileExists(host, Text(scratch.Path("list.txt"))));  // absolute names still work
+  testing::WorkingDirectoryChange change(scratch_.Path(relative));
+  EXPECT_TRUE(FileExists(host_, "abc"));                            // 129 bytes
+  EXPECT_RAISES(64, FileExists(host_, "abcd"));                     // 130
+  EXPECT_TRUE(FileExists(host_, Text(scratch_.Path("list.txt"))));  // absolute names still work
 }
 
 TEST_F(FileExistsOnDisk, AWorkingDirectoryThatIsGoneGives68ForRelativePaths) {
-  scratch.MakeDirectory("gone");
-  testing::WorkingDirectoryChange change(scratch.Path("gone"));
-  std::filesystem::remove(scratch.Path("gone"));
-  EXPECT_RAISES(68, FileExists(host, "list.txt"));
-  EXPECT_TRUE(FileExists(host, Text(scratch.Path("list.txt"))));
+  scratch_.MakeDirectory("gone");
+  testing::WorkingDirectoryChange change(scratch_.Path("gone"));
+  std::filesystem::remove(scratch_.Path("gone"));
+  EXPECT_RAISES(68, FileExists(host_, "list.txt"));
+  EXPECT_TRUE(FileExists(host_, Text(scratch_.Path("list.txt"))));
 }
 
 }  // namespace

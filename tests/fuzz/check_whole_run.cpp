@@ -65,8 +65,8 @@ RunResult RunOnce(const Settings& settings, const Parts& parts) {
   platform::FakeTerminal terminal;
   terminal.SetStandardOutputIsTerminal(settings.onTerminal);
   terminal.SetStandardInputIsTerminal(settings.keysTyped);
-  RecordingFileSystem files_seen(fake, [&terminal] { return terminal.Output().size(); });
-  files_seen.SetReadPieces(settings.readPiece);
+  RecordingFileSystem filesSeen(fake, [&terminal] { return terminal.Output().size(); });
+  filesSeen.SetReadPieces(settings.readPiece);
   if (settings.failingOperation) {
     fake.FailCall(*settings.failingOperation, settings.condition, settings.callsBefore);
   }
@@ -80,15 +80,15 @@ RunResult RunOnce(const Settings& settings, const Parts& parts) {
   platform::FakeSound sound(clock);
   {
     TextConsole console(terminal, keyboard, clock, sound, TextConsole::Frames::kOnDemand);
-    LineFileTable table(files_seen);
+    LineFileTable table(filesSeen);
     table.SetWriteObserver(
         [&result](int16_t, std::string_view bytes) { result.handed.append(bytes); });
     platform::FakeStandardStreams streams;
-    result.status = RunVarnox(console, table, files_seen, streams, {"varnox", "RUN.CFG"});
+    result.status = RunVarnox(console, table, filesSeen, streams, {"varnox", "RUN.CFG"});
     result.error = streams.Error();
   }
   result.screen = terminal.Output();
-  result.handles = files_seen.Handles();
+  result.handles = filesSeen.Handles();
   result.handlesLeftOpen = fake.OpenHandles();
   result.filesAfter = fake.AllFiles();
   return result;

@@ -68,8 +68,8 @@ struct WholeRunSettings {
 
   // The four bytes that From reads back as these settings.
   std::string Bytes() const {
-    const int condition_number = static_cast<int>(condition);
-    if (condition_number < 1 || condition_number > 14) Refuse("a condition that cannot fail");
+    const int conditionNumber = static_cast<int>(condition);
+    if (conditionNumber < 1 || conditionNumber > 14) Refuse("a condition that cannot fail");
     if (callsBefore < 0 || callsBefore > 255) Refuse("more calls before the failure than 255");
     int space = 0;
     if (freeSpace) {
@@ -83,7 +83,7 @@ struct WholeRunSettings {
     if (piece == 4) Refuse("a read piece of another size");
     return {
         static_cast<char>(failingOperation ? static_cast<int>(*failingOperation) + 1 : 0),
-        static_cast<char>((condition_number - 1) | (keysTyped ? 0x80 : 0)),
+        static_cast<char>((conditionNumber - 1) | (keysTyped ? 0x80 : 0)),
         static_cast<char>(callsBefore),
         static_cast<char>(space | piece << 4 | (onTerminal ? 0x40 : 0) | (outputExists ? 0x80 : 0)),
     };

@@ -49,8 +49,8 @@ class HeldRun {
   }
 
   // Ends it by `signal_number`; its status.
-  ExitStatus Kill(int signal_number) {
-    session_.Signal(signal_number);
+  ExitStatus Kill(int signalNumber) {
+    session_.Signal(signalNumber);
     return Finish().status;
   }
 

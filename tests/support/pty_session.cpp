@@ -25,8 +25,8 @@ using Clock = std::chrono::steady_clock;
 // Whether `signal_number`'s default action ends a process, and a test sends it for that: not the
 // stop and continue signals, the notes (SIGWINCH, SIGCHLD, SIGURG), nor those that a program in
 // the terminal ignores as keys or for its writes (SIGINT, SIGQUIT, SIGPIPE).
-bool EndsTheProgram(int signal_number) {
-  switch (signal_number) {
+bool EndsTheProgram(int signalNumber) {
+  switch (signalNumber) {
     case SIGSTOP:
     case SIGCONT:
     case SIGTSTP:
@@ -64,10 +64,10 @@ PtySession::PtySession(const PtyOptions& options) {
   if (openpty(&master_, &slave, nullptr, nullptr, &size) < 0) Fail("openpty");
   fcntl(master_, F_SETFD, FD_CLOEXEC);
 
-  int pipe_fds[2] = {-1, -1};
-  if (options.output == PtyOptions::Output::kPipe && pipe2(pipe_fds, O_CLOEXEC) < 0) Fail("pipe");
-  if (options.pipeCapacity > 0 && pipe_fds[0] >= 0 &&
-      fcntl(pipe_fds[0], F_SETPIPE_SZ, options.pipeCapacity) < 0) {
+  int pipeFds[2] = {-1, -1};
+  if (options.output == PtyOptions::Output::kPipe && pipe2(pipeFds, O_CLOEXEC) < 0) Fail("pipe");
+  if (options.pipeCapacity > 0 && pipeFds[0] >= 0 &&
+      fcntl(pipeFds[0], F_SETPIPE_SZ, options.pipeCapacity) < 0) {
     Fail("F_SETPIPE_SZ");
   }
 
@@ -81,7 +81,7 @@ PtySession::PtySession(const PtyOptions& options) {
   const char* errorPath = options.errorPath.empty() ? nullptr : options.errorPath.c_str();
   const PtyOptions::Output output = options.output;
   const std::optional<rlim_t> limit = options.fileSizeLimit;
-  const std::optional<rlim_t> address_space = options.addressSpaceLimit;
+  const std::optional<rlim_t> addressSpace = options.addressSpaceLimit;
   const bool background = options.background;
   const int fileFlags = O_WRONLY | O_CREAT | (options.appendToFiles ? O_APPEND : O_TRUNC);
 
@@ -107,7 +107,7 @@ PtySession::PtySession(const PtyOptions& options) {
       dup2(file, STDOUT_FILENO);
       close(file);
     } else {
-      dup2(pipe_fds[1], STDOUT_FILENO);
+      dup2(pipeFds[1], STDOUT_FILENO);
     }
     if (slave > STDERR_FILENO) close(slave);
     if (directory != nullptr && chdir(directory) < 0) _exit(126);
@@ -115,20 +115,20 @@ PtySession::PtySession(const PtyOptions& options) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-      if (signal_number != SIGKILL && signal_number != SIGSTOP) signal(signal_number, SIG_DFL);
+    for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+      if (signalNumber != SIGKILL && signalNumber != SIGSTOP) signal(signalNumber, SIG_DFL);
     }
     if (limit) {
       rlimit fsize{*limit, *limit};
       setrlimit(RLIMIT_FSIZE, &fsize);
     }
-    if (address_space) {
-      rlimit as{*address_space, *address_space};
+    if (addressSpace) {
+      rlimit as{*addressSpace, *addressSpace};
       setrlimit(RLIMIT_AS, &as);
     }
     // A program that a test ends by a fault signal leaves no core file behind.
-    rlimit no_core{0, 0};
-    setrlimit(RLIMIT_CORE, &no_core);
+    rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
     if (background) {
       const pid_t program = fork();
       if (program < 0) _exit(126);
@@ -148,8 +148,8 @@ PtySession::PtySession(const PtyOptions& options) {
     _exit(127);
   }
   close(slave);
-  if (pipe_fds[1] >= 0) close(pipe_fds[1]);
-  pipe_ = pipe_fds[0];
+  if (pipeFds[1] >= 0) close(pipeFds[1]);
+  pipe_ = pipeFds[0];
   // An opening of our own, apart from the child's: its flags never reach the child's stdin.
   slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (slave_ < 0) Fail("open pty");
@@ -203,7 +203,7 @@ bool PtySession::ReadUntil(std::string_view needle, std::chrono::milliseconds ti
 }
 
 std::optional<ExitStatus> PtySession::WaitForExit(std::chrono::milliseconds timeout,
-                                                  bool read_output) {
+                                                  bool readOutput) {
   const auto deadline = Clock::now() + timeout;
 #if defined(VARNOX_TSAN)
   auto resend = Clock::now() + std::chrono::seconds(1);
@@ -224,14 +224,14 @@ std::optional<ExitStatus> PtySession::WaitForExit(std::chrono::milliseconds time
     }
 #endif
     const auto pause = std::chrono::milliseconds(std::min(RemainingMs(deadline), 10));
-    if (read_output) {
+    if (readOutput) {
       ReadSome(pause);
     } else {
       poll(nullptr, 0, static_cast<int>(pause.count()));
     }
   }
   // What the program wrote just before it ended.
-  while (read_output && ReadSome(std::chrono::milliseconds(20))) {
+  while (readOutput && ReadSome(std::chrono::milliseconds(20))) {
   }
   return status_;
 }
@@ -253,9 +253,9 @@ bool PtySession::WaitForStop(std::chrono::milliseconds timeout) {
   return false;
 }
 
-void PtySession::Signal(int signal_number) {
-  if (EndsTheProgram(signal_number)) endingSignal_ = signal_number;
-  if (!status_) kill(pid_, signal_number);
+void PtySession::Signal(int signalNumber) {
+  if (EndsTheProgram(signalNumber)) endingSignal_ = signalNumber;
+  if (!status_) kill(pid_, signalNumber);
 }
 
 pid_t PtySession::ForegroundGroup() const {

@@ -80,10 +80,10 @@ class PtySession {
   // now and then drops an asynchronous signal without calling the program's handler, about one
   // in a hundred sent just after the program wrote something, even to a program of one thread
   // and a poll loop. Another of the same kind changes nothing for a program that took the first.
-  std::optional<ExitStatus> WaitForExit(std::chrono::milliseconds timeout, bool read_output = true);
+  std::optional<ExitStatus> WaitForExit(std::chrono::milliseconds timeout, bool readOutput = true);
   // Waits until the program is stopped (after SIGSTOP), reading its terminal output meanwhile.
   bool WaitForStop(std::chrono::milliseconds timeout);
-  void Signal(int signal_number);
+  void Signal(int signalNumber);
 
   // The process group in the terminal's foreground: with a shell as the program, the job it
   // runs in the foreground (whose group's number is its first process's); -1 for none.

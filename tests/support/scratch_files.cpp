@@ -136,10 +136,10 @@ void LimitFileSize(size_t bytes) {
 }
 
 void LimitOpenFiles() {
-  const int lowest_free = dup(0);
-  if (lowest_free < 0) Fail("dup");
-  close(lowest_free);
-  const rlimit limit{static_cast<rlim_t>(lowest_free), static_cast<rlim_t>(lowest_free)};
+  const int lowestFree = dup(0);
+  if (lowestFree < 0) Fail("dup");
+  close(lowestFree);
+  const rlimit limit{static_cast<rlim_t>(lowestFree), static_cast<rlim_t>(lowestFree)};
   if (setrlimit(RLIMIT_NOFILE, &limit) != 0) Fail("setrlimit RLIMIT_NOFILE");
 }
 

@@ -20,13 +20,13 @@ bool VTermAvailable() {
 struct VTermScreen::State {
   VTerm* vt = nullptr;
   VTermScreenCallbacks callbacks{};
-  bool cursor_visible = true;
+  bool cursorVisible = true;
   int bells = 0;
-  int scrolled_off = 0;
+  int scrolledOff = 0;
 
   static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
     if (prop == VTERM_PROP_CURSORVISIBLE) {
-      static_cast<State*>(user)->cursor_visible = value->boolean != 0;
+      static_cast<State*>(user)->cursorVisible = value->boolean != 0;
     }
     return 1;
   }
@@ -35,7 +35,7 @@ struct VTermScreen::State {
     return 1;
   }
   static int PushLine(int, const VTermScreenCell*, void* user) {
-    ++static_cast<State*>(user)->scrolled_off;
+    ++static_cast<State*>(user)->scrolledOff;
     return 1;
   }
 };
@@ -100,13 +100,13 @@ int VTermScreen::CursorColumn() const {
 }
 
 bool VTermScreen::CursorVisible() const {
-  return state_->cursor_visible;
+  return state_->cursorVisible;
 }
 int VTermScreen::Bells() const {
   return state_->bells;
 }
 int VTermScreen::RowsScrolledOff() const {
-  return state_->scrolled_off;
+  return state_->scrolledOff;
 }
 
 #else  // !VARNOX_HAVE_VTERM

@@ -48,9 +48,9 @@ class MarkingKeyboard : public varnox::platform::PosixKeyboard {
  public:
   using PosixKeyboard::PosixKeyboard;
   bool BeginWait() override {
-    const bool keys_seen = PosixKeyboard::BeginWait();
+    const bool keysSeen = PosixKeyboard::BeginWait();
     Mark("\x1B]2;varnox-wait\x1B\\");
-    return keys_seen;
+    return keysSeen;
   }
   void ReadKey() override {
     Mark("\x1B]2;varnox-readkey\x1B\\");
@@ -146,10 +146,10 @@ void Exhaust() {
   std::ifstream("/proc/self/statm") >> pages;
   const rlim_t limit =
       static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (2 << 20);
-  rlimit address_space{};
-  getrlimit(RLIMIT_AS, &address_space);
-  address_space.rlim_cur = limit;
-  setrlimit(RLIMIT_AS, &address_space);
+  rlimit addressSpace{};
+  getrlimit(RLIMIT_AS, &addressSpace);
+  addressSpace.rlim_cur = limit;
+  setrlimit(RLIMIT_AS, &addressSpace);
   while (true) {
     Block* block = new Block;
     block->next = g_blocks;
@@ -224,7 +224,7 @@ int main(int argc, char** argv) {
   varnox::platform::LinuxConsoleHost host;
   CountingTerminal terminal(host.owner);
   MarkingKeyboard keyboard(host.owner);
-  std::string stats_path;
+  std::string statsPath;
   int status = 0;
   {
     TextConsole console(terminal, keyboard, host.clock, host.sound);
@@ -235,7 +235,7 @@ int main(int argc, char** argv) {
         const size_t equals = argument.find('=');
         const std::string command = argument.substr(0, equals);
         const std::string value = equals == std::string::npos ? "" : argument.substr(equals + 1);
-        if (command == "stats") stats_path = value;
+        if (command == "stats") statsPath = value;
         Run(console, keyboard, command, value);
       }
     } catch (const varnox::RaisedError& error) {
@@ -244,8 +244,8 @@ int main(int argc, char** argv) {
     }
     console.ConsoleFinish();
   }
-  if (!stats_path.empty()) {
-    std::ofstream(stats_path) << terminal.writes << " " << terminal.bytes << "\n";
+  if (!statsPath.empty()) {
+    std::ofstream(statsPath) << terminal.writes << " " << terminal.bytes << "\n";
   }
   return status;
 }
