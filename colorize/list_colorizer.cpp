@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "colorize/file_numbers.h"
+#include "colorize/product_texts.h"
 #include "services/text/errors.h"
 #include "services/text/utf8_evidence.h"
 
@@ -391,7 +392,7 @@ class ListWalk {
   }
 
   void Trailer() {
-    WriteLine(TrailerLine(13, "Colorized by The Pralund Colorizer v1.00"));
+    WriteLine(TrailerLine(13, Text("Colorized by ") + kTitleText));
     WriteLine(TrailerLine(10, TextSpaces(3) + kCreditText + TextSpaces(3)));
     WriteLine("\x1b[0m");
   }

@@ -13,10 +13,6 @@
 
 namespace varnox {
 
-// The credit text of the banner and the trailer: exactly 34 characters, so that the banner
-// centres it with 23 blanks and the trailer's framed texts are both 40 characters wide.
-inline constexpr const char* kCreditText = "Freeware for bulletin board sysops";
-
 // Where the walk stands, kept as it goes (a few stores per area and entry block), so that the
 // run's diagnostic can say what was being done when an error ended the walk, and what the walk
 // passed over silently. List lines are counted by the line files.

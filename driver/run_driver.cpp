@@ -3,6 +3,7 @@
 #include "colorize/ansi_color.h"
 #include "colorize/file_numbers.h"
 #include "colorize/list_colorizer.h"
+#include "colorize/product_texts.h"
 #include "driver/diagnostics.h"
 #include "driver/error_trap.h"
 #include "driver/help_text.h"
@@ -16,8 +17,6 @@
 namespace varnox {
 
 namespace {
-
-constexpr const char* kTitle = "The Pralund Colorizer v1.00";
 
 // Exit statuses of the refusals: a usage error as Linux tools give it, and a missing file as
 // the number of "File not found".
@@ -89,7 +88,7 @@ class RunDriver {
 
  private:
   void Banner() {
-    Centred(13, kTitle);
+    Centred(13, kTitleText);
     Centred(10, kCreditText);
     console_.ConsoleSetColor(8, 0);
     console_.ConsolePrint(TextRepeat(80, 0xCD));
