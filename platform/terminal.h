@@ -35,8 +35,8 @@ class Terminal {
   // instead of ending the process; the signals that would end it (termination, hang-up, user,
   // timer and limit signals, faults), unless the run began with them ignored, put the terminal
   // back (see SetEmergencyRestore), silence the speaker and end the process by the same signal;
-  // with `watch_screen`, resizes and resumes are noted.
-  virtual void BeginSession(bool watch_screen) = 0;
+  // with `watchScreen`, resizes and resumes are noted.
+  virtual void BeginSession(bool watchScreen) = 0;
   virtual void EndSession() = 0;
 
   // Called first on the console's pacer thread, which does nothing but bring the console to
