@@ -7,11 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_console_host.h"
 #include "platform/fake/fake_file_system.h"
-#include "platform/fake/fake_keyboard.h"
-#include "platform/fake/fake_sound.h"
-#include "platform/fake/fake_terminal.h"
 #include "tests/support/raises.h"
 
 namespace varnox {
@@ -32,7 +29,7 @@ const std::string kSummary =
 class ListColorizerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    terminal.SetStandardOutputIsTerminal(false);
+    consoleHost.terminal.SetStandardOutputIsTerminal(false);
     console.ConsoleStart();
     // Frame 9 (bold blue), tag 14 (yellow), name 15 (white); the rest do not matter here.
     configuration.headerPath = "HEAD.TXT";
@@ -47,7 +44,7 @@ class ListColorizerTest : public ::testing::Test {
     run_ = std::make_unique<Disk>();
     run_->host.AddFile("/HEAD.TXT", "H" CRLF);
     run_->host.AddFile("/LIST.TXT", list);
-    consoleBefore_ = terminal.Output().size();
+    consoleBefore_ = consoleHost.terminal.Output().size();
     ColorizerProgress progress;
     const std::optional<uint16_t> raised = testing::RaisedNumber(
         [&] { RunColorizer(configuration, run_->files, console, run_->colors, progress); });
@@ -58,14 +55,12 @@ class ListColorizerTest : public ::testing::Test {
   // What the run wrote after the header and its empty line.
   std::string Output() const { return run_->host.Contents("/OUT.ANS").substr(5); }
   // What the run showed on the console.
-  std::string Shown() { return terminal.Output().substr(consoleBefore_); }
+  std::string Shown() { return consoleHost.terminal.Output().substr(consoleBefore_); }
   platform::FakeFileSystem& Host() { return run_->host; }
 
-  platform::FakeTerminal terminal;
-  platform::FakeClock clock;
-  platform::FakeKeyboard keyboard{clock};
-  platform::FakeSound sound{clock};
-  TextConsole console{terminal, keyboard, clock, sound, TextConsole::Frames::kOnDemand};
+  platform::FakeConsoleHost consoleHost;
+  TextConsole console{consoleHost.terminal, consoleHost.keyboard, consoleHost.clock,
+                      consoleHost.sound, TextConsole::Frames::kOnDemand};
   ConfigFile configuration;
 
  private:

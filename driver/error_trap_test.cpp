@@ -6,11 +6,8 @@
 #include <new>
 #include <string>
 
-#include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_console_host.h"
 #include "platform/fake/fake_file_system.h"
-#include "platform/fake/fake_keyboard.h"
-#include "platform/fake/fake_sound.h"
-#include "platform/fake/fake_terminal.h"
 
 namespace varnox {
 namespace {
@@ -54,7 +51,7 @@ class ErrorTrapTest : public ::testing::Test {
   // Runs `work` the way the program does: console started and trap armed first.
   template <typename Work>
   int Run(Work work, bool outputIsTerminal = false) {
-    terminal.SetStandardOutputIsTerminal(outputIsTerminal);
+    consoleHost.terminal.SetStandardOutputIsTerminal(outputIsTerminal);
     return trap.Run([&] {
       console.ConsoleStart();
       trap.ArmErrorTrap();
@@ -62,26 +59,24 @@ class ErrorTrapTest : public ::testing::Test {
     });
   }
 
-  platform::FakeTerminal terminal;
-  platform::FakeClock clock;
-  platform::FakeKeyboard keyboard{clock};
-  platform::FakeSound sound{clock};
-  TextConsole console{terminal, keyboard, clock, sound, TextConsole::Frames::kOnDemand};
+  platform::FakeConsoleHost consoleHost;
+  TextConsole console{consoleHost.terminal, consoleHost.keyboard, consoleHost.clock,
+                      consoleHost.sound, TextConsole::Frames::kOnDemand};
   FakeFileSystem host;
   LineFileTable files{host};
   ErrorTrap trap{console, files};
 };
 
 TEST_F(ErrorTrapTest, TheReportSoundsShowsWaitsFourSecondsAndEndsWithTheErrorsNumber) {
-  const auto start = clock.Now();
+  const auto start = consoleHost.clock.Now();
   EXPECT_EQ(Run([] { RaiseError(kInputPastEndOfFile); }), 62);
-  EXPECT_EQ(terminal.Output(), kReport62);
-  ASSERT_FALSE(sound.Events().empty());
-  EXPECT_EQ(sound.Events().front().at, start);  // the tone starts before the wait
+  EXPECT_EQ(consoleHost.terminal.Output(), kReport62);
+  ASSERT_FALSE(consoleHost.sound.Events().empty());
+  EXPECT_EQ(consoleHost.sound.Events().front().at, start);  // the tone starts before the wait
   // Four seconds, counted in whole clock ticks.
-  EXPECT_GE(clock.Now() - start, 4s);
-  EXPECT_LT(clock.Now() - start, 4s + 60ms);
-  EXPECT_FALSE(keyboard.Watching());  // the console was given back
+  EXPECT_GE(consoleHost.clock.Now() - start, 4s);
+  EXPECT_LT(consoleHost.clock.Now() - start, 4s + 60ms);
+  EXPECT_FALSE(consoleHost.keyboard.Watching());  // the console was given back
 }
 
 // Every close that fails gets its own report, in file number order, and the files after a
@@ -100,7 +95,7 @@ TEST_F(ErrorTrapTest, EachFailingCloseAtTheEndGetsItsOwnReport) {
     RaiseError(kInputPastEndOfFile);
   });
   EXPECT_EQ(status, 255);
-  EXPECT_EQ(WithoutLocations(terminal.Output()),
+  EXPECT_EQ(WithoutLocations(consoleHost.terminal.Output()),
             kReport62 + Unhandled("Disk full") + Unhandled("Device I/O error"));
   EXPECT_EQ(host.OpenHandles(), 0u);
   EXPECT_EQ(host.Contents("/C.TXT"), "to C" CRLF);
@@ -108,7 +103,7 @@ TEST_F(ErrorTrapTest, EachFailingCloseAtTheEndGetsItsOwnReport) {
 
 TEST_F(ErrorTrapTest, AFailingCloseAfterAnOrdinaryEndTakesTheUnhandledPath) {
   host.SetNoReplacements();
-  const auto start = clock.Now();
+  const auto start = consoleHost.clock.Now();
   const auto status = Run([&] {
     files.LineFileOpen("\\A.TXT", 2, FileMode::kOutput);
     files.LineFileWrite(2, "bytes");
@@ -116,15 +111,15 @@ TEST_F(ErrorTrapTest, AFailingCloseAfterAnOrdinaryEndTakesTheUnhandledPath) {
     trap.ProgramEnd();
   });
   EXPECT_EQ(status, 255);
-  EXPECT_EQ(WithoutLocations(terminal.Output()), Unhandled("Disk full"));
-  EXPECT_EQ(clock.Now(), start);  // no trap report, no wait
+  EXPECT_EQ(WithoutLocations(consoleHost.terminal.Output()), Unhandled("Disk full"));
+  EXPECT_EQ(consoleHost.clock.Now(), start);  // no trap report, no wait
 }
 
 TEST_F(ErrorTrapTest, MemoryRunningOutIsNeverReportedByTheTrap) {
   const auto status = Run([] { throw std::bad_alloc(); });
   EXPECT_EQ(status, 255);
-  EXPECT_EQ(WithoutLocations(terminal.Output()), Unhandled("Out of memory"));
-  EXPECT_TRUE(sound.Events().empty());
+  EXPECT_EQ(WithoutLocations(consoleHost.terminal.Output()), Unhandled("Out of memory"));
+  EXPECT_TRUE(consoleHost.sound.Events().empty());
 }
 
 // The key prompt of the unhandled path needs a keyboard and a screen: both standard streams
@@ -137,21 +132,21 @@ TEST_F(ErrorTrapTest, TheKeyPromptOnlyWhenInputAndOutputAreTerminals) {
   } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "input " << c.input << ", output " << c.output);
-    platform::FakeTerminal terminal;
-    platform::FakeKeyboard keyboard{clock};
-    TextConsole console{terminal, keyboard, clock, sound, TextConsole::Frames::kOnDemand};
+    platform::FakeConsoleHost caseHost;
+    TextConsole console{caseHost.terminal, caseHost.keyboard, caseHost.clock, caseHost.sound,
+                        TextConsole::Frames::kOnDemand};
     ErrorTrap trap{console, files};
-    terminal.SetStandardInputIsTerminal(c.input);
-    terminal.SetStandardOutputIsTerminal(c.output);
+    caseHost.terminal.SetStandardInputIsTerminal(c.input);
+    caseHost.terminal.SetStandardOutputIsTerminal(c.output);
     const int status = trap.Run([&] {
       console.ConsoleStart();
       trap.ArmErrorTrap();
       throw std::bad_alloc();
     });
     EXPECT_EQ(status, 255);
-    EXPECT_EQ(keyboard.KeysRead(), c.prompt ? 1 : 0);
-    EXPECT_EQ(keyboard.Discards(), c.prompt ? 2 : 0);
-    const std::string out = c.output ? ScreenText(console.Screen()) : terminal.Output();
+    EXPECT_EQ(caseHost.keyboard.KeysRead(), c.prompt ? 1 : 0);
+    EXPECT_EQ(caseHost.keyboard.Discards(), c.prompt ? 2 : 0);
+    const std::string out = c.output ? ScreenText(console.Screen()) : caseHost.terminal.Output();
     EXPECT_EQ(out.find("Hit any key to return to system") != std::string::npos, c.prompt) << out;
   }
 }

@@ -7,12 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_console_host.h"
 #include "platform/fake/fake_file_system.h"
-#include "platform/fake/fake_keyboard.h"
-#include "platform/fake/fake_sound.h"
 #include "platform/fake/fake_standard_streams.h"
-#include "platform/fake/fake_terminal.h"
 
 namespace varnox {
 namespace {
@@ -23,17 +20,15 @@ using namespace std::chrono_literals;
 class RunDriverTest : public ::testing::Test {
  protected:
   int Run(std::vector<std::string> arguments) {
-    terminal.SetStandardOutputIsTerminal(false);
+    consoleHost.terminal.SetStandardOutputIsTerminal(false);
     arguments.insert(arguments.begin(), "varnox");
-    TextConsole console{terminal, keyboard, clock, sound, TextConsole::Frames::kOnDemand};
+    TextConsole console{consoleHost.terminal, consoleHost.keyboard, consoleHost.clock,
+                        consoleHost.sound, TextConsole::Frames::kOnDemand};
     LineFileTable files(host);
     return RunVarnox(console, files, host, streams, arguments);
   }
 
-  platform::FakeTerminal terminal;
-  platform::FakeClock clock;
-  platform::FakeKeyboard keyboard{clock};
-  platform::FakeSound sound{clock};
+  platform::FakeConsoleHost consoleHost;
   platform::FakeFileSystem host;
   platform::FakeStandardStreams streams;
 };
@@ -51,13 +46,13 @@ TEST_F(RunDriverTest, ARefusalWaitsFourSecondsOrForAKey) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    const auto start = clock.Now();
-    if (c.key) keyboard.PressKeyAfter(*c.key);
-    const size_t before = terminal.Output().size();
+    const auto start = consoleHost.clock.Now();
+    if (c.key) consoleHost.keyboard.PressKeyAfter(*c.key);
+    const size_t before = consoleHost.terminal.Output().size();
     EXPECT_EQ(Run(c.arguments), c.arguments.empty() ? 2 : 53);
-    const std::string out = terminal.Output().substr(before);
+    const std::string out = consoleHost.terminal.Output().substr(before);
     EXPECT_EQ(out.substr(out.size() - c.message.size() - 5), "\x07\r\n" + c.message + "\r\n");
-    const auto waited = clock.Now() - start;
+    const auto waited = consoleHost.clock.Now() - start;
     if (c.key) {
       EXPECT_EQ(waited, *c.key);
     } else {

@@ -5,8 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/fake/fake_clock.h"
-#include "platform/fake/fake_sound.h"
+#include "platform/fake/fake_console_host.h"
 #include "tests/support/raises.h"
 
 namespace varnox {
@@ -44,28 +43,27 @@ TEST(ToneArithmetic, DivisorOfAFrequency) {
 
 class ConsoleSoundTest : public ::testing::Test {
  protected:
-  std::chrono::nanoseconds Elapsed() { return clock.Now() - start; }
-  platform::FakeClock clock;
-  platform::FakeSound speaker{clock};
-  ConsoleSound sound{clock, speaker};
-  const std::chrono::nanoseconds start = clock.Now();
+  std::chrono::nanoseconds Elapsed() { return host.clock.Now() - start; }
+  platform::FakeConsoleHost host;
+  ConsoleSound sound{host.clock, host.sound};
+  const std::chrono::nanoseconds start = host.clock.Now();
 };
 
 TEST_F(ConsoleSoundTest, AToneStartsAndReturnsAtOnce) {
   sound.Tone(300, 1);
   EXPECT_EQ(Elapsed(), 0ns);
-  EXPECT_EQ(speaker.Events(), (std::vector<Event>{{start, 3977, SoundPeriods(33)}}));
+  EXPECT_EQ(host.sound.Events(), (std::vector<Event>{{start, 3977, SoundPeriods(33)}}));
   EXPECT_TRUE(sound.Sounding());
-  clock.Advance(SoundPeriods(33));
+  host.clock.Advance(SoundPeriods(33));
   EXPECT_FALSE(sound.Sounding());
 }
 
 TEST_F(ConsoleSoundTest, ASecondToneWaitsForTheLastPeriodOfTheFirst) {
   sound.Tone(300, 1);
-  clock.Advance(10ms);
+  host.clock.Advance(10ms);
   sound.Tone(600, 2);
   EXPECT_EQ(Elapsed(), SoundPeriods(32));
-  EXPECT_EQ(speaker.Events().back(), (Event{start + SoundPeriods(32), 1988, SoundPeriods(66)}));
+  EXPECT_EQ(host.sound.Events().back(), (Event{start + SoundPeriods(32), 1988, SoundPeriods(66)}));
 }
 
 TEST_F(ConsoleSoundTest, WaitForSilence) {
@@ -79,23 +77,23 @@ TEST_F(ConsoleSoundTest, WaitForSilence) {
 TEST_F(ConsoleSoundTest, ADurationOfZeroSilencesAndPlaysNothing) {
   sound.Tone(300, 5);
   sound.Tone(300, 0);
-  EXPECT_EQ(speaker.Events().size(), 2u);
-  EXPECT_EQ(speaker.Events().back().divisor, 0);
+  EXPECT_EQ(host.sound.Events().size(), 2u);
+  EXPECT_EQ(host.sound.Events().back().divisor, 0);
   EXPECT_FALSE(sound.Sounding());
   sound.Tone(5, 0);  // the frequency is not looked at
-  EXPECT_EQ(speaker.Events().size(), 2u);
+  EXPECT_EQ(host.sound.Events().size(), 2u);
 }
 
 TEST_F(ConsoleSoundTest, ADurationTooShortToCountPlaysNothing) {
   sound.Tone(300, 0.02f);
-  EXPECT_TRUE(speaker.Events().empty());
+  EXPECT_TRUE(host.sound.Events().empty());
   EXPECT_FALSE(sound.Sounding());
   EXPECT_RAISES(5, sound.Tone(20, 0.02f));
 }
 
 TEST_F(ConsoleSoundTest, APauseSoundsNothingButTakesItsTime) {
   sound.Tone(0, 1);
-  EXPECT_EQ(speaker.Events(), (std::vector<Event>{{start, 0, {}}}));
+  EXPECT_EQ(host.sound.Events(), (std::vector<Event>{{start, 0, {}}}));
   EXPECT_TRUE(sound.Sounding());
   sound.WaitForSilence();
   EXPECT_EQ(Elapsed(), SoundPeriods(33));
@@ -106,17 +104,17 @@ TEST_F(ConsoleSoundTest, BadArgumentsRaiseFiveAndLeaveTheToneAlone) {
   EXPECT_RAISES(5, sound.Tone(300, -1));
   EXPECT_RAISES(5, sound.Tone(300, 70000));
   EXPECT_RAISES(5, sound.Tone(36, 1));
-  EXPECT_EQ(speaker.Events().size(), 1u);
+  EXPECT_EQ(host.sound.Events().size(), 1u);
   EXPECT_EQ(Elapsed(), 0ns);
   EXPECT_TRUE(sound.Sounding());
 }
 
 TEST_F(ConsoleSoundTest, SilenceCutsOffOnlyASoundingTone) {
   sound.Silence();
-  EXPECT_TRUE(speaker.Events().empty());
+  EXPECT_TRUE(host.sound.Events().empty());
   sound.Tone(300, 1);
   sound.Silence();
-  EXPECT_EQ(speaker.Events().back().divisor, 0);
+  EXPECT_EQ(host.sound.Events().back().divisor, 0);
   EXPECT_FALSE(sound.Sounding());
 }
 

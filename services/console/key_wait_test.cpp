@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fake/fake_clock.h"
-#include "platform/fake/fake_keyboard.h"
+#include "platform/fake/fake_console_host.h"
 
 namespace varnox {
 namespace {
@@ -37,19 +36,18 @@ TEST(KeyWait, CountdownTicks) {
 class KeyWaitTest : public ::testing::Test {
  protected:
   std::chrono::nanoseconds Wait(int32_t seconds) {
-    const auto began = clock.Now();
-    WaitForKeyOrTime(keyboard, clock, seconds);
-    EXPECT_FALSE(keyboard.InWait());
-    return clock.Now() - began;
+    const auto began = host.clock.Now();
+    WaitForKeyOrTime(host.keyboard, host.clock, seconds);
+    EXPECT_FALSE(host.keyboard.InWait());
+    return host.clock.Now() - began;
   }
-  platform::FakeClock clock;
-  platform::FakeKeyboard keyboard{clock};
+  platform::FakeConsoleHost host;
 };
 
 TEST_F(KeyWaitTest, EndsAtTheFirstKeyOrWhenTheCountdownRunsOut) {
   struct Case {
     int32_t seconds;
-    std::optional<std::chrono::nanoseconds> key_after;
+    std::optional<std::chrono::nanoseconds> keyAfter;
     std::chrono::nanoseconds lasts;
   };
   const Case cases[] = {
@@ -59,33 +57,32 @@ TEST_F(KeyWaitTest, EndsAtTheFirstKeyOrWhenTheCountdownRunsOut) {
       {131072, 3s, 3s},        {131071, {}, ClockTicks(2385492)},
   };
   for (const Case& c : cases) {
-    platform::FakeClock wait_clock;
-    platform::FakeKeyboard keys(wait_clock);
-    if (c.key_after) keys.PressKeyAfter(*c.key_after);
-    const auto began = wait_clock.Now();
-    WaitForKeyOrTime(keys, wait_clock, c.seconds);
-    EXPECT_EQ(wait_clock.Now() - began, c.lasts) << c.seconds;
+    platform::FakeConsoleHost waitHost;
+    if (c.keyAfter) waitHost.keyboard.PressKeyAfter(*c.keyAfter);
+    const auto began = waitHost.clock.Now();
+    WaitForKeyOrTime(waitHost.keyboard, waitHost.clock, c.seconds);
+    EXPECT_EQ(waitHost.clock.Now() - began, c.lasts) << c.seconds;
   }
 }
 
 TEST_F(KeyWaitTest, KeysTypedBeforeTheWaitDoNotEndIt) {
-  keyboard.PressKeyNow();
-  clock.Advance(10ms);
+  host.keyboard.PressKeyNow();
+  host.clock.Advance(10ms);
   EXPECT_EQ(Wait(4), ClockTicks(73));
-  EXPECT_EQ(keyboard.KeysWaiting(), 1);
+  EXPECT_EQ(host.keyboard.KeysWaiting(), 1);
 }
 
 TEST_F(KeyWaitTest, TheKeyThatEndsTheWaitIsNotConsumed) {
-  keyboard.PressKeyAfter(2s);
+  host.keyboard.PressKeyAfter(2s);
   EXPECT_EQ(Wait(4), 2s);
-  EXPECT_EQ(keyboard.KeysWaiting(), 1);
+  EXPECT_EQ(host.keyboard.KeysWaiting(), 1);
   // Nor does it end the next wait.
   EXPECT_EQ(Wait(4), ClockTicks(73));
 }
 
 TEST_F(KeyWaitTest, WithoutAVisibleKeyboard) {
-  keyboard.SetKeysVisible(false);
-  keyboard.PressKeyAfter(1s);
+  host.keyboard.SetKeysVisible(false);
+  host.keyboard.PressKeyAfter(1s);
   EXPECT_EQ(Wait(4), ClockTicks(73));  // a timed wait runs its time
   EXPECT_EQ(Wait(0), 0s);              // an untimed one would never end
 }

@@ -5,10 +5,7 @@
 #include <functional>
 #include <thread>
 
-#include "platform/fake/fake_clock.h"
-#include "platform/fake/fake_keyboard.h"
-#include "platform/fake/fake_sound.h"
-#include "platform/fake/fake_terminal.h"
+#include "platform/fake/fake_console_host.h"
 #include "services/console/console_sound.h"
 #include "tests/support/ansi.h"
 #include "tests/support/raises.h"
@@ -33,7 +30,7 @@ static_assert(sizeof(kCredit) == 35);
 class TextConsoleTest : public ::testing::Test {
  protected:
   void Start(bool redirected = false) {
-    terminal.SetStandardOutputIsTerminal(!redirected);
+    host.terminal.SetStandardOutputIsTerminal(!redirected);
     console.ConsoleStart();
   }
 
@@ -50,35 +47,33 @@ class TextConsoleTest : public ::testing::Test {
     console.ConsolePrintLine("");
   }
 
-  std::chrono::nanoseconds Elapsed() { return clock.Now() - start_time; }
+  std::chrono::nanoseconds Elapsed() { return host.clock.Now() - startTime; }
 
-  platform::FakeTerminal terminal;
-  platform::FakeClock clock;
-  platform::FakeKeyboard keyboard{clock};
-  platform::FakeSound sound{clock};
-  TextConsole console{terminal, keyboard, clock, sound, TextConsole::Frames::kOnDemand};
-  const std::chrono::nanoseconds start_time = clock.Now();
+  platform::FakeConsoleHost host;
+  TextConsole console{host.terminal, host.keyboard, host.clock, host.sound,
+                      TextConsole::Frames::kOnDemand};
+  const std::chrono::nanoseconds startTime = host.clock.Now();
 };
 
 TEST_F(TextConsoleTest, StartChoosesConsoleModeForATerminal) {
   Start();
   EXPECT_FALSE(console.Redirected());
-  EXPECT_TRUE(terminal.InSession());
-  EXPECT_TRUE(terminal.WatchingResize());
-  EXPECT_TRUE(keyboard.Watching());
-  EXPECT_TRUE(keyboard.WholeRun());
+  EXPECT_TRUE(host.terminal.InSession());
+  EXPECT_TRUE(host.terminal.WatchingResize());
+  EXPECT_TRUE(host.keyboard.Watching());
+  EXPECT_TRUE(host.keyboard.WholeRun());
   console.ConsoleFinish();
-  EXPECT_FALSE(terminal.InSession());
-  EXPECT_FALSE(keyboard.Watching());
+  EXPECT_FALSE(host.terminal.InSession());
+  EXPECT_FALSE(host.keyboard.Watching());
 }
 
 TEST_F(TextConsoleTest, StartChoosesRedirectedModeForAFileOrPipe) {
   Start(/*redirected=*/true);
   EXPECT_TRUE(console.Redirected());
-  EXPECT_TRUE(terminal.InSession());
-  EXPECT_FALSE(terminal.WatchingResize());
-  EXPECT_TRUE(keyboard.Watching());
-  EXPECT_FALSE(keyboard.WholeRun());
+  EXPECT_TRUE(host.terminal.InSession());
+  EXPECT_FALSE(host.terminal.WatchingResize());
+  EXPECT_TRUE(host.keyboard.Watching());
+  EXPECT_FALSE(host.keyboard.WholeRun());
 }
 
 TEST_F(TextConsoleTest, TheTerminalIsUntouchedUntilTheFirstDrawing) {
@@ -88,7 +83,7 @@ TEST_F(TextConsoleTest, TheTerminalIsUntouchedUntilTheFirstDrawing) {
   console.ConsolePrint("");
   console.ConsoleWait(1);
   console.ConsoleFinish();
-  EXPECT_EQ(terminal.Output(), "");
+  EXPECT_EQ(host.terminal.Output(), "");
 }
 
 TEST_F(TextConsoleTest, TheBannerReachesTheTerminalAsTheModelHasIt) {
@@ -97,10 +92,10 @@ TEST_F(TextConsoleTest, TheBannerReachesTheTerminalAsTheModelHasIt) {
   Banner();
   console.ConsolePrintLine("Reading Config File...");
   console.ConsoleSetView(7, 25);
-  EXPECT_EQ(terminal.Output(), "");  // frames only on demand in this fixture
+  EXPECT_EQ(host.terminal.Output(), "");  // frames only on demand in this fixture
   console.FlushScreen();
   testing::VTermScreen shown(25, 80);
-  shown.Feed(terminal.Output());
+  shown.Feed(host.terminal.Output());
   EXPECT_EQ(shown.RowText(1), std::string(27, ' ') + kTitle);
   EXPECT_EQ(shown.Cell(1, 28).foreground, 13);  // bright magenta
   EXPECT_EQ(shown.RowText(2), std::string(23, ' ') + kCredit);
@@ -112,7 +107,7 @@ TEST_F(TextConsoleTest, TheBannerReachesTheTerminalAsTheModelHasIt) {
 
   console.ConsoleFinish();
   testing::VTermScreen after(25, 80);
-  after.Feed(terminal.Output());
+  after.Feed(host.terminal.Output());
   EXPECT_TRUE(after.CursorVisible());
   EXPECT_EQ(after.CursorRow(), 7);
   EXPECT_EQ(after.CursorColumn(), 1);
@@ -125,13 +120,13 @@ TEST_F(TextConsoleTest, ABellInATextRingsAfterTheBytesBeforeItAreShown) {
   console.ConsolePrint(
       "before\x07"
       "after");
-  const std::vector<std::string> writes = terminal.Writes();
+  const std::vector<std::string> writes = host.terminal.Writes();
   ASSERT_EQ(writes.size(), 2u);
   EXPECT_NE(writes[0].find("before"), std::string::npos);
   EXPECT_EQ(writes[1], "\x07");
   EXPECT_EQ(console.Screen().CursorColumn(), 12);
   console.FlushScreen();
-  EXPECT_NE(terminal.Output().find("after"), std::string::npos);
+  EXPECT_NE(host.terminal.Output().find("after"), std::string::npos);
 }
 
 TEST_F(TextConsoleTest, BeepWaitsForTheToneAndBringsTheScreenUpToDateFirst) {
@@ -142,11 +137,12 @@ TEST_F(TextConsoleTest, BeepWaitsForTheToneAndBringsTheScreenUpToDateFirst) {
   console.ConsolePrintLine("Error #62 Has Occured!");
   console.ConsoleBeep();
   EXPECT_EQ(Elapsed(), SoundPeriods(33));
-  const std::vector<std::string> writes = terminal.Writes();
+  const std::vector<std::string> writes = host.terminal.Writes();
   ASSERT_EQ(writes.size(), 2u);
   EXPECT_NE(writes[0].find("Error #62"), std::string::npos);
   EXPECT_EQ(writes[1], "\x07");
-  EXPECT_EQ(sound.Events(), (std::vector<FakeSound::Event>{{start_time, 3977, SoundPeriods(33)}}));
+  EXPECT_EQ(host.sound.Events(),
+            (std::vector<FakeSound::Event>{{startTime, 3977, SoundPeriods(33)}}));
 }
 
 TEST_F(TextConsoleTest, WaitsShowTheScreenFirst) {
@@ -154,16 +150,16 @@ TEST_F(TextConsoleTest, WaitsShowTheScreenFirst) {
   console.ConsoleClear();
   console.ConsolePrint("Usage: VARNOX <Config File>");
   console.ConsoleWait(4);
-  EXPECT_NE(terminal.Output().find("Usage"), std::string::npos);
+  EXPECT_NE(host.terminal.Output().find("Usage"), std::string::npos);
 }
 
 TEST_F(TextConsoleTest, AKeyDuringTheWaitEndsItAndStaysUnread) {
   Start();
-  keyboard.PressKeyNow();  // typed before the wait: does not count
-  keyboard.PressKeyAfter(2s);
+  host.keyboard.PressKeyNow();  // typed before the wait: does not count
+  host.keyboard.PressKeyAfter(2s);
   console.ConsoleWait(4);
   EXPECT_EQ(Elapsed(), 2s);
-  EXPECT_EQ(keyboard.KeysWaiting(), 2);
+  EXPECT_EQ(host.keyboard.KeysWaiting(), 2);
 }
 
 TEST_F(TextConsoleTest, RedirectedOutputBytes) {
@@ -177,9 +173,9 @@ TEST_F(TextConsoleTest, RedirectedOutputBytes) {
   console.ConsolePrintLine("Usage: VARNOX <Config File>");
   console.ConsoleWait(4);
   console.ConsoleFinish();
-  EXPECT_EQ(terminal.Output(), std::string(27, ' ') + kTitle + "\r\n" + std::string(23, ' ') +
-                                   kCredit + "\r\n" + std::string(80, '\xCD') + "\r\n" +
-                                   "\x07\r\nUsage: VARNOX <Config File>\r\n");
+  EXPECT_EQ(host.terminal.Output(), std::string(27, ' ') + kTitle + "\r\n" + std::string(23, ' ') +
+                                        kCredit + "\r\n" + std::string(80, '\xCD') + "\r\n" +
+                                        "\x07\r\nUsage: VARNOX <Config File>\r\n");
   EXPECT_RAISES(5, console.ConsoleSetColor(32, 0));
 }
 
@@ -187,7 +183,7 @@ TEST_F(TextConsoleTest, RedirectedPrintsKeepTheirBellAndEscapeBytes) {
   Start(/*redirected=*/true);
   console.ConsolePrint("a\x07\x1B[0m\x0C");
   console.ConsoleFinish();
-  EXPECT_EQ(terminal.Output(), "a\x07\x1B[0m\x0C");
+  EXPECT_EQ(host.terminal.Output(), "a\x07\x1B[0m\x0C");
 }
 
 TEST_F(TextConsoleTest, RedirectedLinesGoOutInOneWriteEach) {
@@ -198,8 +194,8 @@ TEST_F(TextConsoleTest, RedirectedLinesGoOutInOneWriteEach) {
   console.ConsolePrintLine("Games");
   console.ConsolePrint(TextRepeat(80, 0xCD));
   console.ConsolePrintLine("");
-  EXPECT_EQ(terminal.Writes(), (std::vector<std::string>{"Current Area: Games\r\n",
-                                                         std::string(80, '\xCD') + "\r\n"}));
+  EXPECT_EQ(host.terminal.Writes(), (std::vector<std::string>{"Current Area: Games\r\n",
+                                                              std::string(80, '\xCD') + "\r\n"}));
 }
 
 // What a print leaves without a line end goes out before anything that must not find it
@@ -219,23 +215,25 @@ TEST_F(TextConsoleTest, RedirectedPartOfALineGoesOutBeforeBellWaitRawBytesAndEnd
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::FakeTerminal redirected;
-    redirected.SetStandardOutputIsTerminal(false);
-    TextConsole quiet(redirected, keyboard, clock, sound, TextConsole::Frames::kOnDemand);
+    platform::FakeConsoleHost redirected;
+    redirected.terminal.SetStandardOutputIsTerminal(false);
+    TextConsole quiet(redirected.terminal, redirected.keyboard, redirected.clock, redirected.sound,
+                      TextConsole::Frames::kOnDemand);
     quiet.ConsoleStart();
     quiet.ConsolePrint("part");
-    EXPECT_EQ(redirected.Output(), "");
+    EXPECT_EQ(redirected.terminal.Output(), "");
     c.then(quiet);
-    EXPECT_EQ(redirected.Writes(), c.writes);
+    EXPECT_EQ(redirected.terminal.Writes(), c.writes);
   }
 }
 
 TEST_F(TextConsoleTest, FailedWritesAreDropped) {
   for (bool redirected : {false, true}) {
-    platform::FakeTerminal failing;
-    failing.SetStandardOutputIsTerminal(!redirected);
-    failing.SetFailWrites(true);
-    TextConsole quiet(failing, keyboard, clock, sound, TextConsole::Frames::kOnDemand);
+    platform::FakeConsoleHost failing;
+    failing.terminal.SetStandardOutputIsTerminal(!redirected);
+    failing.terminal.SetFailWrites(true);
+    TextConsole quiet(failing.terminal, failing.keyboard, failing.clock, failing.sound,
+                      TextConsole::Frames::kOnDemand);
     quiet.ConsoleStart();
     quiet.ConsoleClear();
     EXPECT_NO_RAISE(quiet.ConsolePrintLine("lost"));
@@ -266,15 +264,15 @@ TEST_F(TextConsoleTest, RawBytesLandOnTheScreenAndShowAtOnce) {
   console.ConsoleSetView(7, 25);
   console.ConsoleSetColor(12, 0);
   console.FlushScreen();
-  const size_t before = terminal.Output().size();
+  const size_t before = host.terminal.Output().size();
   console.ConsoleWriteRaw(
       "\r\nDisk full in line No line number in module VARNOX   at address "
       "1234:0005\r\n\x07");
-  const std::vector<std::string> writes = terminal.Writes();
+  const std::vector<std::string> writes = host.terminal.Writes();
   ASSERT_GE(writes.size(), 2u);
   EXPECT_NE(writes[writes.size() - 2].find("Disk full"), std::string::npos);
   EXPECT_EQ(writes.back(), "\x07");
-  EXPECT_GT(terminal.Output().size(), before);
+  EXPECT_GT(host.terminal.Output().size(), before);
   const ScreenModel screen = console.Screen();
   EXPECT_EQ(screen.At(8, 1), (ScreenCell{'D', 0x07}));
   EXPECT_EQ(screen.CursorRow(), 9);
@@ -284,43 +282,43 @@ TEST_F(TextConsoleTest, RawBytesLandOnTheScreenAndShowAtOnce) {
 TEST_F(TextConsoleTest, RawBytesRedirectedAreWrittenUnchanged) {
   Start(/*redirected=*/true);
   console.ConsoleWriteRaw("\r\nDisk full\x07\r\n");
-  EXPECT_EQ(terminal.Output(), "\r\nDisk full\x07\r\n");
+  EXPECT_EQ(host.terminal.Output(), "\r\nDisk full\x07\r\n");
 }
 
 TEST_F(TextConsoleTest, KeyPromptSteps) {
   Start();
-  terminal.SetStandardInputIsTerminal(false);
+  host.terminal.SetStandardInputIsTerminal(false);
   EXPECT_FALSE(console.StandardStreamsAreTerminals());
-  terminal.SetStandardInputIsTerminal(true);
+  host.terminal.SetStandardInputIsTerminal(true);
   EXPECT_TRUE(console.StandardStreamsAreTerminals());
   console.ConsoleWriteRaw("\r\nHit any key to return to system");
   console.ConsolePause(500ms);
   EXPECT_EQ(Elapsed(), 500ms);
   console.ConsoleDiscardKeys();
   console.ConsoleReadKey();
-  EXPECT_EQ(keyboard.Discards(), 1);
-  EXPECT_EQ(keyboard.KeysRead(), 1);
+  EXPECT_EQ(host.keyboard.Discards(), 1);
+  EXPECT_EQ(host.keyboard.KeysRead(), 1);
 }
 
 TEST_F(TextConsoleTest, FinishSilencesATone) {
   Start();
   console.ConsoleTone(300, 10);
-  clock.Advance(100ms);
+  host.clock.Advance(100ms);
   console.ConsoleFinish();
-  ASSERT_EQ(sound.Events().size(), 2u);
-  EXPECT_EQ(sound.Events()[1].divisor, 0);
+  ASSERT_EQ(host.sound.Events().size(), 2u);
+  EXPECT_EQ(host.sound.Events()[1].divisor, 0);
   console.ConsoleFinish();  // only once
-  EXPECT_EQ(sound.Events().size(), 2u);
+  EXPECT_EQ(host.sound.Events().size(), 2u);
 }
 
 TEST_F(TextConsoleTest, AResizedTerminalIsRedrawnWhole) {
   Start();
   Banner();
   console.FlushScreen();
-  const size_t before = terminal.Writes().size();
-  terminal.Resize({30, 100});
+  const size_t before = host.terminal.Writes().size();
+  host.terminal.Resize({30, 100});
   console.FlushScreen();
-  const std::vector<std::string> writes = terminal.Writes();
+  const std::vector<std::string> writes = host.terminal.Writes();
   ASSERT_EQ(writes.size(), before + 1);
   EXPECT_NE(writes.back().find(kClearScreen), std::string::npos);
   EXPECT_NE(writes.back().find("The Pralund"), std::string::npos);
@@ -334,70 +332,67 @@ TEST_F(TextConsoleTest, AResumedRunTakesTheTerminalBack) {
   Banner();
   console.FlushScreen();
   testing::VTermScreen screen(25, 80);
-  screen.Feed(terminal.Output());
+  screen.Feed(host.terminal.Output());
   screen.Feed(kShowCursor + "\r\n[1]+  Stopped\r\n$ fg\r\n");
-  const size_t before = terminal.Writes().size();
-  terminal.Resume();
+  const size_t before = host.terminal.Writes().size();
+  host.terminal.Resume();
   console.FlushScreen();
-  EXPECT_EQ(keyboard.Resumes(), 1);
-  ASSERT_EQ(terminal.Writes().size(), before + 1);
-  screen.Feed(terminal.Writes().back());
+  EXPECT_EQ(host.keyboard.Resumes(), 1);
+  ASSERT_EQ(host.terminal.Writes().size(), before + 1);
+  screen.Feed(host.terminal.Writes().back());
   EXPECT_FALSE(screen.CursorVisible());
   EXPECT_EQ(screen.RowText(1), std::string(27, ' ') + kTitle);
   EXPECT_EQ(screen.RowText(2), std::string(23, ' ') + kCredit);
   for (int row = 4; row <= 25; ++row) EXPECT_EQ(screen.RowText(row), "") << row;
   console.FlushScreen();
-  EXPECT_EQ(terminal.Writes().size(), before + 1);  // once
-  EXPECT_EQ(keyboard.Resumes(), 1);
+  EXPECT_EQ(host.terminal.Writes().size(), before + 1);  // once
+  EXPECT_EQ(host.keyboard.Resumes(), 1);
 }
 
 TEST_F(TextConsoleTest, ARedirectedRunWritesNothingWhenResumed) {
   Start(/*redirected=*/true);
   Banner();
-  const std::string before = terminal.Output();
-  terminal.Resume();
+  const std::string before = host.terminal.Output();
+  host.terminal.Resume();
   console.FlushScreen();
   console.ConsoleWait(1);
-  EXPECT_EQ(terminal.Output(), before);
-  EXPECT_EQ(keyboard.Resumes(), 0);
+  EXPECT_EQ(host.terminal.Output(), before);
+  EXPECT_EQ(host.keyboard.Resumes(), 0);
 }
 
 TEST_F(TextConsoleTest, TheEmergencyRestoreFollowsTheCursor) {
   Start();
   Banner();
   console.FlushScreen();
-  EXPECT_EQ(terminal.EmergencyRestore(), kCancel + Sgr(kReset) + CursorTo(4) + kShowCursor);
+  EXPECT_EQ(host.terminal.EmergencyRestore(), kCancel + Sgr(kReset) + CursorTo(4) + kShowCursor);
   console.ConsolePrint("Reading");
   console.FlushScreen();
-  EXPECT_EQ(terminal.EmergencyRestore(), kCancel + Sgr(kReset) + CursorTo(5) + kShowCursor);
+  EXPECT_EQ(host.terminal.EmergencyRestore(), kCancel + Sgr(kReset) + CursorTo(5) + kShowCursor);
   console.ConsoleFinish();
-  EXPECT_EQ(terminal.EmergencyRestore(), "");
+  EXPECT_EQ(host.terminal.EmergencyRestore(), "");
 }
 
 // A console paced as the program's is, by the pacer's own thread, on fake host objects.
 struct PacedConsole {
   explicit PacedConsole(bool redirected) {
-    terminal.SetStandardOutputIsTerminal(!redirected);
+    host.terminal.SetStandardOutputIsTerminal(!redirected);
     console.ConsoleStart();
   }
   // Gives the pacer up to ten seconds to bring the terminal to where `done` holds.
   void WaitForOutput(const std::function<bool(const std::string&)>& done) {
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!done(terminal.Output()) && std::chrono::steady_clock::now() < deadline) {
+    while (!done(host.terminal.Output()) && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(1ms);
     }
   }
 
-  platform::FakeTerminal terminal;
-  platform::FakeClock clock;
-  platform::FakeKeyboard keyboard{clock};
-  platform::FakeSound sound{clock};
-  TextConsole console{terminal, keyboard, clock, sound};
+  platform::FakeConsoleHost host;
+  TextConsole console{host.terminal, host.keyboard, host.clock, host.sound};
 };
 
 TEST(TextConsolePaced, AChangeReachesTheTerminalWithoutAnotherCall) {
   PacedConsole paced(/*redirected=*/false);
-  platform::FakeTerminal& terminal = paced.terminal;
+  platform::FakeTerminal& terminal = paced.host.terminal;
   TextConsole& console = paced.console;
   console.ConsoleClear();
   for (int line = 0; line < 20000; ++line) console.ConsolePrintLine("Current Area: flood");
@@ -415,7 +410,7 @@ TEST(TextConsolePaced, AChangeReachesTheTerminalWithoutAnotherCall) {
 // another call, and the bytes are those of a line per write.
 TEST(TextConsolePaced, RedirectedLinesGoOutTogetherAndWhole) {
   PacedConsole paced(/*redirected=*/true);
-  platform::FakeTerminal& terminal = paced.terminal;
+  platform::FakeTerminal& terminal = paced.host.terminal;
   TextConsole& console = paced.console;
   std::string expected;
   for (int line = 0; line < 20000; ++line) {
@@ -466,7 +461,7 @@ TEST(TextConsolePaced, RedirectedWaitingLinesGoOutBeforeBellWaitRawBytesAndEnd) 
     console.ConsolePrint("part");
     c.then(console);
     // Right after the call, with no time given to the pacer.
-    EXPECT_EQ(paced.terminal.Output(), lines + "part" + c.after);
+    EXPECT_EQ(paced.host.terminal.Output(), lines + "part" + c.after);
     console.ConsoleFinish();
   }
 }
