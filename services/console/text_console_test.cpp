@@ -372,16 +372,19 @@ TEST_F(TextConsoleTest, TheEmergencyRestoreFollowsTheCursor) {
   EXPECT_EQ(host.terminal.EmergencyRestore(), "");
 }
 
-// A console paced as the program's is, by the pacer's own thread, on fake host objects.
+// A console paced as the program's is, by the pacer's own thread, on the fake host: the pacer
+// keeps the host's time, which moves only while WaitForOutput lets it.
 struct PacedConsole {
   explicit PacedConsole(bool redirected) {
     host.terminal.SetStandardOutputIsTerminal(!redirected);
     console.ConsoleStart();
   }
-  // Gives the pacer up to ten seconds to bring the terminal to where `done` holds.
+  // Advances the host's clock a millisecond at a time until the terminal is where `done` holds,
+  // giving the pacer up to ten seconds of the machine's time to get there.
   void WaitForOutput(const std::function<bool(const std::string&)>& done) {
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (!done(host.terminal.Output()) && std::chrono::steady_clock::now() < deadline) {
+      host.clock.Advance(1ms);
       std::this_thread::sleep_for(1ms);
     }
   }
