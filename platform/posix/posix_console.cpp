@@ -515,15 +515,18 @@ void PosixConsole::SetScreenRestore(std::string_view bytes) {
   g_screen_fd.store(length > 0 ? STDOUT_FILENO : -1);
 }
 
-// A process whose descriptor table two threads share has every system call on a descriptor take
-// and drop a reference to its file, which on a run of many small transfers costs the program's
-// thread several percent of its time. The writer needs only what is open by now (standard
-// output; nothing of a run's files is open yet when the console starts), so it takes a copy of
-// the table of its own. Its signals are blocked first, so that every signal meant for the
-// process is handled on the program's thread, whose table holds the handler's descriptors; the
-// one the handler writes through that a frame would open, the private opening of the screen, is
-// opened now, while the table is still one. The faults stay unblocked: one that the thread
-// raises itself is handled on it, on a stack of its own, with the terminal restored.
+// The writer works on a copy of the descriptor table, so that the table of the program's thread
+// is shared with no other thread (paired runs of many small transfers measure several percent
+// faster that way). The copy holds every file open at the moment it is made, for as long as the
+// thread runs, a line file's lock too; so it is made only while the file systems of the process
+// have no file open. A run keeps to that by its order: it starts the console before it opens a
+// file, and the console's start returns only after this call. Should a file be open all the
+// same, the writer shares the table: slower, nothing worse. Its signals are blocked first,
+// so that every signal meant for the process is handled on the program's thread, whose table
+// holds the handler's descriptors; the one the handler writes through that a frame would open,
+// the private opening of the screen, is opened now, while the table is still one. The faults
+// stay unblocked: one that the thread raises itself is handled on it, on a stack of its own,
+// with the terminal restored.
 void PosixConsole::BeginWriterThread() {
   sigset_t all;
   sigfillset(&all);
@@ -531,8 +534,8 @@ void PosixConsole::BeginWriterThread() {
   pthread_sigmask(SIG_BLOCK, &all, nullptr);
   UseAlternateStack();
   if (watchScreen_ && !privateScreenTried_) OpenPrivateScreen();
-  // Without it the thread shares the table as before: slower, nothing worse.
-  (void)unshare(CLONE_FILES);
+  // Without the copy the thread shares the table: slower, nothing worse.
+  if (posix::FilesOpen() == 0) (void)unshare(CLONE_FILES);
 }
 
 // Opens the terminal on standard output once more, as a description of its own.

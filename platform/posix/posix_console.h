@@ -75,7 +75,8 @@ class PosixConsole {
   void SetScreenRestore(std::string_view bytes);
   // Called first on the thread that writes the screen or the redirected console (see
   // Terminal::BeginWriterThread): blocks its signals but the faults it may raise itself, which
-  // the handler takes on a stack of the thread's own, and gives it a descriptor table of its own.
+  // the handler takes on a stack of the thread's own, and while no file of the file systems is
+  // open gives it a descriptor table of its own.
   void BeginWriterThread();
 
   // The key watch (Keyboard::StartWatch to EndWatch). Ctrl-C, Ctrl-\ and Ctrl-Z are ignored,

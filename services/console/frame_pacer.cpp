@@ -11,7 +11,10 @@ FramePacer::FramePacer(platform::Clock& clock, std::chrono::nanoseconds frameTim
       frame_(std::move(frame)),
       idle_(std::move(idle)),
       start_(std::move(start)),
-      thread_([this] { Run(); }) {}
+      thread_([this] { Run(); }) {
+  std::unique_lock lock(mutex_);
+  wake_.wait(lock, [this] { return started_; });
+}
 
 FramePacer::~FramePacer() {
   {
@@ -49,6 +52,8 @@ void FramePacer::Run() {
   if (start_) start_();
   std::chrono::nanoseconds lastFrame = clock_.Now() - frameTime_;
   std::unique_lock lock(mutex_);
+  started_ = true;
+  wake_.notify_one();
   while (!stopping_) {
     if (!pending_) {
       if (!WaitUntil(lock, clock_.Now() + idleTime_, [this] { return pending_ || stopping_; })) {

@@ -18,9 +18,10 @@ class FramePacer {
  public:
   // `frame` runs soon after each Notify, but never sooner than `frameTime` after the end of
   // its last run; `idle` runs every `idleTime` while nothing is pending. Both run on the
-  // pacer's thread, never at the same time; `start`, if given, runs there first of all. The
-  // times are those of `clock`, which must outlive the pacer: a clock that stands still holds
-  // back every frame after the first, and every idle run, until it moves on.
+  // pacer's thread, never at the same time; `start`, if given, runs there first of all, and
+  // has returned when the constructor does. The times are those of `clock`, which must outlive
+  // the pacer: a clock that stands still holds back every frame after the first, and every idle
+  // run, until it moves on.
   FramePacer(platform::Clock& clock, std::chrono::nanoseconds frameTime,
              std::chrono::nanoseconds idleTime, std::function<void()> frame,
              std::function<void()> idle, std::function<void()> start = nullptr);
@@ -48,6 +49,7 @@ class FramePacer {
   std::atomic<bool> notified_{false};
   std::mutex mutex_;
   std::condition_variable wake_;
+  bool started_ = false;  // `start` has returned
   bool pending_ = false;
   bool stopping_ = false;
   std::thread thread_;

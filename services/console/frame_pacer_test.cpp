@@ -54,6 +54,20 @@ constexpr nanoseconds kFrameTime = 16ms;
 // A frame takes this long on the fake clock: the frame time counts from its end.
 constexpr nanoseconds kFrameCost = 5ms;
 
+TEST(FramePacer, TheStartRunsOnThePacersThreadAndHasReturnedWithTheConstructor) {
+  platform::FakeClock clock;
+  std::thread::id startedOn;
+  bool started = false;
+  FramePacer pacer(
+      clock, kFrameTime, 1h, [] {}, {},
+      [&] {
+        startedOn = std::this_thread::get_id();
+        started = true;
+      });
+  EXPECT_TRUE(started);
+  EXPECT_NE(startedOn, std::this_thread::get_id());
+}
+
 TEST(FramePacer, ANotifiedChangeIsFramedWithoutFurtherCalls) {
   platform::FakeClock clock;
   std::atomic<int> frames{0};
