@@ -7,11 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_console_host.h"
 #include "platform/fake/fake_file_system.h"
-#include "platform/fake/fake_keyboard.h"
-#include "platform/fake/fake_sound.h"
-#include "platform/fake/fake_terminal.h"
 #include "tests/support/raises.h"
 
 namespace varnox {
@@ -32,7 +29,7 @@ const std::string kSummary =
 class ListColorizerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    terminal_.SetStandardOutputIsTerminal(false);
+    consoleHost_.terminal.SetStandardOutputIsTerminal(false);
     console_.ConsoleStart();
     // Frame 9 (bold blue), tag 14 (yellow), name 15 (white); the rest do not matter here.
     configuration_.headerPath = "HEAD.TXT";
@@ -47,7 +44,7 @@ class ListColorizerTest : public ::testing::Test {
     run_ = std::make_unique<Disk>();
     run_->host.AddFile("/HEAD.TXT", "H" CRLF);
     run_->host.AddFile("/LIST.TXT", list);
-    consoleBefore_ = terminal_.Output().size();
+    consoleBefore_ = consoleHost_.terminal.Output().size();
     ColorizerProgress progress;
     const std::optional<uint16_t> raised = testing::RaisedNumber(
         [&] { RunColorizer(configuration_, run_->files, console_, run_->colors, progress); });
@@ -58,14 +55,12 @@ class ListColorizerTest : public ::testing::Test {
   // What the run wrote after the header and its empty line.
   std::string Output() const { return run_->host.Contents("/OUT.ANS").substr(5); }
   // What the run showed on the console.
-  std::string Shown() { return terminal_.Output().substr(consoleBefore_); }
+  std::string Shown() { return consoleHost_.terminal.Output().substr(consoleBefore_); }
   platform::FakeFileSystem& Host() { return run_->host; }
 
-  platform::FakeTerminal terminal_;
-  platform::FakeClock clock_;
-  platform::FakeKeyboard keyboard_{clock_};
-  platform::FakeSound sound_{clock_};
-  TextConsole console_{terminal_, keyboard_, clock_, sound_, TextConsole::Frames::kOnDemand};
+  platform::FakeConsoleHost consoleHost_;
+  TextConsole console_{consoleHost_.terminal, consoleHost_.keyboard, consoleHost_.clock,
+                       consoleHost_.sound, TextConsole::Frames::kOnDemand};
   ConfigFile configuration_;
 
  private:

@@ -6,11 +6,8 @@
 #include <new>
 #include <string>
 
-#include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_console_host.h"
 #include "platform/fake/fake_file_system.h"
-#include "platform/fake/fake_keyboard.h"
-#include "platform/fake/fake_sound.h"
-#include "platform/fake/fake_terminal.h"
 
 namespace varnox {
 namespace {
@@ -54,7 +51,7 @@ class ErrorTrapTest : public ::testing::Test {
   // Runs `work` the way the program does: console started and trap armed first.
   template <typename Work>
   int Run(Work work, bool outputIsTerminal = false) {
-    terminal_.SetStandardOutputIsTerminal(outputIsTerminal);
+    consoleHost_.terminal.SetStandardOutputIsTerminal(outputIsTerminal);
     return trap_.Run([&] {
       console_.ConsoleStart();
       trap_.ArmErrorTrap();
@@ -62,26 +59,24 @@ class ErrorTrapTest : public ::testing::Test {
     });
   }
 
-  platform::FakeTerminal terminal_;
-  platform::FakeClock clock_;
-  platform::FakeKeyboard keyboard_{clock_};
-  platform::FakeSound sound_{clock_};
-  TextConsole console_{terminal_, keyboard_, clock_, sound_, TextConsole::Frames::kOnDemand};
+  platform::FakeConsoleHost consoleHost_;
+  TextConsole console_{consoleHost_.terminal, consoleHost_.keyboard, consoleHost_.clock,
+                       consoleHost_.sound, TextConsole::Frames::kOnDemand};
   FakeFileSystem host_;
   LineFileTable files_{host_};
   ErrorTrap trap_{console_, files_};
 };
 
 TEST_F(ErrorTrapTest, TheReportSoundsShowsWaitsFourSecondsAndEndsWithTheErrorsNumber) {
-  const auto start = clock_.Now();
+  const auto start = consoleHost_.clock.Now();
   EXPECT_EQ(Run([] { RaiseError(kInputPastEndOfFile); }), 62);
-  EXPECT_EQ(terminal_.Output(), kReport62);
-  ASSERT_FALSE(sound_.Events().empty());
-  EXPECT_EQ(sound_.Events().front().at, start);  // the tone starts before the wait
+  EXPECT_EQ(consoleHost_.terminal.Output(), kReport62);
+  ASSERT_FALSE(consoleHost_.sound.Events().empty());
+  EXPECT_EQ(consoleHost_.sound.Events().front().at, start);  // the tone starts before the wait
   // Four seconds, counted in whole clock ticks.
-  EXPECT_GE(clock_.Now() - start, 4s);
-  EXPECT_LT(clock_.Now() - start, 4s + 60ms);
-  EXPECT_FALSE(keyboard_.Watching());  // the console was given back
+  EXPECT_GE(consoleHost_.clock.Now() - start, 4s);
+  EXPECT_LT(consoleHost_.clock.Now() - start, 4s + 60ms);
+  EXPECT_FALSE(consoleHost_.keyboard.Watching());  // the console was given back
 }
 
 // Every close that fails gets its own report, in file number order, and the files after a
@@ -100,7 +95,7 @@ TEST_F(ErrorTrapTest, EachFailingCloseAtTheEndGetsItsOwnReport) {
     RaiseError(kInputPastEndOfFile);
   });
   EXPECT_EQ(status, 255);
-  EXPECT_EQ(WithoutLocations(terminal_.Output()),
+  EXPECT_EQ(WithoutLocations(consoleHost_.terminal.Output()),
             kReport62 + Unhandled("Disk full") + Unhandled("Device I/O error"));
   EXPECT_EQ(host_.OpenHandles(), 0u);
   EXPECT_EQ(host_.Contents("/C.TXT"), "to C" CRLF);
@@ -108,7 +103,7 @@ TEST_F(ErrorTrapTest, EachFailingCloseAtTheEndGetsItsOwnReport) {
 
 TEST_F(ErrorTrapTest, AFailingCloseAfterAnOrdinaryEndTakesTheUnhandledPath) {
   host_.SetNoReplacements();
-  const auto start = clock_.Now();
+  const auto start = consoleHost_.clock.Now();
   const auto status = Run([&] {
     files_.LineFileOpen("\\A.TXT", 2, FileMode::kOutput);
     files_.LineFileWrite(2, "bytes");
@@ -116,15 +111,15 @@ TEST_F(ErrorTrapTest, AFailingCloseAfterAnOrdinaryEndTakesTheUnhandledPath) {
     trap_.ProgramEnd();
   });
   EXPECT_EQ(status, 255);
-  EXPECT_EQ(WithoutLocations(terminal_.Output()), Unhandled("Disk full"));
-  EXPECT_EQ(clock_.Now(), start);  // no trap report, no wait
+  EXPECT_EQ(WithoutLocations(consoleHost_.terminal.Output()), Unhandled("Disk full"));
+  EXPECT_EQ(consoleHost_.clock.Now(), start);  // no trap report, no wait
 }
 
 TEST_F(ErrorTrapTest, MemoryRunningOutIsNeverReportedByTheTrap) {
   const auto status = Run([] { throw std::bad_alloc(); });
   EXPECT_EQ(status, 255);
-  EXPECT_EQ(WithoutLocations(terminal_.Output()), Unhandled("Out of memory"));
-  EXPECT_TRUE(sound_.Events().empty());
+  EXPECT_EQ(WithoutLocations(consoleHost_.terminal.Output()), Unhandled("Out of memory"));
+  EXPECT_TRUE(consoleHost_.sound.Events().empty());
 }
 
 // The key prompt of the unhandled path needs a keyboard and a screen: both standard streams
@@ -137,21 +132,21 @@ TEST_F(ErrorTrapTest, TheKeyPromptOnlyWhenInputAndOutputAreTerminals) {
   } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "input " << c.input << ", output " << c.output);
-    platform::FakeTerminal terminal;
-    platform::FakeKeyboard keyboard{clock_};
-    TextConsole console{terminal, keyboard, clock_, sound_, TextConsole::Frames::kOnDemand};
+    platform::FakeConsoleHost caseHost;
+    TextConsole console{caseHost.terminal, caseHost.keyboard, caseHost.clock, caseHost.sound,
+                        TextConsole::Frames::kOnDemand};
     ErrorTrap trap{console, files_};
-    terminal.SetStandardInputIsTerminal(c.input);
-    terminal.SetStandardOutputIsTerminal(c.output);
+    caseHost.terminal.SetStandardInputIsTerminal(c.input);
+    caseHost.terminal.SetStandardOutputIsTerminal(c.output);
     const int status = trap.Run([&] {
       console.ConsoleStart();
       trap.ArmErrorTrap();
       throw std::bad_alloc();
     });
     EXPECT_EQ(status, 255);
-    EXPECT_EQ(keyboard.KeysRead(), c.prompt ? 1 : 0);
-    EXPECT_EQ(keyboard.Discards(), c.prompt ? 2 : 0);
-    const std::string out = c.output ? ScreenText(console.Screen()) : terminal.Output();
+    EXPECT_EQ(caseHost.keyboard.KeysRead(), c.prompt ? 1 : 0);
+    EXPECT_EQ(caseHost.keyboard.Discards(), c.prompt ? 2 : 0);
+    const std::string out = c.output ? ScreenText(console.Screen()) : caseHost.terminal.Output();
     EXPECT_EQ(out.find("Hit any key to return to system") != std::string::npos, c.prompt) << out;
   }
 }

@@ -7,12 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_console_host.h"
 #include "platform/fake/fake_file_system.h"
-#include "platform/fake/fake_keyboard.h"
-#include "platform/fake/fake_sound.h"
 #include "platform/fake/fake_standard_streams.h"
-#include "platform/fake/fake_terminal.h"
 
 namespace varnox {
 namespace {
@@ -23,17 +20,15 @@ using namespace std::chrono_literals;
 class RunDriverTest : public ::testing::Test {
  protected:
   int Run(std::vector<std::string> arguments) {
-    terminal_.SetStandardOutputIsTerminal(false);
+    consoleHost_.terminal.SetStandardOutputIsTerminal(false);
     arguments.insert(arguments.begin(), "varnox");
-    TextConsole console{terminal_, keyboard_, clock_, sound_, TextConsole::Frames::kOnDemand};
+    TextConsole console{consoleHost_.terminal, consoleHost_.keyboard, consoleHost_.clock,
+                        consoleHost_.sound, TextConsole::Frames::kOnDemand};
     LineFileTable files(host_);
     return RunVarnox(console, files, host_, streams_, arguments);
   }
 
-  platform::FakeTerminal terminal_;
-  platform::FakeClock clock_;
-  platform::FakeKeyboard keyboard_{clock_};
-  platform::FakeSound sound_{clock_};
+  platform::FakeConsoleHost consoleHost_;
   platform::FakeFileSystem host_;
   platform::FakeStandardStreams streams_;
 };
@@ -51,13 +46,13 @@ TEST_F(RunDriverTest, ARefusalWaitsFourSecondsOrForAKey) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    const auto start = clock_.Now();
-    if (c.key) keyboard_.PressKeyAfter(*c.key);
-    const size_t before = terminal_.Output().size();
+    const auto start = consoleHost_.clock.Now();
+    if (c.key) consoleHost_.keyboard.PressKeyAfter(*c.key);
+    const size_t before = consoleHost_.terminal.Output().size();
     EXPECT_EQ(Run(c.arguments), c.arguments.empty() ? 2 : 53);
-    const std::string out = terminal_.Output().substr(before);
+    const std::string out = consoleHost_.terminal.Output().substr(before);
     EXPECT_EQ(out.substr(out.size() - c.message.size() - 5), "\x07\r\n" + c.message + "\r\n");
-    const auto waited = clock_.Now() - start;
+    const auto waited = consoleHost_.clock.Now() - start;
     if (c.key) {
       EXPECT_EQ(waited, *c.key);
     } else {

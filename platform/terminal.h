@@ -35,14 +35,15 @@ class Terminal {
   // instead of ending the process; the signals that would end it (termination, hang-up, user,
   // timer and limit signals, faults), unless the run began with them ignored, put the terminal
   // back (see SetEmergencyRestore), silence the speaker and end the process by the same signal;
-  // with `watch_screen`, resizes and resumes are noted.
+  // with `watchScreen`, resizes and resumes are noted.
   virtual void BeginSession(bool watchScreen) = 0;
   virtual void EndSession() = 0;
 
   // Called first on the console's pacer thread, which does nothing but bring the console to
-  // standard output (and, after a resume, the keyboard back to key mode). The host may leave
-  // that thread without signals and without a share in the program's other host resources, so
-  // that the program's own thread pays for none of the sharing on each of its transfers.
+  // standard output (and, after a resume, the keyboard back to key mode); it has returned when
+  // the console's start does. The host may leave that thread without signals and without a
+  // share in the program's other host resources, so that the program's own thread pays for none
+  // of the sharing on each of its transfers.
   virtual void BeginWriterThread() {}
 
   // The bytes that hand the terminal back to the shell if a signal ends the process; replaces

@@ -48,8 +48,8 @@ constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SI
 // 3.5), and SIGPIPE and SIGXFSZ, ignored so that a failed write becomes an error number.
 template <typename Each>
 void ForEachRealTimeSignal(Each each) {
-  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
-    each(signal_number);
+  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
+    each(signalNumber);
   }
 }
 // Faults of the program itself. Raised again with the default action, they still leave a core
@@ -155,12 +155,12 @@ long MonotonicMs() {
 // blocking write of more than the terminal has room for waits for room for all, so without a
 // non-blocking description it writes one byte at a time, each when poll finds room; and it may
 // make only async-signal-safe calls, so it retries and pauses by hand.
-void WriteBefore(int fd, bool nonblocking, const char* bytes, size_t length, long deadline_ms) {
+void WriteBefore(int fd, bool nonblocking, const char* bytes, size_t length, long deadlineMs) {
   while (length > 0) {
-    const long left_ms = deadline_ms - MonotonicMs();
-    if (left_ms <= 0) return;
+    const long leftMs = deadlineMs - MonotonicMs();
+    if (leftMs <= 0) return;
     pollfd ready{fd, POLLOUT, 0};
-    const int result = poll(&ready, 1, static_cast<int>(left_ms));
+    const int result = poll(&ready, 1, static_cast<int>(leftMs));
     if (result < 0 && errno == EINTR) continue;
     if (result <= 0 || (ready.revents & POLLOUT) == 0) return;
     const ssize_t written = write(fd, bytes, nonblocking ? length : 1);
@@ -197,7 +197,7 @@ bool MayWriteScreen(int fd) {
 
 // Waits until no thread but this one holds a change record, or until the deadline; false when
 // another still does then (a frame write that a full terminal keeps waiting, say).
-bool AwaitOtherChanges(long deadline_ms) {
+bool AwaitOtherChanges(long deadlineMs) {
   const pid_t self = gettid();
   while (true) {
     bool others = false;
@@ -206,7 +206,7 @@ bool AwaitOtherChanges(long deadline_ms) {
       others = others || (holder != 0 && holder != self);
     }
     if (!others) return true;
-    if (MonotonicMs() >= deadline_ms) return false;
+    if (MonotonicMs() >= deadlineMs) return false;
     const timespec pause{0, 1'000'000};
     nanosleep(&pause, nullptr);
   }
@@ -219,48 +219,48 @@ void GiveTerminalBack() {
   g_terminating.store(true);
   // An output's new file under a hidden name would stay beside it.
   posix::RemoveHiddenFileOnSignal();
-  const long deadline_ms = MonotonicMs() + kRestoreWaitMs;
+  const long deadlineMs = MonotonicMs() + kRestoreWaitMs;
   // A process on its way out is never stopped by its terminal: the restore bytes are held back
   // under TOSTOP below, and settings set as the run leaves the foreground must not stop it.
   IgnoreSignal(SIGTTOU);
   // A change that another thread is in the middle of ends first; its restore bytes are then
   // whole, and no frame or key mode lands after what is done here.
-  const bool alone = AwaitOtherChanges(deadline_ms);
-  const int screen_fd = g_screen_fd.load();
-  if (screen_fd >= 0 && alone && MayWriteScreen(screen_fd)) {
+  const bool alone = AwaitOtherChanges(deadlineMs);
+  const int screenFd = g_screen_fd.load();
+  if (screenFd >= 0 && alone && MayWriteScreen(screenFd)) {
     const RestoreBytes& restore = g_screen_restore[g_screen_restore_active.load()];
-    const int private_fd = g_screen_private_fd.load();
-    WriteBefore(private_fd >= 0 ? private_fd : screen_fd, private_fd >= 0, restore.bytes,
-                restore.length.load(), deadline_ms);
+    const int privateFd = g_screen_private_fd.load();
+    WriteBefore(privateFd >= 0 ? privateFd : screenFd, privateFd >= 0, restore.bytes,
+                restore.length.load(), deadlineMs);
   }
-  const int settings_fd = g_terminal_settings_fd.load();
+  const int settingsFd = g_terminal_settings_fd.load();
   // Outside the foreground the shell has put its own settings in force (and so set them back
   // from key mode when the run was stopped): they stay as they are.
-  if (settings_fd >= 0 && InForeground(settings_fd)) {
+  if (settingsFd >= 0 && InForeground(settingsFd)) {
     // TCSANOW: waiting for the output to drain could wait for ever.
-    RetryOnInterrupt([&] { return tcsetattr(settings_fd, TCSANOW, &g_terminal_settings); });
+    RetryOnInterrupt([&] { return tcsetattr(settingsFd, TCSANOW, &g_terminal_settings); });
   }
-  const int tone_fd = g_tone_fd.load();
-  if (tone_fd >= 0) ioctl(tone_fd, KDMKTONE, 0);
+  const int toneFd = g_tone_fd.load();
+  if (toneFd >= 0) ioctl(toneFd, KDMKTONE, 0);
 }
 
-void OnTermination(int signal_number) {
-  const int saved_errno = errno;
+void OnTermination(int signalNumber) {
+  const int savedErrno = errno;
   GiveTerminalBack();
 
   // End by the same signal, so that the parent sees how the process ended (and a fault still
   // leaves its core dump).
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigaction(signal_number, &default_action, nullptr);
+  struct sigaction defaultAction {};
+  defaultAction.sa_handler = SIG_DFL;
+  sigaction(signalNumber, &defaultAction, nullptr);
   sigset_t only;
   sigemptyset(&only);
-  sigaddset(&only, signal_number);
+  sigaddset(&only, signalNumber);
   pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signal_number);
+  raise(signalNumber);
   // A fault raised by the processor comes again when the handler returns, now with its
   // default action.
-  errno = saved_errno;
+  errno = savedErrno;
 }
 
 // ---- Memory that runs out
@@ -304,10 +304,10 @@ void OnAllocationFailure() {
 // goes on to the usual report and abort.
 [[noreturn]] void OnTerminate() {
   const std::type_info* thrown = abi::__cxa_current_exception_type();
-  const bool out_of_memory = thrown == nullptr ? g_throwing_bad_alloc.load()
-                                               : *thrown == typeid(std::bad_alloc) ||
-                                                     *thrown == typeid(std::bad_array_new_length);
-  if (out_of_memory) EndOutOfMemory();
+  const bool outOfMemory = thrown == nullptr ? g_throwing_bad_alloc.load()
+                                             : *thrown == typeid(std::bad_alloc) ||
+                                                   *thrown == typeid(std::bad_array_new_length);
+  if (outOfMemory) EndOutOfMemory();
   if (g_previous_terminate != nullptr) g_previous_terminate();
   std::abort();
 }
@@ -370,10 +370,10 @@ class AlternateStack {
   size_t size_ = 0;
 };
 
-thread_local AlternateStack t_alternate_stack;
+thread_local AlternateStack g_alternate_stack;
 
 void UseAlternateStack() {
-  t_alternate_stack.Use();
+  g_alternate_stack.Use();
 }
 #else
 void UseAlternateStack() {}
@@ -419,7 +419,7 @@ void PosixConsole::EndOnMemoryExhaustion(std::string_view line, int status) {
 
 // ---- The session
 
-void PosixConsole::BeginSession(bool watch_screen) {
+void PosixConsole::BeginSession(bool watchScreen) {
   if (inSession_) return;
   inSession_ = true;
   UseAlternateStack();
@@ -430,8 +430,8 @@ void PosixConsole::BeginSession(bool watch_screen) {
   for (int ending : kEndingSignals) InstallUnlessIgnored(ending, &OnTermination);
   ForEachRealTimeSignal([this](int ending) { InstallUnlessIgnored(ending, &OnTermination); });
   for (int fault : kFaultSignals) InstallUnlessIgnored(fault, &OnTermination);
-  watchScreen_ = watch_screen;
-  if (watch_screen) {
+  watchScreen_ = watchScreen;
+  if (watchScreen) {
     Install(SIGWINCH, &OnWindowChange);
     Install(SIGCONT, &OnContinue);
   }
@@ -442,16 +442,16 @@ void PosixConsole::BeginSession(bool watch_screen) {
 void PosixConsole::EndSession() {
   if (!inSession_) return;
   inSession_ = false;
-  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-    if (!installed_[signal_number]) continue;
-    sigaction(signal_number, &previous_[signal_number], nullptr);
-    installed_[signal_number] = false;
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    if (!installed_[signalNumber]) continue;
+    sigaction(signalNumber, &previous_[signalNumber], nullptr);
+    installed_[signalNumber] = false;
   }
   g_screen_fd.store(-1);
   ClosePrivateScreen();
 }
 
-void PosixConsole::Install(int signal_number, void (*handler)(int)) {
+void PosixConsole::Install(int signalNumber, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   // On the thread's alternate stack where it has one: a fault from a stack overflow still finds
@@ -465,18 +465,18 @@ void PosixConsole::Install(int signal_number, void (*handler)(int)) {
   for (int fault : kFaultSignals) sigaddset(&action.sa_mask, fault);
   sigaddset(&action.sa_mask, SIGWINCH);
   sigaddset(&action.sa_mask, SIGCONT);
-  if (sigaction(signal_number, &action, &previous_[signal_number]) == 0) {
-    installed_[signal_number] = true;
+  if (sigaction(signalNumber, &action, &previous_[signalNumber]) == 0) {
+    installed_[signalNumber] = true;
   }
 }
 
 // A signal that the run was started with ignored, as "nohup" leaves SIGHUP, is the user's
 // choice: it stays ignored.
-void PosixConsole::InstallUnlessIgnored(int signal_number, void (*handler)(int)) {
+void PosixConsole::InstallUnlessIgnored(int signalNumber, void (*handler)(int)) {
   struct sigaction previous {};
-  sigaction(signal_number, nullptr, &previous);
+  sigaction(signalNumber, nullptr, &previous);
   if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN) return;
-  Install(signal_number, handler);
+  Install(signalNumber, handler);
 }
 
 bool PosixConsole::TakeWindowChange() {
@@ -515,15 +515,18 @@ void PosixConsole::SetScreenRestore(std::string_view bytes) {
   g_screen_fd.store(length > 0 ? STDOUT_FILENO : -1);
 }
 
-// A process whose descriptor table two threads share has every system call on a descriptor take
-// and drop a reference to its file, which on a run of many small transfers costs the program's
-// thread several percent of its time. The writer needs only what is open by now (standard
-// output; nothing of a run's files is open yet when the console starts), so it takes a copy of
-// the table of its own. Its signals are blocked first, so that every signal meant for the
-// process is handled on the program's thread, whose table holds the handler's descriptors; the
-// one the handler writes through that a frame would open, the private opening of the screen, is
-// opened now, while the table is still one. The faults stay unblocked: one that the thread
-// raises itself is handled on it, on a stack of its own, with the terminal restored.
+// The writer works on a copy of the descriptor table, so that the table of the program's thread
+// is shared with no other thread (paired runs of many small transfers measure several percent
+// faster that way). The copy holds every file open at the moment it is made, for as long as the
+// thread runs, a line file's lock too; so it is made only while the file systems of the process
+// have no file open. A run keeps to that by its order: it starts the console before it opens a
+// file, and the console's start returns only after this call. Should a file be open all the
+// same, the writer shares the table: slower, nothing worse. Its signals are blocked first,
+// so that every signal meant for the process is handled on the program's thread, whose table
+// holds the handler's descriptors; the one the handler writes through that a frame would open,
+// the private opening of the screen, is opened now, while the table is still one. The faults
+// stay unblocked: one that the thread raises itself is handled on it, on a stack of its own,
+// with the terminal restored.
 void PosixConsole::BeginWriterThread() {
   sigset_t all;
   sigfillset(&all);
@@ -531,8 +534,8 @@ void PosixConsole::BeginWriterThread() {
   pthread_sigmask(SIG_BLOCK, &all, nullptr);
   UseAlternateStack();
   if (watchScreen_ && !privateScreenTried_) OpenPrivateScreen();
-  // Without it the thread shares the table as before: slower, nothing worse.
-  (void)unshare(CLONE_FILES);
+  // Without the copy the thread shares the table: slower, nothing worse.
+  if (posix::FilesOpen() == 0) (void)unshare(CLONE_FILES);
 }
 
 // Opens the terminal on standard output once more, as a description of its own.
@@ -555,7 +558,7 @@ void PosixConsole::ClosePrivateScreen() {
 
 // ---- The key watch and key mode
 
-void PosixConsole::BeginKeyWatch(bool whole_run) {
+void PosixConsole::BeginKeyWatch(bool wholeRun) {
   IgnoreSignal(SIGINT, &previousInt_);
   IgnoreSignal(SIGQUIT, &previousQuit_);
   IgnoreSignal(SIGTSTP, &previousTstp_);
@@ -566,7 +569,7 @@ void PosixConsole::BeginKeyWatch(bool whole_run) {
         RetryOnInterrupt([] { return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC); });
     ownsKeyboardFd_ = keyboardFd_ >= 0;
   }
-  if (whole_run) {
+  if (wholeRun) {
     std::lock_guard lock(keyMutex_);
     keepKeyMode_ = true;
     EnterKeyModeLocked();

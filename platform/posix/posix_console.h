@@ -56,8 +56,8 @@ class PosixConsole {
   // real-time signals SIGRTMIN to SIGRTMAX and the faults SIGSEGV, SIGBUS, SIGFPE, SIGILL,
   // SIGABRT, SIGTRAP), unless it was ignored already, restores the terminal, silences the speaker
   // and ends the process by the same signal. In a sanitizer build the faults are left to the
-  // sanitizer. With `watch_screen`, SIGWINCH and SIGCONT are noted.
-  void BeginSession(bool watch_screen);
+  // sanitizer. With `watchScreen`, SIGWINCH and SIGCONT are noted.
+  void BeginSession(bool watchScreen);
   void EndSession();
   // Whether SIGWINCH arrived since the last call.
   bool TakeWindowChange();
@@ -75,13 +75,14 @@ class PosixConsole {
   void SetScreenRestore(std::string_view bytes);
   // Called first on the thread that writes the screen or the redirected console (see
   // Terminal::BeginWriterThread): blocks its signals but the faults it may raise itself, which
-  // the handler takes on a stack of the thread's own, and gives it a descriptor table of its own.
+  // the handler takes on a stack of the thread's own, and while no file of the file systems is
+  // open gives it a descriptor table of its own.
   void BeginWriterThread();
 
   // The key watch (Keyboard::StartWatch to EndWatch). Ctrl-C, Ctrl-\ and Ctrl-Z are ignored,
   // the keyboard's terminal (standard input, or else the controlling terminal) is opened, and
-  // with `whole_run` put in key mode until the end of the watch.
-  void BeginKeyWatch(bool whole_run);
+  // with `wholeRun` put in key mode until the end of the watch.
+  void BeginKeyWatch(bool wholeRun);
   void EndKeyWatch();
   // The keyboard's terminal while the watch is on; -1 for none.
   int KeyboardFd() const { return keyboardFd_; }
@@ -98,8 +99,8 @@ class PosixConsole {
   void SetToneDevice(int fd);
 
  private:
-  void Install(int signal_number, void (*handler)(int));
-  void InstallUnlessIgnored(int signal_number, void (*handler)(int));
+  void Install(int signalNumber, void (*handler)(int));
+  void InstallUnlessIgnored(int signalNumber, void (*handler)(int));
   void OpenPrivateScreen();
   void ClosePrivateScreen();
   // With keyMutex_ held: puts the keyboard's terminal in key mode, keeping its settings to put

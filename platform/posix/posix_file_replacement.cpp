@@ -112,8 +112,7 @@ HostCondition PosixFileSystem::CreateUnnamed(const std::string& directory, FileH
     close(fd);
     return HostCondition::kOther;
   }
-  handle = fd;
-  return HostCondition::kNone;
+  return HandOut(fd, handle);
 }
 
 HostCondition PosixFileSystem::CreateHidden(const std::string& directory, const std::string& stem,
@@ -125,9 +124,8 @@ HostCondition PosixFileSystem::CreateHidden(const std::string& directory, const 
         [&] { return open(name.c_str(), O_CREAT | O_EXCL | kNewFileFlags, kNewFileMode); });
     if (fd >= 0) {
       NoteHiddenFile(name);
-      handle = fd;
       path = name;
-      return HostCondition::kNone;
+      return HandOut(fd, handle);
     }
     if (errno != EEXIST) return LastError();
   }

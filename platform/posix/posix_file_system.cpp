@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -99,7 +100,20 @@ struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
 
+// The handles that the file systems of the process have handed out and that are not closed.
+std::atomic<size_t> g_files_open{0};
+
 }  // namespace
+
+size_t posix::FilesOpen() {
+  return g_files_open.load();
+}
+
+HostCondition PosixFileSystem::HandOut(int fd, FileHandle& handle) {
+  g_files_open.fetch_add(1);
+  handle = fd;
+  return HostCondition::kNone;
+}
 
 HostCondition PosixFileSystem::WorkingDirectory(std::string& directory) {
   std::unique_ptr<char, decltype(&free)> path(getcwd(nullptr, 0), &free);
@@ -162,8 +176,7 @@ HostCondition PosixFileSystem::Open(const std::string& path, Access access, File
   const int flags = (access == Access::kRead ? O_RDONLY : O_WRONLY) | kOpenFlags;
   const int fd = posix::RetryOnInterrupt([&] { return open(path.c_str(), flags); });
   if (fd < 0) return LastError();
-  handle = fd;
-  return HostCondition::kNone;
+  return HandOut(fd, handle);
 }
 
 HostCondition PosixFileSystem::Create(const std::string& path, FileHandle& handle) {
@@ -171,8 +184,7 @@ HostCondition PosixFileSystem::Create(const std::string& path, FileHandle& handl
   const int flags = O_WRONLY | O_CREAT | O_EXCL | kOpenFlags;
   const int fd = posix::RetryOnInterrupt([&] { return open(path.c_str(), flags, 0666); });
   if (fd < 0) return LastError();
-  handle = fd;
-  return HostCondition::kNone;
+  return HandOut(fd, handle);
 }
 
 HostCondition PosixFileSystem::Describe(FileHandle handle, FileInfo& info) {
@@ -250,8 +262,11 @@ HostCondition PosixFileSystem::Truncate(FileHandle handle) {
 }
 
 HostCondition PosixFileSystem::Close(FileHandle handle) {
-  // Not retried on EINTR: Linux has released the descriptor by then.
-  if (close(handle) != 0) return LastError();
+  // Not retried on EINTR: Linux has released the descriptor by then. Only a handle that was
+  // never open (EBADF) stays.
+  const int closed = close(handle);
+  if (closed == 0 || errno != EBADF) g_files_open.fetch_sub(1);
+  if (closed != 0) return LastError();
   return HostCondition::kNone;
 }
 

@@ -42,9 +42,16 @@ class PosixFileSystem : public FileSystem {
   HostCondition SetMode(FileHandle handle, uint32_t mode) override;
   HostCondition SetOwner(FileHandle handle, uint32_t owner, uint32_t group) override;
   HostCondition CopyExtendedAttributes(FileHandle from, FileHandle to) override;
+
+ private:
+  // Hands out `fd`, newly opened, as `handle`, and counts it for posix::FilesOpen.
+  static HostCondition HandOut(int fd, FileHandle& handle);
 };
 
 namespace posix {
+
+// How many files the file systems of the process hold open: opened or created, and not closed.
+size_t FilesOpen();
 
 // Removes the hidden file that CreateHidden or LinkHidden made and nothing has renamed or
 // removed since. Safe in a signal handler.

@@ -183,6 +183,35 @@ TEST_F(PosixFileSystemTest, LocksBelongToOneOpenOfTheFile) {
   EXPECT_EQ(host_.Close(writer), HostCondition::kNone);
 }
 
+// What the console asks before it gives its writer a descriptor table of its own: every handle
+// handed out counts, by any of the calls that open or create, until it is closed; a failed open
+// and the close of a handle that was never open count for nothing.
+TEST_F(PosixFileSystemTest, CountsTheFilesItHoldsOpen) {
+  scratch_.WriteFile("old", "x");
+  const size_t before = posix::FilesOpen();
+  std::vector<FileHandle> handles(4, -1);
+  std::string hidden;
+  ASSERT_EQ(host_.Open(scratch_.Path("old"), Access::kRead, handles[0]), HostCondition::kNone);
+  ASSERT_EQ(host_.Create(scratch_.Path("new"), handles[1]), HostCondition::kNone);
+  ASSERT_EQ(host_.CreateHidden(scratch_.Path(), "OUT", handles[2], hidden), HostCondition::kNone);
+  FileHandle failed = -1;
+  EXPECT_EQ(host_.Open(scratch_.Path("missing"), Access::kRead, failed), HostCondition::kNotFound);
+  EXPECT_EQ(host_.Create(scratch_.Path("old"), failed), HostCondition::kExists);
+  size_t expected = before + 3;
+  // Not every file system makes files without a name.
+  if (host_.CreateUnnamed(scratch_.Path(), handles[3]) == HostCondition::kNone) ++expected;
+  EXPECT_EQ(posix::FilesOpen(), expected);
+  for (FileHandle handle : handles) {
+    if (handle < 0) continue;
+    EXPECT_EQ(host_.Close(handle), HostCondition::kNone);
+    --expected;
+    EXPECT_EQ(posix::FilesOpen(), expected);
+  }
+  EXPECT_NE(host_.Close(handles[0]), HostCondition::kNone);
+  EXPECT_EQ(posix::FilesOpen(), before);
+  EXPECT_EQ(host_.RemoveFile(hidden), HostCondition::kNone);
+}
+
 TEST(PosixFileSystem, AFoldersEntriesWithTheirFacts) {
   testing::ScratchDirectory directory;
   directory.WriteFile("file.zip", "12345");

@@ -5,8 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/fake/fake_clock.h"
-#include "platform/fake/fake_sound.h"
+#include "platform/fake/fake_console_host.h"
 #include "tests/support/raises.h"
 
 namespace varnox {
@@ -44,28 +43,28 @@ TEST(ToneArithmetic, DivisorOfAFrequency) {
 
 class ConsoleSoundTest : public ::testing::Test {
  protected:
-  std::chrono::nanoseconds Elapsed() { return clock_.Now() - start_; }
-  platform::FakeClock clock_;
-  platform::FakeSound speaker_{clock_};
-  ConsoleSound sound_{clock_, speaker_};
-  const std::chrono::nanoseconds start_ = clock_.Now();
+  std::chrono::nanoseconds Elapsed() { return host_.clock.Now() - start_; }
+  platform::FakeConsoleHost host_;
+  ConsoleSound sound_{host_.clock, host_.sound};
+  const std::chrono::nanoseconds start_ = host_.clock.Now();
 };
 
 TEST_F(ConsoleSoundTest, AToneStartsAndReturnsAtOnce) {
   sound_.Tone(300, 1);
   EXPECT_EQ(Elapsed(), 0ns);
-  EXPECT_EQ(speaker_.Events(), (std::vector<Event>{{start_, 3977, SoundPeriods(33)}}));
+  EXPECT_EQ(host_.sound.Events(), (std::vector<Event>{{start_, 3977, SoundPeriods(33)}}));
   EXPECT_TRUE(sound_.Sounding());
-  clock_.Advance(SoundPeriods(33));
+  host_.clock.Advance(SoundPeriods(33));
   EXPECT_FALSE(sound_.Sounding());
 }
 
 TEST_F(ConsoleSoundTest, ASecondToneWaitsForTheLastPeriodOfTheFirst) {
   sound_.Tone(300, 1);
-  clock_.Advance(10ms);
+  host_.clock.Advance(10ms);
   sound_.Tone(600, 2);
   EXPECT_EQ(Elapsed(), SoundPeriods(32));
-  EXPECT_EQ(speaker_.Events().back(), (Event{start_ + SoundPeriods(32), 1988, SoundPeriods(66)}));
+  EXPECT_EQ(host_.sound.Events().back(),
+            (Event{start_ + SoundPeriods(32), 1988, SoundPeriods(66)}));
 }
 
 TEST_F(ConsoleSoundTest, WaitForSilence) {
@@ -79,23 +78,23 @@ TEST_F(ConsoleSoundTest, WaitForSilence) {
 TEST_F(ConsoleSoundTest, ADurationOfZeroSilencesAndPlaysNothing) {
   sound_.Tone(300, 5);
   sound_.Tone(300, 0);
-  EXPECT_EQ(speaker_.Events().size(), 2u);
-  EXPECT_EQ(speaker_.Events().back().divisor, 0);
+  EXPECT_EQ(host_.sound.Events().size(), 2u);
+  EXPECT_EQ(host_.sound.Events().back().divisor, 0);
   EXPECT_FALSE(sound_.Sounding());
   sound_.Tone(5, 0);  // the frequency is not looked at
-  EXPECT_EQ(speaker_.Events().size(), 2u);
+  EXPECT_EQ(host_.sound.Events().size(), 2u);
 }
 
 TEST_F(ConsoleSoundTest, ADurationTooShortToCountPlaysNothing) {
   sound_.Tone(300, 0.02f);
-  EXPECT_TRUE(speaker_.Events().empty());
+  EXPECT_TRUE(host_.sound.Events().empty());
   EXPECT_FALSE(sound_.Sounding());
   EXPECT_RAISES(5, sound_.Tone(20, 0.02f));
 }
 
 TEST_F(ConsoleSoundTest, APauseSoundsNothingButTakesItsTime) {
   sound_.Tone(0, 1);
-  EXPECT_EQ(speaker_.Events(), (std::vector<Event>{{start_, 0, {}}}));
+  EXPECT_EQ(host_.sound.Events(), (std::vector<Event>{{start_, 0, {}}}));
   EXPECT_TRUE(sound_.Sounding());
   sound_.WaitForSilence();
   EXPECT_EQ(Elapsed(), SoundPeriods(33));
@@ -106,17 +105,17 @@ TEST_F(ConsoleSoundTest, BadArgumentsRaiseFiveAndLeaveTheToneAlone) {
   EXPECT_RAISES(5, sound_.Tone(300, -1));
   EXPECT_RAISES(5, sound_.Tone(300, 70000));
   EXPECT_RAISES(5, sound_.Tone(36, 1));
-  EXPECT_EQ(speaker_.Events().size(), 1u);
+  EXPECT_EQ(host_.sound.Events().size(), 1u);
   EXPECT_EQ(Elapsed(), 0ns);
   EXPECT_TRUE(sound_.Sounding());
 }
 
 TEST_F(ConsoleSoundTest, SilenceCutsOffOnlyASoundingTone) {
   sound_.Silence();
-  EXPECT_TRUE(speaker_.Events().empty());
+  EXPECT_TRUE(host_.sound.Events().empty());
   sound_.Tone(300, 1);
   sound_.Silence();
-  EXPECT_EQ(speaker_.Events().back().divisor, 0);
+  EXPECT_EQ(host_.sound.Events().back().divisor, 0);
   EXPECT_FALSE(sound_.Sounding());
 }
 

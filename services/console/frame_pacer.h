@@ -10,16 +10,21 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/clock.h"
+
 namespace varnox {
 
 class FramePacer {
  public:
-  // `frame` runs soon after each Notify, but never sooner than `frame_time` after the end of
-  // its last run; `idle` runs every `idle_time` while nothing is pending. Both run on the
-  // pacer's thread, never at the same time; `start`, if given, runs there first of all.
-  FramePacer(std::chrono::nanoseconds frame_time, std::chrono::nanoseconds idle_time,
-             std::function<void()> frame, std::function<void()> idle,
-             std::function<void()> start = nullptr);
+  // `frame` runs soon after each Notify, but never sooner than `frameTime` after the end of
+  // its last run; `idle` runs every `idleTime` while nothing is pending. Both run on the
+  // pacer's thread, never at the same time; `start`, if given, runs there first of all, and
+  // has returned when the constructor does. The times are those of `clock`, which must outlive
+  // the pacer: a clock that stands still holds back every frame after the first, and every idle
+  // run, until it moves on.
+  FramePacer(platform::Clock& clock, std::chrono::nanoseconds frameTime,
+             std::chrono::nanoseconds idleTime, std::function<void()> frame,
+             std::function<void()> idle, std::function<void()> start = nullptr);
   // Stops the thread; a frame in progress is finished first.
   ~FramePacer();
   FramePacer(const FramePacer&) = delete;
@@ -30,7 +35,12 @@ class FramePacer {
 
  private:
   void Run();
+  // With `lock` held: waits until `ready` holds (true) or the clock reaches `deadline` (false).
+  template <typename Ready>
+  bool WaitUntil(std::unique_lock<std::mutex>& lock, std::chrono::nanoseconds deadline,
+                 Ready ready);
 
+  platform::Clock& clock_;
   const std::chrono::nanoseconds frameTime_;
   const std::chrono::nanoseconds idleTime_;
   const std::function<void()> frame_;
@@ -39,6 +49,7 @@ class FramePacer {
   std::atomic<bool> notified_{false};
   std::mutex mutex_;
   std::condition_variable wake_;
+  bool started_ = false;  // `start` has returned
   bool pending_ = false;
   bool stopping_ = false;
   std::thread thread_;

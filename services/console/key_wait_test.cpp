@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fake/fake_clock.h"
-#include "platform/fake/fake_keyboard.h"
+#include "platform/fake/fake_console_host.h"
 
 namespace varnox {
 namespace {
@@ -37,13 +36,12 @@ TEST(KeyWait, CountdownTicks) {
 class KeyWaitTest : public ::testing::Test {
  protected:
   std::chrono::nanoseconds Wait(int32_t seconds) {
-    const auto began = clock_.Now();
-    WaitForKeyOrTime(keyboard_, clock_, seconds);
-    EXPECT_FALSE(keyboard_.InWait());
-    return clock_.Now() - began;
+    const auto began = host_.clock.Now();
+    WaitForKeyOrTime(host_.keyboard, host_.clock, seconds);
+    EXPECT_FALSE(host_.keyboard.InWait());
+    return host_.clock.Now() - began;
   }
-  platform::FakeClock clock_;
-  platform::FakeKeyboard keyboard_{clock_};
+  platform::FakeConsoleHost host_;
 };
 
 TEST_F(KeyWaitTest, EndsAtTheFirstKeyOrWhenTheCountdownRunsOut) {
@@ -59,33 +57,32 @@ TEST_F(KeyWaitTest, EndsAtTheFirstKeyOrWhenTheCountdownRunsOut) {
       {131072, 3s, 3s},        {131071, {}, ClockTicks(2385492)},
   };
   for (const Case& c : cases) {
-    platform::FakeClock waitClock;
-    platform::FakeKeyboard keys(waitClock);
-    if (c.keyAfter) keys.PressKeyAfter(*c.keyAfter);
-    const auto began = waitClock.Now();
-    WaitForKeyOrTime(keys, waitClock, c.seconds);
-    EXPECT_EQ(waitClock.Now() - began, c.lasts) << c.seconds;
+    platform::FakeConsoleHost waitHost;
+    if (c.keyAfter) waitHost.keyboard.PressKeyAfter(*c.keyAfter);
+    const auto began = waitHost.clock.Now();
+    WaitForKeyOrTime(waitHost.keyboard, waitHost.clock, c.seconds);
+    EXPECT_EQ(waitHost.clock.Now() - began, c.lasts) << c.seconds;
   }
 }
 
 TEST_F(KeyWaitTest, KeysTypedBeforeTheWaitDoNotEndIt) {
-  keyboard_.PressKeyNow();
-  clock_.Advance(10ms);
+  host_.keyboard.PressKeyNow();
+  host_.clock.Advance(10ms);
   EXPECT_EQ(Wait(4), ClockTicks(73));
-  EXPECT_EQ(keyboard_.KeysWaiting(), 1);
+  EXPECT_EQ(host_.keyboard.KeysWaiting(), 1);
 }
 
 TEST_F(KeyWaitTest, TheKeyThatEndsTheWaitIsNotConsumed) {
-  keyboard_.PressKeyAfter(2s);
+  host_.keyboard.PressKeyAfter(2s);
   EXPECT_EQ(Wait(4), 2s);
-  EXPECT_EQ(keyboard_.KeysWaiting(), 1);
+  EXPECT_EQ(host_.keyboard.KeysWaiting(), 1);
   // Nor does it end the next wait.
   EXPECT_EQ(Wait(4), ClockTicks(73));
 }
 
 TEST_F(KeyWaitTest, WithoutAVisibleKeyboard) {
-  keyboard_.SetKeysVisible(false);
-  keyboard_.PressKeyAfter(1s);
+  host_.keyboard.SetKeysVisible(false);
+  host_.keyboard.PressKeyAfter(1s);
   EXPECT_EQ(Wait(4), ClockTicks(73));  // a timed wait runs its time
   EXPECT_EQ(Wait(0), 0s);              // an untimed one would never end
 }

@@ -56,12 +56,12 @@ void TextConsole::ConsoleStart() {
         std::lock_guard output(outputMutex_);
         terminal_.BeginWriterThread();
       };
-      pacer_ = redirected_
-                   ? std::make_unique<FramePacer>(
-                         kFrameTime, kNoIdleWork, [this] { WriteWaitingLines(); }, nullptr, writer)
-                   : std::make_unique<FramePacer>(
-                         kFrameTime, kResizeCheck, [this] { FlushScreen(); },
-                         [this] { FlushScreen(); }, writer);
+      pacer_ = redirected_ ? std::make_unique<FramePacer>(
+                                 clock_, kFrameTime, kNoIdleWork, [this] { WriteWaitingLines(); },
+                                 nullptr, writer)
+                           : std::make_unique<FramePacer>(
+                                 clock_, kFrameTime, kResizeCheck, [this] { FlushScreen(); },
+                                 [this] { FlushScreen(); }, writer);
     } catch (const std::system_error&) {
       // No thread to be had (a tight process limit): every change goes out at once instead.
       flushEachChange_ = true;

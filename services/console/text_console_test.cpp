@@ -5,10 +5,7 @@
 #include <functional>
 #include <thread>
 
-#include "platform/fake/fake_clock.h"
-#include "platform/fake/fake_keyboard.h"
-#include "platform/fake/fake_sound.h"
-#include "platform/fake/fake_terminal.h"
+#include "platform/fake/fake_console_host.h"
 #include "services/console/console_sound.h"
 #include "tests/support/ansi.h"
 #include "tests/support/raises.h"
@@ -33,7 +30,7 @@ static_assert(sizeof(kCredit) == 35);
 class TextConsoleTest : public ::testing::Test {
  protected:
   void Start(bool redirected = false) {
-    terminal_.SetStandardOutputIsTerminal(!redirected);
+    host_.terminal.SetStandardOutputIsTerminal(!redirected);
     console_.ConsoleStart();
   }
 
@@ -50,35 +47,33 @@ class TextConsoleTest : public ::testing::Test {
     console_.ConsolePrintLine("");
   }
 
-  std::chrono::nanoseconds Elapsed() { return clock_.Now() - startTime_; }
+  std::chrono::nanoseconds Elapsed() { return host_.clock.Now() - startTime_; }
 
-  platform::FakeTerminal terminal_;
-  platform::FakeClock clock_;
-  platform::FakeKeyboard keyboard_{clock_};
-  platform::FakeSound sound_{clock_};
-  TextConsole console_{terminal_, keyboard_, clock_, sound_, TextConsole::Frames::kOnDemand};
-  const std::chrono::nanoseconds startTime_ = clock_.Now();
+  platform::FakeConsoleHost host_;
+  TextConsole console_{host_.terminal, host_.keyboard, host_.clock, host_.sound,
+                       TextConsole::Frames::kOnDemand};
+  const std::chrono::nanoseconds startTime_ = host_.clock.Now();
 };
 
 TEST_F(TextConsoleTest, StartChoosesConsoleModeForATerminal) {
   Start();
   EXPECT_FALSE(console_.Redirected());
-  EXPECT_TRUE(terminal_.InSession());
-  EXPECT_TRUE(terminal_.WatchingResize());
-  EXPECT_TRUE(keyboard_.Watching());
-  EXPECT_TRUE(keyboard_.WholeRun());
+  EXPECT_TRUE(host_.terminal.InSession());
+  EXPECT_TRUE(host_.terminal.WatchingResize());
+  EXPECT_TRUE(host_.keyboard.Watching());
+  EXPECT_TRUE(host_.keyboard.WholeRun());
   console_.ConsoleFinish();
-  EXPECT_FALSE(terminal_.InSession());
-  EXPECT_FALSE(keyboard_.Watching());
+  EXPECT_FALSE(host_.terminal.InSession());
+  EXPECT_FALSE(host_.keyboard.Watching());
 }
 
 TEST_F(TextConsoleTest, StartChoosesRedirectedModeForAFileOrPipe) {
   Start(/*redirected=*/true);
   EXPECT_TRUE(console_.Redirected());
-  EXPECT_TRUE(terminal_.InSession());
-  EXPECT_FALSE(terminal_.WatchingResize());
-  EXPECT_TRUE(keyboard_.Watching());
-  EXPECT_FALSE(keyboard_.WholeRun());
+  EXPECT_TRUE(host_.terminal.InSession());
+  EXPECT_FALSE(host_.terminal.WatchingResize());
+  EXPECT_TRUE(host_.keyboard.Watching());
+  EXPECT_FALSE(host_.keyboard.WholeRun());
 }
 
 TEST_F(TextConsoleTest, TheTerminalIsUntouchedUntilTheFirstDrawing) {
@@ -88,7 +83,7 @@ TEST_F(TextConsoleTest, TheTerminalIsUntouchedUntilTheFirstDrawing) {
   console_.ConsolePrint("");
   console_.ConsoleWait(1);
   console_.ConsoleFinish();
-  EXPECT_EQ(terminal_.Output(), "");
+  EXPECT_EQ(host_.terminal.Output(), "");
 }
 
 TEST_F(TextConsoleTest, TheBannerReachesTheTerminalAsTheModelHasIt) {
@@ -97,10 +92,10 @@ TEST_F(TextConsoleTest, TheBannerReachesTheTerminalAsTheModelHasIt) {
   Banner();
   console_.ConsolePrintLine("Reading Config File...");
   console_.ConsoleSetView(7, 25);
-  EXPECT_EQ(terminal_.Output(), "");  // frames only on demand in this fixture
+  EXPECT_EQ(host_.terminal.Output(), "");  // frames only on demand in this fixture
   console_.FlushScreen();
   testing::VTermScreen shown(25, 80);
-  shown.Feed(terminal_.Output());
+  shown.Feed(host_.terminal.Output());
   EXPECT_EQ(shown.RowText(1), std::string(27, ' ') + kTitle);
   EXPECT_EQ(shown.Cell(1, 28).foreground, 13);  // bright magenta
   EXPECT_EQ(shown.RowText(2), std::string(23, ' ') + kCredit);
@@ -112,7 +107,7 @@ TEST_F(TextConsoleTest, TheBannerReachesTheTerminalAsTheModelHasIt) {
 
   console_.ConsoleFinish();
   testing::VTermScreen after(25, 80);
-  after.Feed(terminal_.Output());
+  after.Feed(host_.terminal.Output());
   EXPECT_TRUE(after.CursorVisible());
   EXPECT_EQ(after.CursorRow(), 7);
   EXPECT_EQ(after.CursorColumn(), 1);
@@ -125,13 +120,13 @@ TEST_F(TextConsoleTest, ABellInATextRingsAfterTheBytesBeforeItAreShown) {
   console_.ConsolePrint(
       "before\x07"
       "after");
-  const std::vector<std::string> writes = terminal_.Writes();
+  const std::vector<std::string> writes = host_.terminal.Writes();
   ASSERT_EQ(writes.size(), 2u);
   EXPECT_NE(writes[0].find("before"), std::string::npos);
   EXPECT_EQ(writes[1], "\x07");
   EXPECT_EQ(console_.Screen().CursorColumn(), 12);
   console_.FlushScreen();
-  EXPECT_NE(terminal_.Output().find("after"), std::string::npos);
+  EXPECT_NE(host_.terminal.Output().find("after"), std::string::npos);
 }
 
 TEST_F(TextConsoleTest, BeepWaitsForTheToneAndBringsTheScreenUpToDateFirst) {
@@ -142,11 +137,12 @@ TEST_F(TextConsoleTest, BeepWaitsForTheToneAndBringsTheScreenUpToDateFirst) {
   console_.ConsolePrintLine("Error #62 Has Occured!");
   console_.ConsoleBeep();
   EXPECT_EQ(Elapsed(), SoundPeriods(33));
-  const std::vector<std::string> writes = terminal_.Writes();
+  const std::vector<std::string> writes = host_.terminal.Writes();
   ASSERT_EQ(writes.size(), 2u);
   EXPECT_NE(writes[0].find("Error #62"), std::string::npos);
   EXPECT_EQ(writes[1], "\x07");
-  EXPECT_EQ(sound_.Events(), (std::vector<FakeSound::Event>{{startTime_, 3977, SoundPeriods(33)}}));
+  EXPECT_EQ(host_.sound.Events(),
+            (std::vector<FakeSound::Event>{{startTime_, 3977, SoundPeriods(33)}}));
 }
 
 TEST_F(TextConsoleTest, WaitsShowTheScreenFirst) {
@@ -154,16 +150,16 @@ TEST_F(TextConsoleTest, WaitsShowTheScreenFirst) {
   console_.ConsoleClear();
   console_.ConsolePrint("Usage: VARNOX <Config File>");
   console_.ConsoleWait(4);
-  EXPECT_NE(terminal_.Output().find("Usage"), std::string::npos);
+  EXPECT_NE(host_.terminal.Output().find("Usage"), std::string::npos);
 }
 
 TEST_F(TextConsoleTest, AKeyDuringTheWaitEndsItAndStaysUnread) {
   Start();
-  keyboard_.PressKeyNow();  // typed before the wait: does not count
-  keyboard_.PressKeyAfter(2s);
+  host_.keyboard.PressKeyNow();  // typed before the wait: does not count
+  host_.keyboard.PressKeyAfter(2s);
   console_.ConsoleWait(4);
   EXPECT_EQ(Elapsed(), 2s);
-  EXPECT_EQ(keyboard_.KeysWaiting(), 2);
+  EXPECT_EQ(host_.keyboard.KeysWaiting(), 2);
 }
 
 TEST_F(TextConsoleTest, RedirectedOutputBytes) {
@@ -177,9 +173,9 @@ TEST_F(TextConsoleTest, RedirectedOutputBytes) {
   console_.ConsolePrintLine("Usage: VARNOX <Config File>");
   console_.ConsoleWait(4);
   console_.ConsoleFinish();
-  EXPECT_EQ(terminal_.Output(), std::string(27, ' ') + kTitle + "\r\n" + std::string(23, ' ') +
-                                    kCredit + "\r\n" + std::string(80, '\xCD') + "\r\n" +
-                                    "\x07\r\nUsage: VARNOX <Config File>\r\n");
+  EXPECT_EQ(host_.terminal.Output(), std::string(27, ' ') + kTitle + "\r\n" + std::string(23, ' ') +
+                                         kCredit + "\r\n" + std::string(80, '\xCD') + "\r\n" +
+                                         "\x07\r\nUsage: VARNOX <Config File>\r\n");
   EXPECT_RAISES(5, console_.ConsoleSetColor(32, 0));
 }
 
@@ -187,7 +183,7 @@ TEST_F(TextConsoleTest, RedirectedPrintsKeepTheirBellAndEscapeBytes) {
   Start(/*redirected=*/true);
   console_.ConsolePrint("a\x07\x1B[0m\x0C");
   console_.ConsoleFinish();
-  EXPECT_EQ(terminal_.Output(), "a\x07\x1B[0m\x0C");
+  EXPECT_EQ(host_.terminal.Output(), "a\x07\x1B[0m\x0C");
 }
 
 TEST_F(TextConsoleTest, RedirectedLinesGoOutInOneWriteEach) {
@@ -198,8 +194,8 @@ TEST_F(TextConsoleTest, RedirectedLinesGoOutInOneWriteEach) {
   console_.ConsolePrintLine("Games");
   console_.ConsolePrint(TextRepeat(80, 0xCD));
   console_.ConsolePrintLine("");
-  EXPECT_EQ(terminal_.Writes(), (std::vector<std::string>{"Current Area: Games\r\n",
-                                                          std::string(80, '\xCD') + "\r\n"}));
+  EXPECT_EQ(host_.terminal.Writes(), (std::vector<std::string>{"Current Area: Games\r\n",
+                                                               std::string(80, '\xCD') + "\r\n"}));
 }
 
 // What a print leaves without a line end goes out before anything that must not find it
@@ -219,23 +215,25 @@ TEST_F(TextConsoleTest, RedirectedPartOfALineGoesOutBeforeBellWaitRawBytesAndEnd
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::FakeTerminal redirected;
-    redirected.SetStandardOutputIsTerminal(false);
-    TextConsole quiet(redirected, keyboard_, clock_, sound_, TextConsole::Frames::kOnDemand);
+    platform::FakeConsoleHost redirected;
+    redirected.terminal.SetStandardOutputIsTerminal(false);
+    TextConsole quiet(redirected.terminal, redirected.keyboard, redirected.clock, redirected.sound,
+                      TextConsole::Frames::kOnDemand);
     quiet.ConsoleStart();
     quiet.ConsolePrint("part");
-    EXPECT_EQ(redirected.Output(), "");
+    EXPECT_EQ(redirected.terminal.Output(), "");
     c.then(quiet);
-    EXPECT_EQ(redirected.Writes(), c.writes);
+    EXPECT_EQ(redirected.terminal.Writes(), c.writes);
   }
 }
 
 TEST_F(TextConsoleTest, FailedWritesAreDropped) {
   for (bool redirected : {false, true}) {
-    platform::FakeTerminal failing;
-    failing.SetStandardOutputIsTerminal(!redirected);
-    failing.SetFailWrites(true);
-    TextConsole quiet(failing, keyboard_, clock_, sound_, TextConsole::Frames::kOnDemand);
+    platform::FakeConsoleHost failing;
+    failing.terminal.SetStandardOutputIsTerminal(!redirected);
+    failing.terminal.SetFailWrites(true);
+    TextConsole quiet(failing.terminal, failing.keyboard, failing.clock, failing.sound,
+                      TextConsole::Frames::kOnDemand);
     quiet.ConsoleStart();
     quiet.ConsoleClear();
     EXPECT_NO_RAISE(quiet.ConsolePrintLine("lost"));
@@ -266,15 +264,15 @@ TEST_F(TextConsoleTest, RawBytesLandOnTheScreenAndShowAtOnce) {
   console_.ConsoleSetView(7, 25);
   console_.ConsoleSetColor(12, 0);
   console_.FlushScreen();
-  const size_t before = terminal_.Output().size();
+  const size_t before = host_.terminal.Output().size();
   console_.ConsoleWriteRaw(
       "\r\nDisk full in line No line number in module VARNOX   at address "
       "1234:0005\r\n\x07");
-  const std::vector<std::string> writes = terminal_.Writes();
+  const std::vector<std::string> writes = host_.terminal.Writes();
   ASSERT_GE(writes.size(), 2u);
   EXPECT_NE(writes[writes.size() - 2].find("Disk full"), std::string::npos);
   EXPECT_EQ(writes.back(), "\x07");
-  EXPECT_GT(terminal_.Output().size(), before);
+  EXPECT_GT(host_.terminal.Output().size(), before);
   const ScreenModel screen = console_.Screen();
   EXPECT_EQ(screen.At(8, 1), (ScreenCell{'D', 0x07}));
   EXPECT_EQ(screen.CursorRow(), 9);
@@ -284,43 +282,43 @@ TEST_F(TextConsoleTest, RawBytesLandOnTheScreenAndShowAtOnce) {
 TEST_F(TextConsoleTest, RawBytesRedirectedAreWrittenUnchanged) {
   Start(/*redirected=*/true);
   console_.ConsoleWriteRaw("\r\nDisk full\x07\r\n");
-  EXPECT_EQ(terminal_.Output(), "\r\nDisk full\x07\r\n");
+  EXPECT_EQ(host_.terminal.Output(), "\r\nDisk full\x07\r\n");
 }
 
 TEST_F(TextConsoleTest, KeyPromptSteps) {
   Start();
-  terminal_.SetStandardInputIsTerminal(false);
+  host_.terminal.SetStandardInputIsTerminal(false);
   EXPECT_FALSE(console_.StandardStreamsAreTerminals());
-  terminal_.SetStandardInputIsTerminal(true);
+  host_.terminal.SetStandardInputIsTerminal(true);
   EXPECT_TRUE(console_.StandardStreamsAreTerminals());
   console_.ConsoleWriteRaw("\r\nHit any key to return to system");
   console_.ConsolePause(500ms);
   EXPECT_EQ(Elapsed(), 500ms);
   console_.ConsoleDiscardKeys();
   console_.ConsoleReadKey();
-  EXPECT_EQ(keyboard_.Discards(), 1);
-  EXPECT_EQ(keyboard_.KeysRead(), 1);
+  EXPECT_EQ(host_.keyboard.Discards(), 1);
+  EXPECT_EQ(host_.keyboard.KeysRead(), 1);
 }
 
 TEST_F(TextConsoleTest, FinishSilencesATone) {
   Start();
   console_.ConsoleTone(300, 10);
-  clock_.Advance(100ms);
+  host_.clock.Advance(100ms);
   console_.ConsoleFinish();
-  ASSERT_EQ(sound_.Events().size(), 2u);
-  EXPECT_EQ(sound_.Events()[1].divisor, 0);
+  ASSERT_EQ(host_.sound.Events().size(), 2u);
+  EXPECT_EQ(host_.sound.Events()[1].divisor, 0);
   console_.ConsoleFinish();  // only once
-  EXPECT_EQ(sound_.Events().size(), 2u);
+  EXPECT_EQ(host_.sound.Events().size(), 2u);
 }
 
 TEST_F(TextConsoleTest, AResizedTerminalIsRedrawnWhole) {
   Start();
   Banner();
   console_.FlushScreen();
-  const size_t before = terminal_.Writes().size();
-  terminal_.Resize({30, 100});
+  const size_t before = host_.terminal.Writes().size();
+  host_.terminal.Resize({30, 100});
   console_.FlushScreen();
-  const std::vector<std::string> writes = terminal_.Writes();
+  const std::vector<std::string> writes = host_.terminal.Writes();
   ASSERT_EQ(writes.size(), before + 1);
   EXPECT_NE(writes.back().find(kClearScreen), std::string::npos);
   EXPECT_NE(writes.back().find("The Pralund"), std::string::npos);
@@ -334,70 +332,70 @@ TEST_F(TextConsoleTest, AResumedRunTakesTheTerminalBack) {
   Banner();
   console_.FlushScreen();
   testing::VTermScreen screen(25, 80);
-  screen.Feed(terminal_.Output());
+  screen.Feed(host_.terminal.Output());
   screen.Feed(kShowCursor + "\r\n[1]+  Stopped\r\n$ fg\r\n");
-  const size_t before = terminal_.Writes().size();
-  terminal_.Resume();
+  const size_t before = host_.terminal.Writes().size();
+  host_.terminal.Resume();
   console_.FlushScreen();
-  EXPECT_EQ(keyboard_.Resumes(), 1);
-  ASSERT_EQ(terminal_.Writes().size(), before + 1);
-  screen.Feed(terminal_.Writes().back());
+  EXPECT_EQ(host_.keyboard.Resumes(), 1);
+  ASSERT_EQ(host_.terminal.Writes().size(), before + 1);
+  screen.Feed(host_.terminal.Writes().back());
   EXPECT_FALSE(screen.CursorVisible());
   EXPECT_EQ(screen.RowText(1), std::string(27, ' ') + kTitle);
   EXPECT_EQ(screen.RowText(2), std::string(23, ' ') + kCredit);
   for (int row = 4; row <= 25; ++row) EXPECT_EQ(screen.RowText(row), "") << row;
   console_.FlushScreen();
-  EXPECT_EQ(terminal_.Writes().size(), before + 1);  // once
-  EXPECT_EQ(keyboard_.Resumes(), 1);
+  EXPECT_EQ(host_.terminal.Writes().size(), before + 1);  // once
+  EXPECT_EQ(host_.keyboard.Resumes(), 1);
 }
 
 TEST_F(TextConsoleTest, ARedirectedRunWritesNothingWhenResumed) {
   Start(/*redirected=*/true);
   Banner();
-  const std::string before = terminal_.Output();
-  terminal_.Resume();
+  const std::string before = host_.terminal.Output();
+  host_.terminal.Resume();
   console_.FlushScreen();
   console_.ConsoleWait(1);
-  EXPECT_EQ(terminal_.Output(), before);
-  EXPECT_EQ(keyboard_.Resumes(), 0);
+  EXPECT_EQ(host_.terminal.Output(), before);
+  EXPECT_EQ(host_.keyboard.Resumes(), 0);
 }
 
 TEST_F(TextConsoleTest, TheEmergencyRestoreFollowsTheCursor) {
   Start();
   Banner();
   console_.FlushScreen();
-  EXPECT_EQ(terminal_.EmergencyRestore(), kCancel + Sgr(kReset) + CursorTo(4) + kShowCursor);
+  EXPECT_EQ(host_.terminal.EmergencyRestore(), kCancel + Sgr(kReset) + CursorTo(4) + kShowCursor);
   console_.ConsolePrint("Reading");
   console_.FlushScreen();
-  EXPECT_EQ(terminal_.EmergencyRestore(), kCancel + Sgr(kReset) + CursorTo(5) + kShowCursor);
+  EXPECT_EQ(host_.terminal.EmergencyRestore(), kCancel + Sgr(kReset) + CursorTo(5) + kShowCursor);
   console_.ConsoleFinish();
-  EXPECT_EQ(terminal_.EmergencyRestore(), "");
+  EXPECT_EQ(host_.terminal.EmergencyRestore(), "");
 }
 
-// A console paced as the program's is, by the pacer's own thread, on fake host objects.
+// A console paced as the program's is, by the pacer's own thread, on the fake host: the pacer
+// keeps the host's time, which moves only while WaitForOutput lets it.
 struct PacedConsole {
   explicit PacedConsole(bool redirected) {
-    terminal.SetStandardOutputIsTerminal(!redirected);
+    host.terminal.SetStandardOutputIsTerminal(!redirected);
     console.ConsoleStart();
   }
-  // Gives the pacer up to ten seconds to bring the terminal to where `done` holds.
+  // Advances the host's clock a millisecond at a time until the terminal is where `done` holds,
+  // giving the pacer up to ten seconds of the machine's time to get there.
   void WaitForOutput(const std::function<bool(const std::string&)>& done) {
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!done(terminal.Output()) && std::chrono::steady_clock::now() < deadline) {
+    while (!done(host.terminal.Output()) && std::chrono::steady_clock::now() < deadline) {
+      host.clock.Advance(1ms);
       std::this_thread::sleep_for(1ms);
     }
   }
 
-  platform::FakeTerminal terminal;
-  platform::FakeClock clock;
-  platform::FakeKeyboard keyboard{clock};
-  platform::FakeSound sound{clock};
-  TextConsole console{terminal, keyboard, clock, sound};
+  platform::FakeConsoleHost host;
+  TextConsole console{host.terminal, host.keyboard, host.clock, host.sound};
 };
 
 TEST(TextConsolePaced, AChangeReachesTheTerminalWithoutAnotherCall) {
   PacedConsole paced(/*redirected=*/false);
-  platform::FakeTerminal& terminal = paced.terminal;
+  platform::FakeTerminal& terminal = paced.host.terminal;
   TextConsole& console = paced.console;
   console.ConsoleClear();
   for (int line = 0; line < 20000; ++line) console.ConsolePrintLine("Current Area: flood");
@@ -415,7 +413,7 @@ TEST(TextConsolePaced, AChangeReachesTheTerminalWithoutAnotherCall) {
 // another call, and the bytes are those of a line per write.
 TEST(TextConsolePaced, RedirectedLinesGoOutTogetherAndWhole) {
   PacedConsole paced(/*redirected=*/true);
-  platform::FakeTerminal& terminal = paced.terminal;
+  platform::FakeTerminal& terminal = paced.host.terminal;
   TextConsole& console = paced.console;
   std::string expected;
   for (int line = 0; line < 20000; ++line) {
@@ -466,7 +464,7 @@ TEST(TextConsolePaced, RedirectedWaitingLinesGoOutBeforeBellWaitRawBytesAndEnd) 
     console.ConsolePrint("part");
     c.then(console);
     // Right after the call, with no time given to the pacer.
-    EXPECT_EQ(paced.terminal.Output(), lines + "part" + c.after);
+    EXPECT_EQ(paced.host.terminal.Output(), lines + "part" + c.after);
     console.ConsoleFinish();
   }
 }

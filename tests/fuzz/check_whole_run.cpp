@@ -8,12 +8,9 @@
 #include <vector>
 
 #include "driver/run_driver.h"
-#include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_console_host.h"
 #include "platform/fake/fake_file_system.h"
-#include "platform/fake/fake_keyboard.h"
-#include "platform/fake/fake_sound.h"
 #include "platform/fake/fake_standard_streams.h"
-#include "platform/fake/fake_terminal.h"
 #include "services/console/text_console.h"
 #include "services/files/line_files.h"
 #include "services/text/errors.h"
@@ -62,24 +59,25 @@ RunResult RunOnce(const Settings& settings, const Parts& parts) {
   for (const auto& [path, contents] : result.contentsBefore) fake.AddFile(path, contents);
   result.filesBefore = fake.AllFiles();
 
-  platform::FakeTerminal terminal;
-  terminal.SetStandardOutputIsTerminal(settings.onTerminal);
-  terminal.SetStandardInputIsTerminal(settings.keysTyped);
-  RecordingFileSystem filesSeen(fake, [&terminal] { return terminal.Output().size(); });
+  platform::FakeConsoleHost consoleHost;
+  consoleHost.terminal.SetStandardOutputIsTerminal(settings.onTerminal);
+  consoleHost.terminal.SetStandardInputIsTerminal(settings.keysTyped);
+  RecordingFileSystem filesSeen(fake,
+                                [&consoleHost] { return consoleHost.terminal.Output().size(); });
   filesSeen.SetReadPieces(settings.readPiece);
   if (settings.failingOperation) {
     fake.FailCall(*settings.failingOperation, settings.condition, settings.callsBefore);
   }
   if (settings.freeSpace) fake.SetFreeSpace(*settings.freeSpace);
 
-  platform::FakeClock clock;
-  platform::FakeKeyboard keyboard(clock);
   if (settings.keysTyped) {
-    for (int i = 1; i <= 20; ++i) keyboard.PressKeyAfter(std::chrono::milliseconds(1500 * i));
+    for (int i = 1; i <= 20; ++i) {
+      consoleHost.keyboard.PressKeyAfter(std::chrono::milliseconds(1500 * i));
+    }
   }
-  platform::FakeSound sound(clock);
   {
-    TextConsole console(terminal, keyboard, clock, sound, TextConsole::Frames::kOnDemand);
+    TextConsole console(consoleHost.terminal, consoleHost.keyboard, consoleHost.clock,
+                        consoleHost.sound, TextConsole::Frames::kOnDemand);
     LineFileTable table(filesSeen);
     table.SetWriteObserver(
         [&result](int16_t, std::string_view bytes) { result.handed.append(bytes); });
@@ -87,7 +85,7 @@ RunResult RunOnce(const Settings& settings, const Parts& parts) {
     result.status = RunVarnox(console, table, filesSeen, streams, {"varnox", "RUN.CFG"});
     result.error = streams.Error();
   }
-  result.screen = terminal.Output();
+  result.screen = consoleHost.terminal.Output();
   result.handles = filesSeen.Handles();
   result.handlesLeftOpen = fake.OpenHandles();
   result.filesAfter = fake.AllFiles();

@@ -10,27 +10,9 @@ using platform::FileHandle;
 using platform::FileInfo;
 using platform::HostCondition;
 
-HostCondition RecordingFileSystem::WorkingDirectory(std::string& directory) {
-  return inner_.WorkingDirectory(directory);
-}
-
-HostCondition RecordingFileSystem::ListDirectory(const std::string& directory,
-                                                 std::vector<std::string>& names) {
-  return inner_.ListDirectory(directory, names);
-}
-
-HostCondition RecordingFileSystem::ListDirectoryFacts(const std::string& directory,
-                                                      std::vector<EntryFacts>& entries) {
-  return inner_.ListDirectoryFacts(directory, entries);
-}
-
-HostCondition RecordingFileSystem::Stat(const std::string& path, FileInfo& info) {
-  return inner_.Stat(path, info);
-}
-
 HostCondition RecordingFileSystem::Open(const std::string& path, Access access,
                                         FileHandle& handle) {
-  const HostCondition condition = inner_.Open(path, access, handle);
+  const HostCondition condition = ForwardingFileSystem::Open(path, access, handle);
   if (condition == HostCondition::kNone) {
     HandleRecord record;
     record.path = path;
@@ -41,13 +23,13 @@ HostCondition RecordingFileSystem::Open(const std::string& path, Access access,
 }
 
 HostCondition RecordingFileSystem::Create(const std::string& path, FileHandle& handle) {
-  const HostCondition condition = inner_.Create(path, handle);
+  const HostCondition condition = ForwardingFileSystem::Create(path, handle);
   if (condition == HostCondition::kNone) NoteCreated(handle, path);
   return condition;
 }
 
 HostCondition RecordingFileSystem::Describe(FileHandle handle, FileInfo& info) {
-  const HostCondition condition = inner_.Describe(handle, info);
+  const HostCondition condition = ForwardingFileSystem::Describe(handle, info);
   if (auto found = handles_.find(handle);
       found != handles_.end() && condition != HostCondition::kNone) {
     NoteFailure(found->second);
@@ -93,18 +75,19 @@ HostCondition RecordingFileSystem::RecordWrite(FileHandle handle, const char* da
 HostCondition RecordingFileSystem::ReadAt(FileHandle handle, char* buffer, size_t size,
                                           uint64_t offset, size_t& count) {
   return RecordRead(handle, size, count, [&](size_t asked) {
-    return inner_.ReadAt(handle, buffer, asked, offset, count);
+    return ForwardingFileSystem::ReadAt(handle, buffer, asked, offset, count);
   });
 }
 
 HostCondition RecordingFileSystem::WriteAt(FileHandle handle, const char* data, size_t size,
                                            uint64_t offset, size_t& count) {
-  return RecordWrite(handle, data, size, offset, count,
-                     [&] { return inner_.WriteAt(handle, data, size, offset, count); });
+  return RecordWrite(handle, data, size, offset, count, [&] {
+    return ForwardingFileSystem::WriteAt(handle, data, size, offset, count);
+  });
 }
 
 HostCondition RecordingFileSystem::Truncate(FileHandle handle) {
-  const HostCondition condition = inner_.Truncate(handle);
+  const HostCondition condition = ForwardingFileSystem::Truncate(handle);
   if (auto found = handles_.find(handle); found != handles_.end()) {
     if (condition == HostCondition::kNone) {
       found->second.truncated = true;
@@ -117,7 +100,7 @@ HostCondition RecordingFileSystem::Truncate(FileHandle handle) {
 }
 
 HostCondition RecordingFileSystem::Close(FileHandle handle) {
-  const HostCondition condition = inner_.Close(handle);
+  const HostCondition condition = ForwardingFileSystem::Close(handle);
   if (auto found = handles_.find(handle); found != handles_.end()) {
     found->second.closed = true;
     found->second.closedAt = ++events_;
@@ -126,33 +109,10 @@ HostCondition RecordingFileSystem::Close(FileHandle handle) {
   return condition;
 }
 
-// A failed lock probe is not noted: the opener takes a host that cannot answer it for one
-// that has no locks, and goes on.
-HostCondition RecordingFileSystem::LockHeldByOther(FileHandle handle, Access access, bool& held) {
-  return inner_.LockHeldByOther(handle, access, held);
-}
-
-HostCondition RecordingFileSystem::Lock(FileHandle handle, Access access) {
-  return inner_.Lock(handle, access);
-}
-
-HostCondition RecordingFileSystem::DescribeStandardStream(platform::StandardStream stream,
-                                                          FileInfo& info) {
-  return inner_.DescribeStandardStream(stream, info);
-}
-
-HostCondition RecordingFileSystem::ResolveLinks(const std::string& path, std::string& resolved) {
-  return inner_.ResolveLinks(path, resolved);
-}
-
-HostCondition RecordingFileSystem::NameTaken(const std::string& path, bool& taken) {
-  return inner_.NameTaken(path, taken);
-}
-
 // The new file of a replacement is noted as a created output, under the directory it is made
 // in until it has a name.
 HostCondition RecordingFileSystem::CreateUnnamed(const std::string& directory, FileHandle& handle) {
-  const HostCondition condition = inner_.CreateUnnamed(directory, handle);
+  const HostCondition condition = ForwardingFileSystem::CreateUnnamed(directory, handle);
   if (condition == HostCondition::kNone) NoteCreated(handle, directory);
   return condition;
 }
@@ -160,42 +120,9 @@ HostCondition RecordingFileSystem::CreateUnnamed(const std::string& directory, F
 HostCondition RecordingFileSystem::CreateHidden(const std::string& directory,
                                                 const std::string& stem, FileHandle& handle,
                                                 std::string& path) {
-  const HostCondition condition = inner_.CreateHidden(directory, stem, handle, path);
+  const HostCondition condition = ForwardingFileSystem::CreateHidden(directory, stem, handle, path);
   if (condition == HostCondition::kNone) NoteCreated(handle, path);
   return condition;
-}
-
-HostCondition RecordingFileSystem::LinkHidden(FileHandle handle, const std::string& directory,
-                                              const std::string& stem, std::string& path) {
-  return inner_.LinkHidden(handle, directory, stem, path);
-}
-
-HostCondition RecordingFileSystem::Rename(const std::string& from, const std::string& to) {
-  return inner_.Rename(from, to);
-}
-
-HostCondition RecordingFileSystem::RemoveFile(const std::string& path) {
-  return inner_.RemoveFile(path);
-}
-
-HostCondition RecordingFileSystem::Sync(FileHandle handle) {
-  return inner_.Sync(handle);
-}
-
-HostCondition RecordingFileSystem::SyncDirectory(const std::string& directory) {
-  return inner_.SyncDirectory(directory);
-}
-
-HostCondition RecordingFileSystem::SetMode(FileHandle handle, uint32_t mode) {
-  return inner_.SetMode(handle, mode);
-}
-
-HostCondition RecordingFileSystem::SetOwner(FileHandle handle, uint32_t owner, uint32_t group) {
-  return inner_.SetOwner(handle, owner, group);
-}
-
-HostCondition RecordingFileSystem::CopyExtendedAttributes(FileHandle from, FileHandle to) {
-  return inner_.CopyExtendedAttributes(from, to);
 }
 
 void RecordingFileSystem::NoteCreated(FileHandle handle, const std::string& path) {

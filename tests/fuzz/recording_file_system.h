@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/forwarding_file_system.h"
 
 namespace varnox::fuzzing {
 
-class RecordingFileSystem : public platform::FileSystem {
+class RecordingFileSystem : public platform::ForwardingFileSystem {
  public:
   struct HandleRecord {
     std::string path;
@@ -37,19 +38,15 @@ class RecordingFileSystem : public platform::FileSystem {
 
   // `outputLength` tells how much the console has written so far.
   RecordingFileSystem(platform::FileSystem& inner, std::function<size_t()> outputLength)
-      : inner_(inner), outputLength_(std::move(outputLength)) {}
+      : ForwardingFileSystem(inner), outputLength_(std::move(outputLength)) {}
 
   // Each read delivers at most `bytes` (0: as many as asked for).
   void SetReadPieces(size_t bytes) { readPieces_ = bytes; }
 
   const std::map<platform::FileHandle, HandleRecord>& Handles() const { return handles_; }
 
-  platform::HostCondition WorkingDirectory(std::string& directory) override;
-  platform::HostCondition ListDirectory(const std::string& directory,
-                                        std::vector<std::string>& names) override;
-  platform::HostCondition ListDirectoryFacts(const std::string& directory,
-                                             std::vector<EntryFacts>& entries) override;
-  platform::HostCondition Stat(const std::string& path, platform::FileInfo& info) override;
+  // The calls it records; every other passes on unrecorded. A failed lock probe is not noted:
+  // the opener takes a host that cannot answer it for one that has no locks, and goes on.
   platform::HostCondition Open(const std::string& path, platform::Access access,
                                platform::FileHandle& handle) override;
   platform::HostCondition Create(const std::string& path, platform::FileHandle& handle) override;
@@ -60,28 +57,10 @@ class RecordingFileSystem : public platform::FileSystem {
                                   uint64_t offset, size_t& count) override;
   platform::HostCondition Truncate(platform::FileHandle handle) override;
   platform::HostCondition Close(platform::FileHandle handle) override;
-  platform::HostCondition LockHeldByOther(platform::FileHandle handle, platform::Access access,
-                                          bool& held) override;
-  platform::HostCondition Lock(platform::FileHandle handle, platform::Access access) override;
-  platform::HostCondition DescribeStandardStream(platform::StandardStream stream,
-                                                 platform::FileInfo& info) override;
-  platform::HostCondition ResolveLinks(const std::string& path, std::string& resolved) override;
-  platform::HostCondition NameTaken(const std::string& path, bool& taken) override;
   platform::HostCondition CreateUnnamed(const std::string& directory,
                                         platform::FileHandle& handle) override;
   platform::HostCondition CreateHidden(const std::string& directory, const std::string& stem,
                                        platform::FileHandle& handle, std::string& path) override;
-  platform::HostCondition LinkHidden(platform::FileHandle handle, const std::string& directory,
-                                     const std::string& stem, std::string& path) override;
-  platform::HostCondition Rename(const std::string& from, const std::string& to) override;
-  platform::HostCondition RemoveFile(const std::string& path) override;
-  platform::HostCondition Sync(platform::FileHandle handle) override;
-  platform::HostCondition SyncDirectory(const std::string& directory) override;
-  platform::HostCondition SetMode(platform::FileHandle handle, uint32_t mode) override;
-  platform::HostCondition SetOwner(platform::FileHandle handle, uint32_t owner,
-                                   uint32_t group) override;
-  platform::HostCondition CopyExtendedAttributes(platform::FileHandle from,
-                                                 platform::FileHandle to) override;
 
  private:
   void NoteOpen(platform::FileHandle handle, HandleRecord record);
@@ -97,7 +76,6 @@ class RecordingFileSystem : public platform::FileSystem {
   platform::HostCondition RecordWrite(platform::FileHandle handle, const char* data, size_t size,
                                       uint64_t offset, size_t& count, InnerWrite write);
 
-  platform::FileSystem& inner_;
   std::function<size_t()> outputLength_;
   size_t readPieces_ = 0;
   size_t events_ = 0;
