@@ -41,9 +41,8 @@ class Terminal {
 
   // Called first on the console's pacer thread, which does nothing but bring the console to
   // standard output (and, after a resume, the keyboard back to key mode); it has returned when
-  // the console's start does. The host may leave that thread without signals and without a
-  // share in the program's other host resources, so that the program's own thread pays for none
-  // of the sharing on each of its transfers.
+  // the console's start does. The host may keep the program's signals off that thread and
+  // give it host resources of its own (the Linux host: a copy of the descriptor table).
   virtual void BeginWriterThread() {}
 
   // The bytes that hand the terminal back to the shell if a signal ends the process; replaces
