@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -206,42 +205,10 @@ HostCondition PosixFileSystem::DescribeStandardStream(StandardStream stream, Fil
 // position on every call while another thread shares the descriptor table, and pread and pwrite
 // never do.
 
-namespace {
-
-// Not in a sanitizer build: the sanitizers check a transfer's buffer in their pread and pwrite,
-// which a direct call would pass by.
-#if defined(__linux__) && defined(__LP64__) && defined(SYS_pread64) && defined(SYS_pwrite64) && \
-    !defined(VARNOX_SANITIZE)
-#define VARNOX_DIRECT_TRANSFERS 1
-#endif
-
-// pread and pwrite are cancellation points: once the process has a second thread (the frame
-// pacer), glibc brackets every call with the switching of cancellation on and off, which costs
-// several times the wrapper itself on every 512-byte transfer of a run. Nothing here is ever
-// cancelled, so where the system call takes the offset as one argument (every 64-bit Linux),
-// the call is made directly; it behaves as pread and pwrite do, errno and all.
-ssize_t PositionalRead(int handle, char* buffer, size_t size, uint64_t offset) {
-#if defined(VARNOX_DIRECT_TRANSFERS)
-  return syscall(SYS_pread64, handle, buffer, size, static_cast<off_t>(offset));
-#else
-  return pread(handle, buffer, size, static_cast<off_t>(offset));
-#endif
-}
-
-ssize_t PositionalWrite(int handle, const char* data, size_t size, uint64_t offset) {
-#if defined(VARNOX_DIRECT_TRANSFERS)
-  return syscall(SYS_pwrite64, handle, data, size, static_cast<off_t>(offset));
-#else
-  return pwrite(handle, data, size, static_cast<off_t>(offset));
-#endif
-}
-
-}  // namespace
-
 HostCondition PosixFileSystem::ReadAt(FileHandle handle, char* buffer, size_t size, uint64_t offset,
                                       size_t& count) {
-  const ssize_t n =
-      posix::RetryOnInterrupt([&] { return PositionalRead(handle, buffer, size, offset); });
+  const ssize_t n = posix::RetryOnInterrupt(
+      [&] { return pread(handle, buffer, size, static_cast<off_t>(offset)); });
   if (n < 0) return LastError();
   count = static_cast<size_t>(n);
   return HostCondition::kNone;
@@ -249,8 +216,8 @@ HostCondition PosixFileSystem::ReadAt(FileHandle handle, char* buffer, size_t si
 
 HostCondition PosixFileSystem::WriteAt(FileHandle handle, const char* data, size_t size,
                                        uint64_t offset, size_t& count) {
-  const ssize_t n =
-      posix::RetryOnInterrupt([&] { return PositionalWrite(handle, data, size, offset); });
+  const ssize_t n = posix::RetryOnInterrupt(
+      [&] { return pwrite(handle, data, size, static_cast<off_t>(offset)); });
   if (n < 0) return LastError();
   count = static_cast<size_t>(n);
   return HostCondition::kNone;
