@@ -335,31 +335,19 @@ class ListWalk {
   }
 
   // The totals line in `line_`: its six fields, each in its slot's colour, written in the two
-  // pieces of kTotalsFields. (Field by field, each field's place a constant of its own call, as
-  // cheap as the six slices written out by hand; a loop over the table costs an eighth more
-  // instructions for the whole run.)
+  // pieces of kTotalsFields.
   void TotalsLine() {
-    static_assert(kTotalsFields.size() == 6 && kTotalsFirstPiece == 3);
     Begin();
-    AddField<0>();
-    AddField<1>();
-    AddField<2>();
-    WritePiece();
-    Begin();
-    AddField<3>();
-    AddField<4>();
-    AddField<5>();
-    WriteBuilt();
-  }
-  template <size_t kIndex>
-  void AddField() {
-    constexpr TotalsField field = kTotalsFields[kIndex];
-    AddSlot(field.slot);
-    if constexpr (field.length == 0) {
-      Add(TextMidView(line_, field.first));
-    } else {
-      Add(TextMidView(line_, field.first, field.length));
+    for (size_t i = 0; i < kTotalsFields.size(); ++i) {
+      if (i == kTotalsFirstPiece) {
+        WritePiece();
+        Begin();
+      }
+      const TotalsField& field = kTotalsFields[i];
+      AddSlot(field.slot);
+      Add(TextMidView(line_, field.first, field.length == 0 ? Text::kMaxLength : field.length));
     }
+    WriteBuilt();
   }
 
   // The summary rule in `line_`, and the five lines after it.

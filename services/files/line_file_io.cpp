@@ -1,6 +1,5 @@
 // Reading lines from and writing text to open line files.
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
@@ -9,14 +8,11 @@
 #include <string>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "platform/file_system.h"
 #include "services/files/host_errors.h"
 #include "services/files/line_file.h"
 #include "services/files/line_files.h"
+#include "services/files/line_scan.h"
 #include "services/text/errors.h"
 
 namespace varnox {
@@ -41,83 +37,18 @@ int64_t LineOfFirstLostByte(const LineFile& file, const char* data, size_t size,
   return line;
 }
 
-bool IsLineByte(char byte) {
-  return byte == kCarriageReturn || byte == kLineFeed || byte == kNul || byte == kEndOfFile;
+// The first line byte (CR, LF, NUL, 0x1A) of the `size` bytes from buffer[from], or `size`.
+size_t PlainRunInBuffer(const LineFile& file, size_t from, size_t size) {
+  static_assert(LineFile::kBufferPadding >= 16);
+  assert(from + size <= LineFile::kBufferSize + LineFile::kSpareSize);
+  // The scan may read on to this NUL and the 15 bytes after it.
+  assert(file.buffer[LineFile::kBufferSize + LineFile::kSpareSize] == kNul);
+  return PlainRun(std::string_view(file.buffer.data() + from, size));
 }
 
-// The first of `bytes` that means something to the reader (CR, LF, NUL, 0x1A), or its end.
-// `bytes` lie in a file's buffer, which the bytes past its 512 follow: a NUL, and enough to read
-// any 16-byte block that begins in the buffer. All four are below 0x20 and nearly every byte of
-// a text is not, so with SSE2 the bytes are looked at sixteen at a time, from the first on, with
-// no look at where `bytes` end until a byte below 0x20 turns up (at the NUL at the latest): a
-// line byte past the end (an old byte of the buffer, or that NUL) means none was found. Only a
-// byte below 0x20 is looked at on its own. Without SSE2, eight at a time within `bytes`.
-[[gnu::always_inline]] inline size_t PlainRun(std::string_view bytes) {
-  size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i highestLow = _mm_set1_epi8(0x1F);
-  for (;;) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
-    // A byte is below 0x20 when the smaller of it and 0x1F is itself.
-    const unsigned low = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, highestLow), block)));
-    if (low == 0) {
-      i += 16;
-      continue;
-    }
-    i += static_cast<size_t>(std::countr_zero(low));
-    if (IsLineByte(bytes.data()[i])) return std::min(i, bytes.size());
-    ++i;
-  }
-#else
-  constexpr uint64_t kEachByte = 0x0101010101010101u;
-  constexpr uint64_t kHighBits = 0x8080808080808080u;
-  while (bytes.size() - i >= 8) {
-    uint64_t word;
-    std::memcpy(&word, bytes.data() + i, 8);
-    // The high bit of each byte below 0x20 (exact for the first such byte of the word).
-    const uint64_t low = (word - 0x20 * kEachByte) & ~word & kHighBits;
-    if (low == 0) {
-      i += 8;
-      continue;
-    }
-    const int first = std::endian::native == std::endian::little ? std::countr_zero(low) / 8
-                                                                 : std::countl_zero(low) / 8;
-    i += static_cast<size_t>(first);
-    if (IsLineByte(bytes[i])) return i;
-    ++i;
-  }
-  for (; i < bytes.size(); ++i) {
-    if (IsLineByte(bytes[i])) return i;
-  }
-  return i;
-#endif
-}
-
-// Copies one piece of a text into the output buffer, where it fits (so it is at most a buffer
-// long). Pieces are mostly a few bytes (a colour sequence) to a few dozen (a field, a short
-// line), for which a call to memcpy costs more than the copy itself, and a call would also make
-// the write that copies them save and restore registers of its own: such a piece is copied as
-// two fixed-size blocks from its two ends, which overlap in the middle, or as 16-byte blocks
-// and one more that ends at its last byte.
-inline void CopyPiece(char* to, const char* from, size_t n) {
-  // The shortest first: a colour sequence is 4 to 7 bytes.
-  if (n < 8) {
-    if (n >= 4) {
-      std::memcpy(to, from, 4);
-      std::memcpy(to + n - 4, from + n - 4, 4);
-    } else if (n > 0) {  // an empty view may hold no address at all
-      to[0] = from[0];
-      to[n / 2] = from[n / 2];
-      to[n - 1] = from[n - 1];
-    }
-  } else if (n < 16) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + n - 8, from + n - 8, 8);
-  } else {
-    for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
-    std::memcpy(to + n - 16, from + n - 16, 16);
-  }
+// Stores a piece of a text at `to`; an empty piece may hold no address at all.
+void Store(char* to, std::string_view piece) {
+  if (!piece.empty()) std::memcpy(to, piece.data(), piece.size());
 }
 
 }  // namespace
@@ -162,21 +93,19 @@ void LineFileTable::LineFileReadLine(int16_t number, Text& line) {
   Done();
 }
 
-// A line that lies whole in the buffer is handed back with no call made, so that the read saves
-// no registers; any other is taken the slow way, as the read's last step.
+// A line that lies whole in the buffer is handed back as a view of it; any other is taken
+// across blocks or gathered first.
 std::string_view LineFileTable::LineFileReadLineView(int16_t number) {
   Begin(number, Step::kRead);
   LineFile& file = InputFile(number);
   std::string_view line;
-  if (TakeWholeLine(file, line)) [[likely]] {
-    Done();
-    return line;
-  }
-  return ReadLineSlowlyAndEnd(file);
+  if (!TakeWholeLine(file, line)) line = ReadLineSlowly(file);
+  Done();
+  return line;
 }
 
-[[gnu::always_inline]] inline LineFile& LineFileTable::InputFile(int16_t number) {
-  if (number == readNumber_) [[likely]] {
+LineFile& LineFileTable::InputFile(int16_t number) {
+  if (number == readNumber_) {
     return *readFile_;
   }
   LineFile* file = Find(number);
@@ -187,39 +116,32 @@ std::string_view LineFileTable::LineFileReadLineView(int16_t number) {
   return *file;
 }
 
-[[gnu::always_inline]] inline std::string_view LineFileTable::ReadLine(LineFile& file) {
+std::string_view LineFileTable::ReadLine(LineFile& file) {
   std::string_view line;
-  if (TakeWholeLine(file, line)) [[likely]] {
+  if (TakeWholeLine(file, line)) {
     return line;
   }
   return ReadLineSlowly(file);
 }
 
-[[gnu::always_inline]] inline bool LineFileTable::TakeWholeLine(LineFile& file,
-                                                                std::string_view& line) {
+bool LineFileTable::TakeWholeLine(LineFile& file, std::string_view& line) {
   // Nearly every line lies whole in the buffer: plain bytes, then a CR with the byte after it
   // in the buffer too. Such a line is the plain bytes themselves, and what follows is what the
   // byte-by-byte rules of GatherLine would do with that CR: take an LF after it, and see a 0x1A
   // after it as the end of the data. No byte past the buffer is needed, so no read is made.
   if (file.endOfData || file.position >= file.fill) return false;
   const char* const start = file.buffer.data() + file.position;
-  const size_t plain = PlainRun(std::string_view(start, file.fill - file.position));
+  const size_t plain = PlainRunInBuffer(file, file.position, file.fill - file.position);
   if (file.position + plain + 1 >= file.fill || start[plain] != kCarriageReturn) return false;
   const size_t afterEnd = file.position + plain + 1;
   const char next = file.buffer[afterEnd];
   file.position = afterEnd + (next == kLineFeed ? 1 : 0);
-  if (next == kEndOfFile) [[unlikely]] {
+  if (next == kEndOfFile) {
     file.endOfData = true;
   }
   ++file.lines;
   line = std::string_view(start, plain);
   return true;
-}
-
-std::string_view LineFileTable::ReadLineSlowlyAndEnd(LineFile& file) {
-  const std::string_view line = ReadLineSlowly(file);
-  Done();
-  return line;
 }
 
 std::string_view LineFileTable::ReadLineSlowly(LineFile& file) {
@@ -238,7 +160,7 @@ bool LineFileTable::TakeLineAcrossBlocks(LineFile& file, std::string_view& line)
   const size_t carried = file.fill - file.position;
   if (carried > LineFile::kSpareSize) return false;
   char* const buffer = file.buffer.data();
-  const size_t plain = PlainRun(std::string_view(buffer + file.position, carried));
+  const size_t plain = PlainRunInBuffer(file, file.position, carried);
   const bool endsInCarriageReturn =
       plain + 1 == carried && buffer[file.position + plain] == kCarriageReturn;
   if (plain != carried && !endsInCarriageReturn) return false;
@@ -265,7 +187,7 @@ std::string_view LineFileTable::GatherLine(LineFile& file) {
   bool afterLineFeed = false;
   while (ByteAvailable(file)) {
     const std::string_view rest(file.buffer.data() + file.position, file.fill - file.position);
-    if (const size_t plain = PlainRun(rest); plain > 0) {
+    if (const size_t plain = PlainRunInBuffer(file, file.position, rest.size()); plain > 0) {
       // Plain bytes go into the line as they are, and leave the After-LF state. Of a line
       // that is too long, the bytes that fitted and the first that did not are consumed.
       const size_t room = kMaxLineLength - static_cast<size_t>(line.Length());
@@ -313,8 +235,8 @@ bool LineFileTable::LineFileAtEnd(int16_t number) {
 
 // --- Output -----------------------------------------------------------------------------------
 
-[[gnu::always_inline]] inline LineFile& LineFileTable::OutputFile(int16_t number) {
-  if (number == writeNumber_) [[likely]] {
+LineFile& LineFileTable::OutputFile(int16_t number) {
+  if (number == writeNumber_) {
     return *writeFile_;
   }
   LineFile* file = Find(number);
@@ -329,41 +251,36 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 }  // namespace
 
-// Every write comes here, inline in the calls that write, with the length of its text. Nearly
-// always the text and its line end fit in the buffer and the spare room behind it: the pieces
-// are simply stored, with one look at the room for the whole and no call made, so that the
-// write saves no registers. If that filled the block and went past it, the full block goes out
-// and the bytes past it stay for the next, which are the transfer and the bytes that storing
-// the text byte by byte would make and keep. Anything else (an observer, a text too long for the
-// room) hands the whole write to PutSlowly, as the write's last step. (Where the bytes go is kept
-// in a local: they are stored as chars, which could alias the file's own fields.)
-[[gnu::always_inline]] inline void LineFileTable::Put(int16_t number, LineFile& file,
-                                                      std::span<const std::string_view> pieces,
-                                                      size_t length, bool lineEnd) {
+// Every write comes here with the length of its text. When the text and its line end fit in
+// the buffer and the spare room behind it, the pieces are stored; if that filled the block and
+// went past it, the full block goes out and the bytes past it stay for the next, which are the
+// transfer and the bytes that storing the text byte by byte would make and keep. Anything else
+// (an observer, a text too long for the room) is PutSlowly's.
+void LineFileTable::Put(int16_t number, LineFile& file, std::span<const std::string_view> pieces,
+                        size_t length, bool lineEnd) {
   const std::string_view* piece = pieces.data();
   const std::string_view* const last = piece + pieces.size();
-  if (writeObserver_) [[unlikely]] {
+  if (writeObserver_) {
     return PutSlowly(number, piece, last, true, lineEnd);
   }
   // Less than the whole room: what follows a full block must stay shorter than a block, or it
   // would go out in one transfer of its own.
   const size_t room = LineFile::kBufferSize + LineFile::kSpareSize - file.fill;
-  if (length + (lineEnd ? kLineEnd.size() : 0) >= room) [[unlikely]] {
+  if (length + (lineEnd ? kLineEnd.size() : 0) >= room) {
     return PutSlowly(number, piece, last, false, lineEnd);
   }
   char* const buffer = file.buffer.data();
   char* to = buffer + file.fill;
   for (; piece != last; ++piece) {
-    const size_t n = piece->size();
-    CopyPiece(to, piece->data(), n);
-    to += n;
+    Store(to, *piece);
+    to += piece->size();
   }
   if (lineEnd) {
     std::memcpy(to, kLineEnd.data(), kLineEnd.size());
     to += kLineEnd.size();
   }
   file.fill = static_cast<size_t>(to - buffer);
-  if (file.fill > LineFile::kBufferSize) [[unlikely]] {
+  if (file.fill > LineFile::kBufferSize) {
     TransferFullBlock(number, file);
   }
   // Counted after the transfer, as a line end stored byte by byte would be: a block that the
@@ -394,7 +311,7 @@ void LineFileTable::PutSlowly(int16_t number, const std::string_view* piece,
   char* const end = buffer + LineFile::kBufferSize;
   char* to = buffer + file.fill;
   for (; piece != last && piece->size() <= static_cast<size_t>(end - to); ++piece) {
-    CopyPiece(to, piece->data(), piece->size());
+    Store(to, *piece);
     to += piece->size();
   }
   file.fill = static_cast<size_t>(to - buffer);
@@ -475,7 +392,7 @@ void LineFileTable::PutInBlocks(int16_t number, LineFile& file,
         }
       }
       const size_t n = std::min(bytes.size(), LineFile::kBufferSize - file.fill);
-      CopyPiece(file.buffer.data() + file.fill, bytes.data(), n);
+      std::memcpy(file.buffer.data() + file.fill, bytes.data(), n);
       file.fill += n;
       bytes.remove_prefix(n);
       rest -= n;

@@ -155,8 +155,6 @@ class LineFileTable {
   // The same for a line that does not lie whole in the buffer: TakeLineAcrossBlocks, or if it
   // cannot, GatherLine.
   std::string_view ReadLineSlowly(LineFile& file);
-  // ReadLineSlowly, then the read operation ended: the rare way of LineFileReadLineView.
-  [[gnu::noinline]] std::string_view ReadLineSlowlyAndEnd(LineFile& file);
   // Takes the next line into `line` as TakeWholeLine does, after reading the next block behind
   // the line's first bytes, when the line is cut by the block's end and nothing else.
   bool TakeLineAcrossBlocks(LineFile& file, std::string_view& line);
@@ -176,10 +174,10 @@ class LineFileTable {
            bool lineEnd);
   // Output: the buffer's first kBufferSize bytes, full, go out; the bytes past them move to the
   // front.
-  [[gnu::noinline]] void TransferFullBlock(int16_t number, LineFile& file);
+  void TransferFullBlock(int16_t number, LineFile& file);
   // The same from `piece` on, the observer told first if `observe`: the rare ways of Put.
-  [[gnu::noinline]] void PutSlowly(int16_t number, const std::string_view* piece,
-                                   const std::string_view* last, bool observe, bool lineEnd);
+  void PutSlowly(int16_t number, const std::string_view* piece, const std::string_view* last,
+                 bool observe, bool lineEnd);
   // Tells the write observer the bytes that Put is given.
   void Observe(int16_t number, std::span<const std::string_view> pieces, bool lineEnd);
   // The same for the pieces of a text from the first that does not fit in the buffer.
