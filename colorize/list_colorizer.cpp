@@ -337,17 +337,19 @@ class ListWalk {
   // The totals line in `line_`: its six fields, each in its slot's colour, written in the two
   // pieces of kTotalsFields.
   void TotalsLine() {
+    const std::span<const TotalsField> fields(kTotalsFields);
     Begin();
-    for (size_t i = 0; i < kTotalsFields.size(); ++i) {
-      if (i == kTotalsFirstPiece) {
-        WritePiece();
-        Begin();
-      }
-      const TotalsField& field = kTotalsFields[i];
+    AddTotalsFields(fields.first(kTotalsFirstPiece));
+    WritePiece();
+    Begin();
+    AddTotalsFields(fields.subspan(kTotalsFirstPiece));
+    WriteBuilt();
+  }
+  void AddTotalsFields(std::span<const TotalsField> fields) {
+    for (const TotalsField& field : fields) {
       AddSlot(field.slot);
       Add(TextMidView(line_, field.first, field.length == 0 ? Text::kMaxLength : field.length));
     }
-    WriteBuilt();
   }
 
   // The summary rule in `line_`, and the five lines after it.
