@@ -1,4 +1,4 @@
-// Reading lines from and writing text to open line files.
+// Reading lines from, writing text to and closing the open files of a line-file table.
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
@@ -18,6 +18,8 @@
 namespace varnox {
 
 using platform::HostCondition;
+using Step = LineFileFailure::Step;
+using State = LineFileTableState;
 
 namespace {
 
@@ -51,26 +53,15 @@ void Store(char* to, std::string_view piece) {
   if (!piece.empty()) std::memcpy(to, piece.data(), piece.size());
 }
 
-}  // namespace
-
 // --- Input ------------------------------------------------------------------------------------
 
-bool LineFileTable::ByteAvailable(LineFile& file) {
-  if (file.endOfData) return false;
-  if (file.position == file.fill && !ReadBlock(file)) return false;
-  // 0x1A is the end of the data for good; it and what follows it are never read.
-  if (file.buffer[file.position] == kEndOfFile) {
-    file.endOfData = true;
-    return false;
-  }
-  return true;
-}
-
-bool LineFileTable::ReadBlock(LineFile& file, size_t kept) {
+// The next block into the buffer, behind its first `kept` bytes (the rest of it used up); false
+// at the end of the data.
+bool ReadBlock(platform::FileSystem& files, LineFile& file, size_t kept = 0) {
   char* const block = file.buffer.data() + kept;
   size_t count = 0;
   const HostCondition read =
-      files_.ReadAt(file.handle, block, LineFile::kBufferSize, file.offset, count);
+      files.ReadAt(file.handle, block, LineFile::kBufferSize, file.offset, count);
   if (read != HostCondition::kNone) RaiseError(ErrorForHost(HostStep::kRead, read));
   file.offset += count;
   file.position = 0;
@@ -79,56 +70,35 @@ bool LineFileTable::ReadBlock(LineFile& file, size_t kept) {
   return count > 0;
 }
 
-Text LineFileTable::LineFileReadLine(int16_t number) {
-  Text line;
-  LineFileReadLine(number, line);
-  return line;
-}
-
-void LineFileTable::LineFileReadLine(int16_t number, Text& line) {
-  Begin(number, Step::kRead);
-  const std::string_view read = ReadLine(InputFile(number));
-  line.Clear();
-  line.Append(read);
-  Done();
-}
-
-// A line that lies whole in the buffer is handed back as a view of it; any other is taken
-// across blocks or gathered first.
-std::string_view LineFileTable::LineFileReadLineView(int16_t number) {
-  Begin(number, Step::kRead);
-  LineFile& file = InputFile(number);
-  std::string_view line;
-  if (!TakeWholeLine(file, line)) line = ReadLineSlowly(file);
-  Done();
-  return line;
-}
-
-LineFile& LineFileTable::InputFile(int16_t number) {
-  if (number == readNumber_) {
-    return *readFile_;
+// Whether a byte is there to read, reading the next block when the buffer is used up.
+bool ByteAvailable(platform::FileSystem& files, LineFile& file) {
+  if (file.endOfData) return false;
+  if (file.position == file.fill && !ReadBlock(files, file)) return false;
+  // 0x1A is the end of the data for good; it and what follows it are never read.
+  if (file.buffer[file.position] == kEndOfFile) {
+    file.endOfData = true;
+    return false;
   }
-  LineFile* file = Find(number);
+  return true;
+}
+
+// The file that `number` names if it is open for input; raises 52 or 62 if not.
+LineFile& InputFile(State& table, int16_t number) {
+  if (number == table.readNumber) return *table.readFile;
+  LineFile* file = table.Find(number);
   if (!file) RaiseError(kBadFileNameOrNumber);
   if (file->mode == FileMode::kOutput) RaiseError(kInputPastEndOfFile);
-  readNumber_ = number;
-  readFile_ = file;
+  table.readNumber = number;
+  table.readFile = file;
   return *file;
 }
 
-std::string_view LineFileTable::ReadLine(LineFile& file) {
-  std::string_view line;
-  if (TakeWholeLine(file, line)) {
-    return line;
-  }
-  return ReadLineSlowly(file);
-}
-
-bool LineFileTable::TakeWholeLine(LineFile& file, std::string_view& line) {
-  // Nearly every line lies whole in the buffer: plain bytes, then a CR with the byte after it
-  // in the buffer too. Such a line is the plain bytes themselves, and what follows is what the
-  // byte-by-byte rules of GatherLine would do with that CR: take an LF after it, and see a 0x1A
-  // after it as the end of the data. No byte past the buffer is needed, so no read is made.
+// Takes the next line into `line`, counted, if it lies whole in the buffer, as nearly every line
+// does: plain bytes, then a CR with the byte after it in the buffer too. Such a line is the plain
+// bytes themselves, and what follows is what the byte-by-byte rules of GatherLine would do with
+// that CR: take an LF after it, and see a 0x1A after it as the end of the data. Else takes
+// nothing, reads nothing and tells so.
+bool TakeWholeLine(LineFile& file, std::string_view& line) {
   if (file.endOfData || file.position >= file.fill) return false;
   const char* const start = file.buffer.data() + file.position;
   const size_t plain = PlainRunInBuffer(file, file.position, file.fill - file.position);
@@ -136,26 +106,19 @@ bool LineFileTable::TakeWholeLine(LineFile& file, std::string_view& line) {
   const size_t afterEnd = file.position + plain + 1;
   const char next = file.buffer[afterEnd];
   file.position = afterEnd + (next == kLineFeed ? 1 : 0);
-  if (next == kEndOfFile) {
-    file.endOfData = true;
-  }
+  if (next == kEndOfFile) file.endOfData = true;
   ++file.lines;
   line = std::string_view(start, plain);
   return true;
 }
 
-std::string_view LineFileTable::ReadLineSlowly(LineFile& file) {
-  std::string_view line;
-  if (TakeLineAcrossBlocks(file, line)) return line;
-  return GatherLine(file);
-}
-
-// Nearly every line that does not lie whole in the buffer is one that the block's end cut:
-// plain bytes up to the end of the buffer, or plain bytes and a CR as its last byte. Such a
-// line's bytes move to the front of the buffer and the next block is read after them, which
-// is the read that gathering the line would make next, and the line lies whole in the buffer
-// again. If the data ends there, so does the line.
-bool LineFileTable::TakeLineAcrossBlocks(LineFile& file, std::string_view& line) {
+// Takes the next line into `line` as TakeWholeLine does when the block's end cut it and nothing
+// else: plain bytes up to the end of the buffer, or plain bytes and a CR as its last byte, as
+// nearly every line that does not lie whole in the buffer is. Its bytes move to the front of the
+// buffer and the next block is read after them, which is the read that gathering the line would
+// make next, and the line lies whole in the buffer again. If the data ends there, so does the
+// line. Else takes nothing and tells so.
+bool TakeLineAcrossBlocks(platform::FileSystem& files, LineFile& file, std::string_view& line) {
   if (file.endOfData) return false;
   const size_t carried = file.fill - file.position;
   if (carried > LineFile::kSpareSize) return false;
@@ -168,7 +131,7 @@ bool LineFileTable::TakeLineAcrossBlocks(LineFile& file, std::string_view& line)
   // Where the bytes now are, should the read be refused: the move may have run over them.
   file.position = 0;
   file.fill = carried;
-  if (ReadBlock(file, carried)) return TakeWholeLine(file, line);
+  if (ReadBlock(files, file, carried)) return TakeWholeLine(file, line);
   // The end of the data (ReadBlock has noted it): nothing to take if nothing was carried.
   if (carried == 0) return false;
   file.position = carried;
@@ -177,15 +140,16 @@ bool LineFileTable::TakeLineAcrossBlocks(LineFile& file, std::string_view& line)
   return true;
 }
 
-std::string_view LineFileTable::GatherLine(LineFile& file) {
-  if (!ByteAvailable(file)) RaiseError(kInputPastEndOfFile);
+// Any line, gathered byte by byte in the file's storage, counted.
+std::string_view GatherLine(platform::FileSystem& files, LineFile& file) {
+  if (!ByteAvailable(files, file)) RaiseError(kInputPastEndOfFile);
 
   // A line ends at CR (with the LF after it), or where the data ends. An LF on its own is part
   // of the line, and so is a CR that comes right after such an LF.
   Text& line = file.gathered;
   line.Clear();
   bool afterLineFeed = false;
-  while (ByteAvailable(file)) {
+  while (ByteAvailable(files, file)) {
     const std::string_view rest(file.buffer.data() + file.position, file.fill - file.position);
     if (const size_t plain = PlainRunInBuffer(file, file.position, rest.size()); plain > 0) {
       // Plain bytes go into the line as they are, and leave the After-LF state. Of a line
@@ -207,7 +171,7 @@ std::string_view LineFileTable::GatherLine(LineFile& file) {
       continue;
     }
     if (byte == kCarriageReturn && !afterLineFeed) {
-      if (ByteAvailable(file) && file.buffer[file.position] == kLineFeed) ++file.position;
+      if (ByteAvailable(files, file) && file.buffer[file.position] == kLineFeed) ++file.position;
       break;
     }
     if (static_cast<size_t>(line.Length()) == kMaxLineLength) RaiseError(kIllegalFunctionCall);
@@ -223,171 +187,114 @@ std::string_view LineFileTable::GatherLine(LineFile& file) {
   return line.Bytes();
 }
 
-bool LineFileTable::LineFileAtEnd(int16_t number) {
-  Begin(number, Step::kAtEnd);
-  LineFile* file = Find(number);
-  if (!file) RaiseError(kBadFileNameOrNumber);
-  if (file->mode == FileMode::kOutput) RaiseError(kBadFileMode);
-  const bool atEnd = !ByteAvailable(*file);
-  Done();
-  return atEnd;
+// The next line of `file`, counted; see LineFileReadLineView.
+std::string_view ReadLine(platform::FileSystem& files, LineFile& file) {
+  std::string_view line;
+  if (TakeWholeLine(file, line) || TakeLineAcrossBlocks(files, file, line)) return line;
+  return GatherLine(files, file);
 }
 
 // --- Output -----------------------------------------------------------------------------------
 
-LineFile& LineFileTable::OutputFile(int16_t number) {
-  if (number == writeNumber_) {
-    return *writeFile_;
-  }
-  LineFile* file = Find(number);
+constexpr std::string_view kLineEnd = "\r\n";
+
+// The file that `number` names if it is open for output; raises 52 or 54 if not.
+LineFile& OutputFile(State& table, int16_t number) {
+  if (number == table.writeNumber) return *table.writeFile;
+  LineFile* file = table.Find(number);
   if (!file) RaiseError(kBadFileNameOrNumber);
   if (file->mode == FileMode::kInput) RaiseError(kBadFileMode);
-  writeNumber_ = number;
-  writeFile_ = file;
+  table.writeNumber = number;
+  table.writeFile = file;
   return *file;
 }
 
-namespace {
-constexpr std::string_view kLineEnd = "\r\n";
-}  // namespace
-
-// Every write comes here with the length of its text. When the text and its line end fit in
-// the buffer and the spare room behind it, the pieces are stored; if that filled the block and
-// went past it, the full block goes out and the bytes past it stay for the next, which are the
-// transfer and the bytes that storing the text byte by byte would make and keep. Anything else
-// (an observer, a text too long for the room) is PutSlowly's.
-void LineFileTable::Put(int16_t number, LineFile& file, std::span<const std::string_view> pieces,
-                        size_t length, bool lineEnd) {
-  const std::string_view* piece = pieces.data();
-  const std::string_view* const last = piece + pieces.size();
-  if (writeObserver_) {
-    return PutSlowly(number, piece, last, true, lineEnd);
-  }
-  // Less than the whole room: what follows a full block must stay shorter than a block, or it
-  // would go out in one transfer of its own.
-  const size_t room = LineFile::kBufferSize + LineFile::kSpareSize - file.fill;
-  if (length + (lineEnd ? kLineEnd.size() : 0) >= room) {
-    return PutSlowly(number, piece, last, false, lineEnd);
-  }
-  char* const buffer = file.buffer.data();
-  char* to = buffer + file.fill;
-  for (; piece != last; ++piece) {
-    Store(to, *piece);
-    to += piece->size();
-  }
-  if (lineEnd) {
-    std::memcpy(to, kLineEnd.data(), kLineEnd.size());
-    to += kLineEnd.size();
-  }
-  file.fill = static_cast<size_t>(to - buffer);
-  if (file.fill > LineFile::kBufferSize) {
-    TransferFullBlock(number, file);
-  }
-  // Counted after the transfer, as a line end stored byte by byte would be: a block that the
-  // host refuses is reported as lost from the line being written.
-  if (lineEnd) ++file.lines;
-  Done();
+// Raises `error` for a transfer that failed; a full disk ends the file first: what the host took
+// stays in it, the rest is lost.
+[[noreturn]] void FailTransfer(State& table, const LineFile& file, uint16_t error) {
+  if (error == kDiskFull) (void)table.Release(file.number);
+  RaiseError(error);
 }
 
-void LineFileTable::TransferFullBlock(int16_t number, LineFile& file) {
+// Hands `size` bytes from `data` to the host at the end of what was written, first cutting a file
+// written in place to length zero if nothing was transferred to it yet. On a failure, notes the
+// output line that the first byte the host did not take belongs to.
+void Transfer(State& table, LineFile& file, const char* data, size_t size) {
+  platform::FileSystem& files = table.files;
+  if (file.emptyingPending) {
+    if (HostCondition cut = files.Truncate(file.handle); cut != HostCondition::kNone) {
+      table.lostLine = LineOfFirstLostByte(file, data, size, 0);
+      FailTransfer(table, file, ErrorForHost(HostStep::kTransfer, cut));
+    }
+    file.emptyingPending = false;
+    file.offset = 0;
+  }
+  if (size == 0) return;
+  size_t taken = 0;
+  const HostCondition written = files.WriteAt(file.handle, data, size, file.offset, taken);
+  if (written != HostCondition::kNone) {
+    table.lostLine = LineOfFirstLostByte(file, data, size, 0);
+    FailTransfer(table, file, ErrorForHost(HostStep::kTransfer, written));
+  }
+  file.offset += taken;
+  if (taken < size) {
+    table.lostLine = LineOfFirstLostByte(file, data, size, taken);
+    FailTransfer(table, file, kDiskFull);
+  }
+}
+
+// The buffer's bytes go out. They leave the buffer even when the host refuses them: a refused
+// block is not offered again.
+void TransferBuffer(State& table, LineFile& file) {
+  const size_t size = file.fill;
+  file.fill = 0;
+  Transfer(table, file, file.buffer.data(), size);
+}
+
+// The buffer's first kBufferSize bytes, full, go out; the bytes past them move to the front. A
+// refused block leaves the buffer all the same, and the bytes behind it are lost with it, as
+// they would be if the write had ended at the refusal.
+void TransferFullBlock(State& table, LineFile& file) {
   char* const buffer = file.buffer.data();
   const size_t past = file.fill - LineFile::kBufferSize;
-  // A refused block leaves the buffer all the same, and the bytes behind it are lost with it,
-  // as they would be if the write had ended at the refusal.
   file.fill = 0;
-  Transfer(number, buffer, LineFile::kBufferSize);
+  Transfer(table, file, buffer, LineFile::kBufferSize);
   std::memmove(buffer, buffer + LineFile::kBufferSize, past);
   file.fill = past;
 }
 
-// The pieces that fit are stored as Put stores them. From the first that does not fit, the
-// rest of the text goes the way of the blocks, which is what it would have done from its first
-// byte, since the bytes before it only filled the buffer. The line end is a text of its own.
-void LineFileTable::PutSlowly(int16_t number, const std::string_view* piece,
-                              const std::string_view* last, bool observe, bool lineEnd) {
-  LineFile& file = *Find(number);
-  if (observe) Observe(number, std::span(piece, last), lineEnd);
-  char* const buffer = file.buffer.data();
-  char* const end = buffer + LineFile::kBufferSize;
-  char* to = buffer + file.fill;
-  for (; piece != last && piece->size() <= static_cast<size_t>(end - to); ++piece) {
-    Store(to, *piece);
-    to += piece->size();
+// The long rest of a text in one transfer: the rest of its current piece, and the pieces after
+// it.
+void TransferRest(State& table, LineFile& file, std::string_view bytes,
+                  std::span<const std::string_view> later) {
+  if (later.empty()) {
+    Transfer(table, file, bytes.data(), bytes.size());
+    return;
   }
-  file.fill = static_cast<size_t>(to - buffer);
-  if (piece != last) PutInBlocks(number, file, std::span(piece, last));
-  if (lineEnd) {
-    if (LineFile::kBufferSize - file.fill >= kLineEnd.size()) {
-      std::memcpy(file.buffer.data() + file.fill, kLineEnd.data(), kLineEnd.size());
-      file.fill += kLineEnd.size();
-    } else {
-      PutInBlocks(number, file, std::span(&kLineEnd, 1));
-    }
-    ++file.lines;
+  // The one transfer needs the rest in one place; a text this long is rare.
+  std::string joined;
+  try {
+    joined.assign(bytes);
+    for (std::string_view piece : later) joined.append(piece);
+  } catch (const std::bad_alloc&) {
+    RaiseError(kOutOfMemory);
   }
-  Done();
+  Transfer(table, file, joined.data(), joined.size());
 }
 
-void LineFileTable::Observe(int16_t number, std::span<const std::string_view> pieces,
-                            bool lineEnd) {
-  for (std::string_view piece : pieces) writeObserver_(number, piece);
-  if (lineEnd) writeObserver_(number, kLineEnd);
-}
-
-void LineFileTable::LineFileWrite(int16_t number, const Text& text) {
-  const std::string_view bytes = text.Bytes();
-  LineFileWrite(number, std::span(&bytes, 1), bytes.size());
-}
-
-void LineFileTable::LineFileWriteLine(int16_t number, const Text& text) {
-  const std::string_view bytes = text.Bytes();
-  LineFileWriteLine(number, std::span(&bytes, 1), bytes.size());
-}
-
-namespace {
-size_t JoinedLength(std::span<const std::string_view> pieces) {
-  size_t length = 0;
-  for (std::string_view piece : pieces) length += piece.size();
-  return length;
-}
-}  // namespace
-
-void LineFileTable::LineFileWrite(int16_t number, std::span<const std::string_view> pieces) {
-  LineFileWrite(number, pieces, JoinedLength(pieces));
-}
-
-void LineFileTable::LineFileWriteLine(int16_t number, std::span<const std::string_view> pieces) {
-  LineFileWriteLine(number, pieces, JoinedLength(pieces));
-}
-
-// Put ends the operation (Done) and counts the line end itself, on whichever way it goes.
-void LineFileTable::LineFileWrite(int16_t number, std::span<const std::string_view> pieces,
-                                  size_t length) {
-  assert(length == JoinedLength(pieces));
-  Begin(number, Step::kWrite);
-  Put(number, OutputFile(number), pieces, length, false);
-}
-
-void LineFileTable::LineFileWriteLine(int16_t number, std::span<const std::string_view> pieces,
-                                      size_t length) {
-  assert(length == JoinedLength(pieces));
-  Begin(number, Step::kWrite);
-  Put(number, OutputFile(number), pieces, length, true);
-}
-
-void LineFileTable::PutInBlocks(int16_t number, LineFile& file,
-                                std::span<const std::string_view> pieces) {
+// Stores `pieces` through the buffer's first kBufferSize bytes, block by block, as storing them
+// byte by byte would: a full buffer goes out only when another byte comes, and a rest of at
+// least a block then goes out in one transfer without passing through the buffer.
+void PutInBlocks(State& table, LineFile& file, std::span<const std::string_view> pieces) {
   size_t rest = 0;
   for (std::string_view piece : pieces) rest += piece.size();
   for (size_t i = 0; i < pieces.size(); ++i) {
     std::string_view bytes = pieces[i];
     while (!bytes.empty()) {
-      // A full buffer goes out only when another byte comes, and a long rest of the text then
-      // goes out in one call without passing through the buffer.
       if (file.fill == LineFile::kBufferSize) {
-        TransferBuffer(number);
+        TransferBuffer(table, file);
         if (rest >= LineFile::kBufferSize) {
-          TransferRest(number, bytes, pieces.subspan(i + 1));
+          TransferRest(table, file, bytes, pieces.subspan(i + 1));
           return;
         }
       }
@@ -400,60 +307,169 @@ void LineFileTable::PutInBlocks(int16_t number, LineFile& file,
   }
 }
 
-void LineFileTable::TransferRest(int16_t number, std::string_view bytes,
-                                 std::span<const std::string_view> later) {
-  if (later.empty()) {
-    Transfer(number, bytes.data(), bytes.size());
+// Put's way for a text that does not fit in the room it has, or when an observer is told the
+// bytes first. The pieces that fit in the block are stored; from the first that does not, the
+// rest of the text goes the way of the blocks, which is what it would have done from its first
+// byte, since the bytes before it only filled the buffer. The line end is a text of its own.
+void PutSlowly(State& table, LineFile& file, std::span<const std::string_view> pieces,
+               bool lineEnd) {
+  if (table.writeObserver) {
+    for (std::string_view piece : pieces) table.writeObserver(file.number, piece);
+    if (lineEnd) table.writeObserver(file.number, kLineEnd);
+  }
+  char* const buffer = file.buffer.data();
+  size_t stored = 0;
+  for (; stored < pieces.size() && pieces[stored].size() <= LineFile::kBufferSize - file.fill;
+       ++stored) {
+    Store(buffer + file.fill, pieces[stored]);
+    file.fill += pieces[stored].size();
+  }
+  if (stored < pieces.size()) PutInBlocks(table, file, pieces.subspan(stored));
+  if (lineEnd) {
+    if (LineFile::kBufferSize - file.fill >= kLineEnd.size()) {
+      std::memcpy(buffer + file.fill, kLineEnd.data(), kLineEnd.size());
+      file.fill += kLineEnd.size();
+    } else {
+      PutInBlocks(table, file, std::span(&kLineEnd, 1));
+    }
+    ++file.lines;
+  }
+}
+
+// Stores the text that `pieces` make, `length` bytes, then the line end if asked for, counted:
+// the bytes that storing them one by one would leave in the buffer, after the same transfers.
+// When the text and its line end fit in the buffer and the spare room behind it, the pieces are
+// stored one after the other; if that filled the block and went past it, the full block goes
+// out and the bytes past it stay for the next. Anything else is PutSlowly's.
+void Put(State& table, LineFile& file, std::span<const std::string_view> pieces, size_t length,
+         bool lineEnd) {
+  // Less than the whole room: what follows a full block must stay shorter than a block, or it
+  // would go out in one transfer of its own.
+  const size_t room = LineFile::kBufferSize + LineFile::kSpareSize - file.fill;
+  if (table.writeObserver || length + (lineEnd ? kLineEnd.size() : 0) >= room) {
+    PutSlowly(table, file, pieces, lineEnd);
     return;
   }
-  // The one transfer needs the rest in one place; a text this long is rare.
-  std::string joined;
-  try {
-    joined.assign(bytes);
-    for (std::string_view piece : later) joined.append(piece);
-  } catch (const std::bad_alloc&) {
-    RaiseError(kOutOfMemory);
+  char* const buffer = file.buffer.data();
+  char* to = buffer + file.fill;
+  for (std::string_view piece : pieces) {
+    Store(to, piece);
+    to += piece.size();
   }
-  Transfer(number, joined.data(), joined.size());
+  if (lineEnd) {
+    std::memcpy(to, kLineEnd.data(), kLineEnd.size());
+    to += kLineEnd.size();
+  }
+  file.fill = static_cast<size_t>(to - buffer);
+  if (file.fill > LineFile::kBufferSize) TransferFullBlock(table, file);
+  // Counted after the transfer, as a line end stored byte by byte would be: a block that the
+  // host refuses is reported as lost from the line being written.
+  if (lineEnd) ++file.lines;
 }
 
-void LineFileTable::TransferBuffer(int16_t number) {
-  LineFile& file = *Find(number);
-  // The bytes leave the buffer even when the host refuses them: a refused block is not
-  // offered again.
-  const size_t size = file.fill;
-  file.fill = 0;
-  Transfer(number, file.buffer.data(), size);
+size_t JoinedLength(std::span<const std::string_view> pieces) {
+  size_t length = 0;
+  for (std::string_view piece : pieces) length += piece.size();
+  return length;
 }
 
-void LineFileTable::Transfer(int16_t number, const char* data, size_t size) {
-  LineFile& file = *Find(number);
-  if (file.emptyingPending) {
-    if (HostCondition cut = files_.Truncate(file.handle); cut != HostCondition::kNone) {
-      lostLine_ = LineOfFirstLostByte(file, data, size, 0);
-      FailTransfer(number, ErrorForHost(HostStep::kTransfer, cut));
+}  // namespace
+
+// --- Reading ----------------------------------------------------------------------------------
+
+Text LineFileTable::LineFileReadLine(int16_t number) {
+  Text line;
+  LineFileReadLine(number, line);
+  return line;
+}
+
+void LineFileTable::LineFileReadLine(int16_t number, Text& line) {
+  State& table = *state_;
+  table.Begin(number, Step::kRead);
+  const std::string_view read = ReadLine(table.files, InputFile(table, number));
+  line.Clear();
+  line.Append(read);
+  table.Done();
+}
+
+std::string_view LineFileTable::LineFileReadLineView(int16_t number) {
+  State& table = *state_;
+  table.Begin(number, Step::kRead);
+  const std::string_view line = ReadLine(table.files, InputFile(table, number));
+  table.Done();
+  return line;
+}
+
+bool LineFileTable::LineFileAtEnd(int16_t number) {
+  State& table = *state_;
+  table.Begin(number, Step::kAtEnd);
+  LineFile* file = table.Find(number);
+  if (!file) RaiseError(kBadFileNameOrNumber);
+  if (file->mode == FileMode::kOutput) RaiseError(kBadFileMode);
+  const bool atEnd = !ByteAvailable(table.files, *file);
+  table.Done();
+  return atEnd;
+}
+
+// --- Writing ----------------------------------------------------------------------------------
+
+void LineFileTable::LineFileWrite(int16_t number, const Text& text) {
+  const std::string_view bytes = text.Bytes();
+  LineFileWrite(number, std::span(&bytes, 1), bytes.size());
+}
+
+void LineFileTable::LineFileWriteLine(int16_t number, const Text& text) {
+  const std::string_view bytes = text.Bytes();
+  LineFileWriteLine(number, std::span(&bytes, 1), bytes.size());
+}
+
+void LineFileTable::LineFileWrite(int16_t number, std::span<const std::string_view> pieces) {
+  LineFileWrite(number, pieces, JoinedLength(pieces));
+}
+
+void LineFileTable::LineFileWriteLine(int16_t number, std::span<const std::string_view> pieces) {
+  LineFileWriteLine(number, pieces, JoinedLength(pieces));
+}
+
+void LineFileTable::LineFileWrite(int16_t number, std::span<const std::string_view> pieces,
+                                  size_t length) {
+  assert(length == JoinedLength(pieces));
+  State& table = *state_;
+  table.Begin(number, Step::kWrite);
+  Put(table, OutputFile(table, number), pieces, length, false);
+  table.Done();
+}
+
+void LineFileTable::LineFileWriteLine(int16_t number, std::span<const std::string_view> pieces,
+                                      size_t length) {
+  assert(length == JoinedLength(pieces));
+  State& table = *state_;
+  table.Begin(number, Step::kWrite);
+  Put(table, OutputFile(table, number), pieces, length, true);
+  table.Done();
+}
+
+// --- Closing ----------------------------------------------------------------------------------
+
+void LineFileTable::LineFileClose(int16_t number) {
+  State& table = *state_;
+  LineFile* file = table.Find(number);
+  if (!file) return;
+  table.Begin(number, Step::kClose);
+  if (file->mode == FileMode::kOutput) {
+    try {
+      TransferBuffer(table, *file);  // also empties a file that was never written
+      if (file->replacing) PublishReplacement(table.files, file->replacement);
+    } catch (...) {
+      // A full disk has released the file already.
+      if (table.Find(number)) (void)table.Release(number);
+      throw;
     }
-    file.emptyingPending = false;
-    file.offset = 0;
   }
-  if (size == 0) return;
-  size_t taken = 0;
-  const HostCondition written = files_.WriteAt(file.handle, data, size, file.offset, taken);
-  if (written != HostCondition::kNone) {
-    lostLine_ = LineOfFirstLostByte(file, data, size, 0);
-    FailTransfer(number, ErrorForHost(HostStep::kTransfer, written));
+  if (HostCondition closed = table.Release(number); closed != HostCondition::kNone) {
+    RaiseError(ErrorForHost(HostStep::kClose, closed));
   }
-  file.offset += taken;
-  if (taken < size) {
-    lostLine_ = LineOfFirstLostByte(file, data, size, taken);
-    FailTransfer(number, kDiskFull);
-  }
-}
-
-void LineFileTable::FailTransfer(int16_t number, uint16_t error) {
-  // A full disk ends the file: what the host took stays in it, the rest is lost.
-  if (error == kDiskFull) (void)Release(number);
-  RaiseError(error);
+  table.Done();
 }
 
 }  // namespace varnox
