@@ -367,6 +367,14 @@ void Put(State& table, LineFile& file, std::span<const std::string_view> pieces,
   if (lineEnd) ++file.lines;
 }
 
+// The write of the text that `pieces` make, `length` bytes, then the line end if asked for.
+void Write(State& table, int16_t number, std::span<const std::string_view> pieces, size_t length,
+           bool lineEnd) {
+  table.Begin(number, Step::kWrite);
+  Put(table, OutputFile(table, number), pieces, length, lineEnd);
+  table.Done();
+}
+
 size_t JoinedLength(std::span<const std::string_view> pieces) {
   size_t length = 0;
   for (std::string_view piece : pieces) length += piece.size();
@@ -434,19 +442,13 @@ void LineFileTable::LineFileWriteLine(int16_t number, std::span<const std::strin
 void LineFileTable::LineFileWrite(int16_t number, std::span<const std::string_view> pieces,
                                   size_t length) {
   assert(length == JoinedLength(pieces));
-  State& table = *state_;
-  table.Begin(number, Step::kWrite);
-  Put(table, OutputFile(table, number), pieces, length, false);
-  table.Done();
+  Write(*state_, number, pieces, length, false);
 }
 
 void LineFileTable::LineFileWriteLine(int16_t number, std::span<const std::string_view> pieces,
                                       size_t length) {
   assert(length == JoinedLength(pieces));
-  State& table = *state_;
-  table.Begin(number, Step::kWrite);
-  Put(table, OutputFile(table, number), pieces, length, true);
-  table.Done();
+  Write(*state_, number, pieces, length, true);
 }
 
 // --- Closing ----------------------------------------------------------------------------------
