@@ -112,32 +112,34 @@ bool TakeWholeLine(LineFile& file, std::string_view& line) {
   return true;
 }
 
-// Takes the next line into `line` as TakeWholeLine does when the block's end cut it and nothing
-// else: plain bytes up to the end of the buffer, or plain bytes and a CR as its last byte, as
-// nearly every line that does not lie whole in the buffer is. Its bytes move to the front of the
-// buffer and the next block is read after them, which is the read that gathering the line would
-// make next, and the line lies whole in the buffer again. If the data ends there, so does the
-// line. Else takes nothing and tells so.
-bool TakeLineAcrossBlocks(platform::FileSystem& files, LineFile& file, std::string_view& line) {
-  if (file.endOfData) return false;
+// What CarryCutLine did with the next line.
+enum class Carry { kNotCut, kNextBlockRead, kTaken };
+
+// When the block's end cut the next line and nothing else (its bytes are plain up to the end of
+// the buffer, or plain with a CR as the last byte) and they fit in the spare room, its bytes move
+// to the front of the buffer and the next block is read behind them: the read that gathering the
+// line would make next. If the data ends there, so does the line: it is taken into `line`,
+// counted.
+Carry CarryCutLine(platform::FileSystem& files, LineFile& file, std::string_view& line) {
+  if (file.endOfData) return Carry::kNotCut;
   const size_t carried = file.fill - file.position;
-  if (carried > LineFile::kSpareSize) return false;
+  if (carried > LineFile::kSpareSize) return Carry::kNotCut;
   char* const buffer = file.buffer.data();
   const size_t plain = PlainRunInBuffer(file, file.position, carried);
   const bool endsInCarriageReturn =
       plain + 1 == carried && buffer[file.position + plain] == kCarriageReturn;
-  if (plain != carried && !endsInCarriageReturn) return false;
+  if (plain != carried && !endsInCarriageReturn) return Carry::kNotCut;
   std::memmove(buffer, buffer + file.position, carried);
   // Where the bytes now are, should the read be refused: the move may have run over them.
   file.position = 0;
   file.fill = carried;
-  if (ReadBlock(files, file, carried)) return TakeWholeLine(file, line);
+  if (ReadBlock(files, file, carried)) return Carry::kNextBlockRead;
   // The end of the data (ReadBlock has noted it): nothing to take if nothing was carried.
-  if (carried == 0) return false;
+  if (carried == 0) return Carry::kNotCut;
   file.position = carried;
   ++file.lines;
   line = std::string_view(buffer, plain);
-  return true;
+  return Carry::kTaken;
 }
 
 // Any line, gathered byte by byte in the file's storage, counted.
@@ -185,13 +187,6 @@ std::string_view GatherLine(platform::FileSystem& files, LineFile& file) {
   }
   ++file.lines;
   return line.Bytes();
-}
-
-// The next line of `file`, counted; see LineFileReadLineView.
-std::string_view ReadLine(platform::FileSystem& files, LineFile& file) {
-  std::string_view line;
-  if (TakeWholeLine(file, line) || TakeLineAcrossBlocks(files, file, line)) return line;
-  return GatherLine(files, file);
 }
 
 // --- Output -----------------------------------------------------------------------------------
@@ -392,9 +387,10 @@ Text LineFileTable::LineFileReadLine(int16_t number) {
 }
 
 void LineFileTable::LineFileReadLine(int16_t number, Text& line) {
+  const std::string_view read = LineFileReadLineView(number);
+  // Storing the line is still part of the read, should it raise.
   State& table = *state_;
   table.Begin(number, Step::kRead);
-  const std::string_view read = ReadLine(table.files, InputFile(table, number));
   line.Clear();
   line.Append(read);
   table.Done();
@@ -403,7 +399,17 @@ void LineFileTable::LineFileReadLine(int16_t number, Text& line) {
 std::string_view LineFileTable::LineFileReadLineView(int16_t number) {
   State& table = *state_;
   table.Begin(number, Step::kRead);
-  const std::string_view line = ReadLine(table.files, InputFile(table, number));
+  LineFile& file = InputFile(table, number);
+  // Nearly every line lies whole in the buffer. One that the block's end cut is carried over for
+  // as long as that leaves it cut (each read then is the one that gathering it would make, the
+  // buffer holding nothing but the line); any other line is gathered.
+  std::string_view line;
+  while (!TakeWholeLine(file, line)) {
+    const Carry carry = CarryCutLine(table.files, file, line);
+    if (carry == Carry::kNextBlockRead) continue;
+    if (carry == Carry::kNotCut) line = GatherLine(table.files, file);
+    break;
+  }
   table.Done();
   return line;
 }
