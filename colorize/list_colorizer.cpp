@@ -336,30 +336,20 @@ class ListWalk {
   }
 
   // The totals line in `line_`: its six fields, each in its slot's colour, written in the two
-  // pieces of kTotalsFields. (Field by field, each field's place a constant of its own call, as
-  // cheap as the six slices written out by hand; a loop over the table costs an eighth more
-  // instructions for the whole run.)
+  // pieces of kTotalsFields.
   void TotalsLine() {
-    static_assert(kTotalsFields.size() == 6 && kTotalsFirstPiece == 3);
+    const std::span<const TotalsField> fields(kTotalsFields);
     Begin();
-    AddField<0>();
-    AddField<1>();
-    AddField<2>();
+    AddTotalsFields(fields.first(kTotalsFirstPiece));
     WritePiece();
     Begin();
-    AddField<3>();
-    AddField<4>();
-    AddField<5>();
+    AddTotalsFields(fields.subspan(kTotalsFirstPiece));
     WriteBuilt();
   }
-  template <size_t kIndex>
-  void AddField() {
-    constexpr TotalsField kField = kTotalsFields[kIndex];
-    AddSlot(kField.slot);
-    if constexpr (kField.length == 0) {
-      Add(TextMidView(line_, kField.first));
-    } else {
-      Add(TextMidView(line_, kField.first, kField.length));
+  void AddTotalsFields(std::span<const TotalsField> fields) {
+    for (const TotalsField& field : fields) {
+      AddSlot(field.slot);
+      Add(TextMidView(line_, field.first, field.length == 0 ? Text::kMaxLength : field.length));
     }
   }
 

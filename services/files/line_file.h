@@ -1,9 +1,11 @@
-// One open line file: its host handle, its 512-byte buffer and where it stands.
+// One open line file: its host handle, its 512-byte buffer and where it stands; and the table
+// of them behind LineFileTable, which line_files.cpp and line_file_io.cpp share.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/file_system.h"
@@ -16,6 +18,7 @@ namespace varnox {
 struct LineFile {
   static constexpr size_t kBufferSize = 512;
 
+  int16_t number = 0;  // the number it is open under
   FileMode mode = FileMode::kInput;
   platform::FileHandle handle = -1;
   Text name;                    // the resolved name it was opened by
@@ -56,6 +59,52 @@ struct LineFile {
   int32_t lineFeedLine = 0;      // input: the first line that held an LF
   int32_t lineFeedsThere = 0;    // input: the LFs that line held
   bool emptyingPending = false;  // output: the first transfer cuts the file to length zero
+};
+
+// What LineFileTable holds: its open files by number and what it notes for the run's diagnostic.
+struct LineFileTableState {
+  using Step = LineFileFailure::Step;
+  static constexpr int16_t kLastNumber = 255;
+
+  explicit LineFileTableState(platform::FileSystem& fileSystem) : files(fileSystem) {}
+
+  // The open file under `number`; nothing for a number outside 1 to 255 or free.
+  LineFile* Find(int16_t number) const {
+    if (number < 1 || number > kLastNumber) return nullptr;
+    return slots[static_cast<size_t>(number)].get();
+  }
+  // The operation that LastFailure tells of, should it raise.
+  void Begin(int16_t number, Step step) {
+    activeNumber = number;
+    activeStep = step;
+  }
+  void Done() { activeStep = Step::kNone; }
+  // The open file under `number`, or else the one last closed under it; nothing when neither.
+  const LineFile* Known(int16_t number) const;
+  // Closes the handle and frees the number, dropping a new file that has not taken its
+  // output's name; tells how the host's close went. The file is kept as the one last closed.
+  platform::HostCondition Release(int16_t number);
+
+  platform::FileSystem& files;
+  std::array<std::unique_ptr<LineFile>, kLastNumber + 1> slots;
+  // The file that the last read found open for input under its number, and the one that the
+  // last write found open for output: a walk over a list reads one file and writes another, so
+  // nearly every call finds its file here without looking at the table. Forgotten when the
+  // number is released. kNoNumber is no int16_t.
+  static constexpr int32_t kNoNumber = -0x10000;
+  int32_t readNumber = kNoNumber;
+  LineFile* readFile = nullptr;
+  int32_t writeNumber = kNoNumber;
+  LineFile* writeFile = nullptr;
+  LineFileTable::WriteObserver writeObserver;
+
+  // For LastFailure and FactsOf.
+  int16_t activeNumber = 0;
+  Step activeStep = Step::kNone;
+  int64_t lostLine = 0;
+  LineFileFailure openNote;            // the open in progress: what it found out
+  std::unique_ptr<LineFile> released;  // the file last closed, kept for what it can tell
+  int16_t releasedNumber = 0;
 };
 
 }  // namespace varnox

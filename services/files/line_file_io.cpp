@@ -1,6 +1,5 @@
-// Reading lines from and writing text to open line files.
+// Reading lines from, writing text to and closing the open files of a line-file table.
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
@@ -9,19 +8,18 @@
 #include <string>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "platform/file_system.h"
 #include "services/files/host_errors.h"
 #include "services/files/line_file.h"
 #include "services/files/line_files.h"
+#include "services/files/line_scan.h"
 #include "services/text/errors.h"
 
 namespace varnox {
 
 using platform::HostCondition;
+using Step = LineFileFailure::Step;
+using State = LineFileTableState;
 
 namespace {
 
@@ -41,105 +39,29 @@ int64_t LineOfFirstLostByte(const LineFile& file, const char* data, size_t size,
   return line;
 }
 
-bool IsLineByte(char byte) {
-  return byte == kCarriageReturn || byte == kLineFeed || byte == kNul || byte == kEndOfFile;
+// The first line byte (CR, LF, NUL, 0x1A) of the `size` bytes from buffer[from], or `size`.
+size_t PlainRunInBuffer(const LineFile& file, size_t from, size_t size) {
+  static_assert(LineFile::kBufferPadding >= 16);
+  assert(from + size <= LineFile::kBufferSize + LineFile::kSpareSize);
+  // The scan may read on to this NUL and the 15 bytes after it.
+  assert(file.buffer[LineFile::kBufferSize + LineFile::kSpareSize] == kNul);
+  return PlainRun(std::string_view(file.buffer.data() + from, size));
 }
 
-// The first of `bytes` that means something to the reader (CR, LF, NUL, 0x1A), or its end.
-// `bytes` lie in a file's buffer, which the bytes past its 512 follow: a NUL, and enough to read
-// any 16-byte block that begins in the buffer. All four are below 0x20 and nearly every byte of
-// a text is not, so with SSE2 the bytes are looked at sixteen at a time, from the first on, with
-// no look at where `bytes` end until a byte below 0x20 turns up (at the NUL at the latest): a
-// line byte past the end (an old byte of the buffer, or that NUL) means none was found. Only a
-// byte below 0x20 is looked at on its own. Without SSE2, eight at a time within `bytes`.
-[[gnu::always_inline]] inline size_t PlainRun(std::string_view bytes) {
-  size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i highestLow = _mm_set1_epi8(0x1F);
-  for (;;) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
-    // A byte is below 0x20 when the smaller of it and 0x1F is itself.
-    const unsigned low = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, highestLow), block)));
-    if (low == 0) {
-      i += 16;
-      continue;
-    }
-    i += static_cast<size_t>(std::countr_zero(low));
-    if (IsLineByte(bytes.data()[i])) return std::min(i, bytes.size());
-    ++i;
-  }
-#else
-  constexpr uint64_t kEachByte = 0x0101010101010101u;
-  constexpr uint64_t kHighBits = 0x8080808080808080u;
-  while (bytes.size() - i >= 8) {
-    uint64_t word;
-    std::memcpy(&word, bytes.data() + i, 8);
-    // The high bit of each byte below 0x20 (exact for the first such byte of the word).
-    const uint64_t low = (word - 0x20 * kEachByte) & ~word & kHighBits;
-    if (low == 0) {
-      i += 8;
-      continue;
-    }
-    const int first = std::endian::native == std::endian::little ? std::countr_zero(low) / 8
-                                                                 : std::countl_zero(low) / 8;
-    i += static_cast<size_t>(first);
-    if (IsLineByte(bytes[i])) return i;
-    ++i;
-  }
-  for (; i < bytes.size(); ++i) {
-    if (IsLineByte(bytes[i])) return i;
-  }
-  return i;
-#endif
+// Stores a piece of a text at `to`; an empty piece may hold no address at all.
+void Store(char* to, std::string_view piece) {
+  if (!piece.empty()) std::memcpy(to, piece.data(), piece.size());
 }
-
-// Copies one piece of a text into the output buffer, where it fits (so it is at most a buffer
-// long). Pieces are mostly a few bytes (a colour sequence) to a few dozen (a field, a short
-// line), for which a call to memcpy costs more than the copy itself, and a call would also make
-// the write that copies them save and restore registers of its own: such a piece is copied as
-// two fixed-size blocks from its two ends, which overlap in the middle, or as 16-byte blocks
-// and one more that ends at its last byte.
-inline void CopyPiece(char* to, const char* from, size_t n) {
-  // The shortest first: a colour sequence is 4 to 7 bytes.
-  if (n < 8) {
-    if (n >= 4) {
-      std::memcpy(to, from, 4);
-      std::memcpy(to + n - 4, from + n - 4, 4);
-    } else if (n > 0) {  // an empty view may hold no address at all
-      to[0] = from[0];
-      to[n / 2] = from[n / 2];
-      to[n - 1] = from[n - 1];
-    }
-  } else if (n < 16) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + n - 8, from + n - 8, 8);
-  } else {
-    for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
-    std::memcpy(to + n - 16, from + n - 16, 16);
-  }
-}
-
-}  // namespace
 
 // --- Input ------------------------------------------------------------------------------------
 
-bool LineFileTable::ByteAvailable(LineFile& file) {
-  if (file.endOfData) return false;
-  if (file.position == file.fill && !ReadBlock(file)) return false;
-  // 0x1A is the end of the data for good; it and what follows it are never read.
-  if (file.buffer[file.position] == kEndOfFile) {
-    file.endOfData = true;
-    return false;
-  }
-  return true;
-}
-
-bool LineFileTable::ReadBlock(LineFile& file, size_t kept) {
+// The next block into the buffer, behind its first `kept` bytes (the rest of it used up); false
+// at the end of the data.
+bool ReadBlock(platform::FileSystem& files, LineFile& file, size_t kept = 0) {
   char* const block = file.buffer.data() + kept;
   size_t count = 0;
   const HostCondition read =
-      files_.ReadAt(file.handle, block, LineFile::kBufferSize, file.offset, count);
+      files.ReadAt(file.handle, block, LineFile::kBufferSize, file.offset, count);
   if (read != HostCondition::kNone) RaiseError(ErrorForHost(HostStep::kRead, read));
   file.offset += count;
   file.position = 0;
@@ -148,124 +70,90 @@ bool LineFileTable::ReadBlock(LineFile& file, size_t kept) {
   return count > 0;
 }
 
-Text LineFileTable::LineFileReadLine(int16_t number) {
-  Text line;
-  LineFileReadLine(number, line);
-  return line;
-}
-
-void LineFileTable::LineFileReadLine(int16_t number, Text& line) {
-  Begin(number, Step::kRead);
-  const std::string_view read = ReadLine(InputFile(number));
-  line.Clear();
-  line.Append(read);
-  Done();
-}
-
-// A line that lies whole in the buffer is handed back with no call made, so that the read saves
-// no registers; any other is taken the slow way, as the read's last step.
-std::string_view LineFileTable::LineFileReadLineView(int16_t number) {
-  Begin(number, Step::kRead);
-  LineFile& file = InputFile(number);
-  std::string_view line;
-  if (TakeWholeLine(file, line)) [[likely]] {
-    Done();
-    return line;
+// Whether a byte is there to read, reading the next block when the buffer is used up.
+bool ByteAvailable(platform::FileSystem& files, LineFile& file) {
+  if (file.endOfData) return false;
+  if (file.position == file.fill && !ReadBlock(files, file)) return false;
+  // 0x1A is the end of the data for good; it and what follows it are never read.
+  if (file.buffer[file.position] == kEndOfFile) {
+    file.endOfData = true;
+    return false;
   }
-  return ReadLineSlowlyAndEnd(file);
+  return true;
 }
 
-[[gnu::always_inline]] inline LineFile& LineFileTable::InputFile(int16_t number) {
-  if (number == readNumber_) [[likely]] {
-    return *readFile_;
-  }
-  LineFile* file = Find(number);
+// The file that `number` names if it is open for input; raises 52 or 62 if not.
+LineFile& InputFile(State& table, int16_t number) {
+  if (number == table.readNumber) return *table.readFile;
+  LineFile* file = table.Find(number);
   if (!file) RaiseError(kBadFileNameOrNumber);
   if (file->mode == FileMode::kOutput) RaiseError(kInputPastEndOfFile);
-  readNumber_ = number;
-  readFile_ = file;
+  table.readNumber = number;
+  table.readFile = file;
   return *file;
 }
 
-[[gnu::always_inline]] inline std::string_view LineFileTable::ReadLine(LineFile& file) {
-  std::string_view line;
-  if (TakeWholeLine(file, line)) [[likely]] {
-    return line;
-  }
-  return ReadLineSlowly(file);
-}
-
-[[gnu::always_inline]] inline bool LineFileTable::TakeWholeLine(LineFile& file,
-                                                                std::string_view& line) {
-  // Nearly every line lies whole in the buffer: plain bytes, then a CR with the byte after it
-  // in the buffer too. Such a line is the plain bytes themselves, and what follows is what the
-  // byte-by-byte rules of GatherLine would do with that CR: take an LF after it, and see a 0x1A
-  // after it as the end of the data. No byte past the buffer is needed, so no read is made.
+// Takes the next line into `line`, counted, if it lies whole in the buffer, as nearly every line
+// does: plain bytes, then a CR with the byte after it in the buffer too. Such a line is the plain
+// bytes themselves, and what follows is what the byte-by-byte rules of GatherLine would do with
+// that CR: take an LF after it, and see a 0x1A after it as the end of the data. Else takes
+// nothing, reads nothing and tells so.
+bool TakeWholeLine(LineFile& file, std::string_view& line) {
   if (file.endOfData || file.position >= file.fill) return false;
   const char* const start = file.buffer.data() + file.position;
-  const size_t plain = PlainRun(std::string_view(start, file.fill - file.position));
+  const size_t plain = PlainRunInBuffer(file, file.position, file.fill - file.position);
   if (file.position + plain + 1 >= file.fill || start[plain] != kCarriageReturn) return false;
   const size_t afterEnd = file.position + plain + 1;
   const char next = file.buffer[afterEnd];
   file.position = afterEnd + (next == kLineFeed ? 1 : 0);
-  if (next == kEndOfFile) [[unlikely]] {
-    file.endOfData = true;
-  }
+  if (next == kEndOfFile) file.endOfData = true;
   ++file.lines;
   line = std::string_view(start, plain);
   return true;
 }
 
-std::string_view LineFileTable::ReadLineSlowlyAndEnd(LineFile& file) {
-  const std::string_view line = ReadLineSlowly(file);
-  Done();
-  return line;
-}
+// What CarryCutLine did with the next line.
+enum class Carry { kNotCut, kNextBlockRead, kTaken };
 
-std::string_view LineFileTable::ReadLineSlowly(LineFile& file) {
-  std::string_view line;
-  if (TakeLineAcrossBlocks(file, line)) return line;
-  return GatherLine(file);
-}
-
-// Nearly every line that does not lie whole in the buffer is one that the block's end cut:
-// plain bytes up to the end of the buffer, or plain bytes and a CR as its last byte. Such a
-// line's bytes move to the front of the buffer and the next block is read after them, which
-// is the read that gathering the line would make next, and the line lies whole in the buffer
-// again. If the data ends there, so does the line.
-bool LineFileTable::TakeLineAcrossBlocks(LineFile& file, std::string_view& line) {
-  if (file.endOfData) return false;
+// When the block's end cut the next line and nothing else (its bytes are plain up to the end of
+// the buffer, or plain with a CR as the last byte) and they fit in the spare room, its bytes move
+// to the front of the buffer and the next block is read behind them: the read that gathering the
+// line would make next. If the data ends there, so does the line: it is taken into `line`,
+// counted.
+Carry CarryCutLine(platform::FileSystem& files, LineFile& file, std::string_view& line) {
+  if (file.endOfData) return Carry::kNotCut;
   const size_t carried = file.fill - file.position;
-  if (carried > LineFile::kSpareSize) return false;
+  if (carried > LineFile::kSpareSize) return Carry::kNotCut;
   char* const buffer = file.buffer.data();
-  const size_t plain = PlainRun(std::string_view(buffer + file.position, carried));
+  const size_t plain = PlainRunInBuffer(file, file.position, carried);
   const bool endsInCarriageReturn =
       plain + 1 == carried && buffer[file.position + plain] == kCarriageReturn;
-  if (plain != carried && !endsInCarriageReturn) return false;
+  if (plain != carried && !endsInCarriageReturn) return Carry::kNotCut;
   std::memmove(buffer, buffer + file.position, carried);
   // Where the bytes now are, should the read be refused: the move may have run over them.
   file.position = 0;
   file.fill = carried;
-  if (ReadBlock(file, carried)) return TakeWholeLine(file, line);
+  if (ReadBlock(files, file, carried)) return Carry::kNextBlockRead;
   // The end of the data (ReadBlock has noted it): nothing to take if nothing was carried.
-  if (carried == 0) return false;
+  if (carried == 0) return Carry::kNotCut;
   file.position = carried;
   ++file.lines;
   line = std::string_view(buffer, plain);
-  return true;
+  return Carry::kTaken;
 }
 
-std::string_view LineFileTable::GatherLine(LineFile& file) {
-  if (!ByteAvailable(file)) RaiseError(kInputPastEndOfFile);
+// Any line, gathered byte by byte in the file's storage, counted.
+std::string_view GatherLine(platform::FileSystem& files, LineFile& file) {
+  if (!ByteAvailable(files, file)) RaiseError(kInputPastEndOfFile);
 
   // A line ends at CR (with the LF after it), or where the data ends. An LF on its own is part
   // of the line, and so is a CR that comes right after such an LF.
   Text& line = file.gathered;
   line.Clear();
   bool afterLineFeed = false;
-  while (ByteAvailable(file)) {
+  while (ByteAvailable(files, file)) {
     const std::string_view rest(file.buffer.data() + file.position, file.fill - file.position);
-    if (const size_t plain = PlainRun(rest); plain > 0) {
+    if (const size_t plain = PlainRunInBuffer(file, file.position, rest.size()); plain > 0) {
       // Plain bytes go into the line as they are, and leave the After-LF state. Of a line
       // that is too long, the bytes that fitted and the first that did not are consumed.
       const size_t room = kMaxLineLength - static_cast<size_t>(line.Length());
@@ -285,7 +173,7 @@ std::string_view LineFileTable::GatherLine(LineFile& file) {
       continue;
     }
     if (byte == kCarriageReturn && !afterLineFeed) {
-      if (ByteAvailable(file) && file.buffer[file.position] == kLineFeed) ++file.position;
+      if (ByteAvailable(files, file) && file.buffer[file.position] == kLineFeed) ++file.position;
       break;
     }
     if (static_cast<size_t>(line.Length()) == kMaxLineLength) RaiseError(kIllegalFunctionCall);
@@ -301,121 +189,243 @@ std::string_view LineFileTable::GatherLine(LineFile& file) {
   return line.Bytes();
 }
 
-bool LineFileTable::LineFileAtEnd(int16_t number) {
-  Begin(number, Step::kAtEnd);
-  LineFile* file = Find(number);
-  if (!file) RaiseError(kBadFileNameOrNumber);
-  if (file->mode == FileMode::kOutput) RaiseError(kBadFileMode);
-  const bool atEnd = !ByteAvailable(*file);
-  Done();
-  return atEnd;
-}
-
 // --- Output -----------------------------------------------------------------------------------
 
-[[gnu::always_inline]] inline LineFile& LineFileTable::OutputFile(int16_t number) {
-  if (number == writeNumber_) [[likely]] {
-    return *writeFile_;
-  }
-  LineFile* file = Find(number);
+constexpr std::string_view kLineEnd = "\r\n";
+
+// The file that `number` names if it is open for output; raises 52 or 54 if not.
+LineFile& OutputFile(State& table, int16_t number) {
+  if (number == table.writeNumber) return *table.writeFile;
+  LineFile* file = table.Find(number);
   if (!file) RaiseError(kBadFileNameOrNumber);
   if (file->mode == FileMode::kInput) RaiseError(kBadFileMode);
-  writeNumber_ = number;
-  writeFile_ = file;
+  table.writeNumber = number;
+  table.writeFile = file;
   return *file;
 }
 
-namespace {
-constexpr std::string_view kLineEnd = "\r\n";
-}  // namespace
+// Raises `error` for a transfer that failed; a full disk ends the file first: what the host took
+// stays in it, the rest is lost.
+[[noreturn]] void FailTransfer(State& table, const LineFile& file, uint16_t error) {
+  if (error == kDiskFull) (void)table.Release(file.number);
+  RaiseError(error);
+}
 
-// Every write comes here, inline in the calls that write, with the length of its text. Nearly
-// always the text and its line end fit in the buffer and the spare room behind it: the pieces
-// are simply stored, with one look at the room for the whole and no call made, so that the
-// write saves no registers. If that filled the block and went past it, the full block goes out
-// and the bytes past it stay for the next, which are the transfer and the bytes that storing
-// the text byte by byte would make and keep. Anything else (an observer, a text too long for the
-// room) hands the whole write to PutSlowly, as the write's last step. (Where the bytes go is kept
-// in a local: they are stored as chars, which could alias the file's own fields.)
-[[gnu::always_inline]] inline void LineFileTable::Put(int16_t number, LineFile& file,
-                                                      std::span<const std::string_view> pieces,
-                                                      size_t length, bool lineEnd) {
-  const std::string_view* piece = pieces.data();
-  const std::string_view* const last = piece + pieces.size();
-  if (writeObserver_) [[unlikely]] {
-    return PutSlowly(number, piece, last, true, lineEnd);
+// Hands `size` bytes from `data` to the host at the end of what was written, first cutting a file
+// written in place to length zero if nothing was transferred to it yet. On a failure, notes the
+// output line that the first byte the host did not take belongs to.
+void Transfer(State& table, LineFile& file, const char* data, size_t size) {
+  platform::FileSystem& files = table.files;
+  if (file.emptyingPending) {
+    if (HostCondition cut = files.Truncate(file.handle); cut != HostCondition::kNone) {
+      table.lostLine = LineOfFirstLostByte(file, data, size, 0);
+      FailTransfer(table, file, ErrorForHost(HostStep::kTransfer, cut));
+    }
+    file.emptyingPending = false;
+    file.offset = 0;
   }
+  if (size == 0) return;
+  size_t taken = 0;
+  const HostCondition written = files.WriteAt(file.handle, data, size, file.offset, taken);
+  if (written != HostCondition::kNone) {
+    table.lostLine = LineOfFirstLostByte(file, data, size, 0);
+    FailTransfer(table, file, ErrorForHost(HostStep::kTransfer, written));
+  }
+  file.offset += taken;
+  if (taken < size) {
+    table.lostLine = LineOfFirstLostByte(file, data, size, taken);
+    FailTransfer(table, file, kDiskFull);
+  }
+}
+
+// The buffer's bytes go out. They leave the buffer even when the host refuses them: a refused
+// block is not offered again.
+void TransferBuffer(State& table, LineFile& file) {
+  const size_t size = file.fill;
+  file.fill = 0;
+  Transfer(table, file, file.buffer.data(), size);
+}
+
+// The buffer's first kBufferSize bytes, full, go out; the bytes past them move to the front. A
+// refused block leaves the buffer all the same, and the bytes behind it are lost with it, as
+// they would be if the write had ended at the refusal.
+void TransferFullBlock(State& table, LineFile& file) {
+  char* const buffer = file.buffer.data();
+  const size_t past = file.fill - LineFile::kBufferSize;
+  file.fill = 0;
+  Transfer(table, file, buffer, LineFile::kBufferSize);
+  std::memmove(buffer, buffer + LineFile::kBufferSize, past);
+  file.fill = past;
+}
+
+// The long rest of a text in one transfer: the rest of its current piece, and the pieces after
+// it.
+void TransferRest(State& table, LineFile& file, std::string_view bytes,
+                  std::span<const std::string_view> later) {
+  if (later.empty()) {
+    Transfer(table, file, bytes.data(), bytes.size());
+    return;
+  }
+  // The one transfer needs the rest in one place; a text this long is rare.
+  std::string joined;
+  try {
+    joined.assign(bytes);
+    for (std::string_view piece : later) joined.append(piece);
+  } catch (const std::bad_alloc&) {
+    RaiseError(kOutOfMemory);
+  }
+  Transfer(table, file, joined.data(), joined.size());
+}
+
+// Stores `pieces` through the buffer's first kBufferSize bytes, block by block, as storing them
+// byte by byte would: a full buffer goes out only when another byte comes, and a rest of at
+// least a block then goes out in one transfer without passing through the buffer.
+void PutInBlocks(State& table, LineFile& file, std::span<const std::string_view> pieces) {
+  size_t rest = 0;
+  for (std::string_view piece : pieces) rest += piece.size();
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    std::string_view bytes = pieces[i];
+    while (!bytes.empty()) {
+      if (file.fill == LineFile::kBufferSize) {
+        TransferBuffer(table, file);
+        if (rest >= LineFile::kBufferSize) {
+          TransferRest(table, file, bytes, pieces.subspan(i + 1));
+          return;
+        }
+      }
+      const size_t n = std::min(bytes.size(), LineFile::kBufferSize - file.fill);
+      std::memcpy(file.buffer.data() + file.fill, bytes.data(), n);
+      file.fill += n;
+      bytes.remove_prefix(n);
+      rest -= n;
+    }
+  }
+}
+
+// Put's way for a text that does not fit in the room it has, or when an observer is told the
+// bytes first. The pieces that fit in the block are stored; from the first that does not, the
+// rest of the text goes the way of the blocks, which is what it would have done from its first
+// byte, since the bytes before it only filled the buffer. The line end is a text of its own.
+void PutSlowly(State& table, LineFile& file, std::span<const std::string_view> pieces,
+               bool lineEnd) {
+  if (table.writeObserver) {
+    for (std::string_view piece : pieces) table.writeObserver(file.number, piece);
+    if (lineEnd) table.writeObserver(file.number, kLineEnd);
+  }
+  char* const buffer = file.buffer.data();
+  size_t stored = 0;
+  for (; stored < pieces.size() && pieces[stored].size() <= LineFile::kBufferSize - file.fill;
+       ++stored) {
+    Store(buffer + file.fill, pieces[stored]);
+    file.fill += pieces[stored].size();
+  }
+  if (stored < pieces.size()) PutInBlocks(table, file, pieces.subspan(stored));
+  if (lineEnd) {
+    if (LineFile::kBufferSize - file.fill >= kLineEnd.size()) {
+      std::memcpy(buffer + file.fill, kLineEnd.data(), kLineEnd.size());
+      file.fill += kLineEnd.size();
+    } else {
+      PutInBlocks(table, file, std::span(&kLineEnd, 1));
+    }
+    ++file.lines;
+  }
+}
+
+// Stores the text that `pieces` make, `length` bytes, then the line end if asked for, counted:
+// the bytes that storing them one by one would leave in the buffer, after the same transfers.
+// When the text and its line end fit in the buffer and the spare room behind it, the pieces are
+// stored one after the other; if that filled the block and went past it, the full block goes
+// out and the bytes past it stay for the next. Anything else is PutSlowly's.
+void Put(State& table, LineFile& file, std::span<const std::string_view> pieces, size_t length,
+         bool lineEnd) {
   // Less than the whole room: what follows a full block must stay shorter than a block, or it
   // would go out in one transfer of its own.
   const size_t room = LineFile::kBufferSize + LineFile::kSpareSize - file.fill;
-  if (length + (lineEnd ? kLineEnd.size() : 0) >= room) [[unlikely]] {
-    return PutSlowly(number, piece, last, false, lineEnd);
+  if (table.writeObserver || length + (lineEnd ? kLineEnd.size() : 0) >= room) {
+    PutSlowly(table, file, pieces, lineEnd);
+    return;
   }
   char* const buffer = file.buffer.data();
   char* to = buffer + file.fill;
-  for (; piece != last; ++piece) {
-    const size_t n = piece->size();
-    CopyPiece(to, piece->data(), n);
-    to += n;
+  for (std::string_view piece : pieces) {
+    Store(to, piece);
+    to += piece.size();
   }
   if (lineEnd) {
     std::memcpy(to, kLineEnd.data(), kLineEnd.size());
     to += kLineEnd.size();
   }
   file.fill = static_cast<size_t>(to - buffer);
-  if (file.fill > LineFile::kBufferSize) [[unlikely]] {
-    TransferFullBlock(number, file);
-  }
+  if (file.fill > LineFile::kBufferSize) TransferFullBlock(table, file);
   // Counted after the transfer, as a line end stored byte by byte would be: a block that the
   // host refuses is reported as lost from the line being written.
   if (lineEnd) ++file.lines;
-  Done();
 }
 
-void LineFileTable::TransferFullBlock(int16_t number, LineFile& file) {
-  char* const buffer = file.buffer.data();
-  const size_t past = file.fill - LineFile::kBufferSize;
-  // A refused block leaves the buffer all the same, and the bytes behind it are lost with it,
-  // as they would be if the write had ended at the refusal.
-  file.fill = 0;
-  Transfer(number, buffer, LineFile::kBufferSize);
-  std::memmove(buffer, buffer + LineFile::kBufferSize, past);
-  file.fill = past;
+// The write of the text that `pieces` make, `length` bytes, then the line end if asked for.
+void Write(State& table, int16_t number, std::span<const std::string_view> pieces, size_t length,
+           bool lineEnd) {
+  table.Begin(number, Step::kWrite);
+  Put(table, OutputFile(table, number), pieces, length, lineEnd);
+  table.Done();
 }
 
-// The pieces that fit are stored as Put stores them. From the first that does not fit, the
-// rest of the text goes the way of the blocks, which is what it would have done from its first
-// byte, since the bytes before it only filled the buffer. The line end is a text of its own.
-void LineFileTable::PutSlowly(int16_t number, const std::string_view* piece,
-                              const std::string_view* last, bool observe, bool lineEnd) {
-  LineFile& file = *Find(number);
-  if (observe) Observe(number, std::span(piece, last), lineEnd);
-  char* const buffer = file.buffer.data();
-  char* const end = buffer + LineFile::kBufferSize;
-  char* to = buffer + file.fill;
-  for (; piece != last && piece->size() <= static_cast<size_t>(end - to); ++piece) {
-    CopyPiece(to, piece->data(), piece->size());
-    to += piece->size();
+size_t JoinedLength(std::span<const std::string_view> pieces) {
+  size_t length = 0;
+  for (std::string_view piece : pieces) length += piece.size();
+  return length;
+}
+
+}  // namespace
+
+// --- Reading ----------------------------------------------------------------------------------
+
+Text LineFileTable::LineFileReadLine(int16_t number) {
+  Text line;
+  LineFileReadLine(number, line);
+  return line;
+}
+
+void LineFileTable::LineFileReadLine(int16_t number, Text& line) {
+  const std::string_view read = LineFileReadLineView(number);
+  // Storing the line is still part of the read, should it raise.
+  State& table = *state_;
+  table.Begin(number, Step::kRead);
+  line.Clear();
+  line.Append(read);
+  table.Done();
+}
+
+std::string_view LineFileTable::LineFileReadLineView(int16_t number) {
+  State& table = *state_;
+  table.Begin(number, Step::kRead);
+  LineFile& file = InputFile(table, number);
+  // Nearly every line lies whole in the buffer. One that the block's end cut is carried over for
+  // as long as that leaves it cut (each read then is the one that gathering it would make, the
+  // buffer holding nothing but the line); any other line is gathered.
+  std::string_view line;
+  while (!TakeWholeLine(file, line)) {
+    const Carry carry = CarryCutLine(table.files, file, line);
+    if (carry == Carry::kNextBlockRead) continue;
+    if (carry == Carry::kNotCut) line = GatherLine(table.files, file);
+    break;
   }
-  file.fill = static_cast<size_t>(to - buffer);
-  if (piece != last) PutInBlocks(number, file, std::span(piece, last));
-  if (lineEnd) {
-    if (LineFile::kBufferSize - file.fill >= kLineEnd.size()) {
-      std::memcpy(file.buffer.data() + file.fill, kLineEnd.data(), kLineEnd.size());
-      file.fill += kLineEnd.size();
-    } else {
-      PutInBlocks(number, file, std::span(&kLineEnd, 1));
-    }
-    ++file.lines;
-  }
-  Done();
+  table.Done();
+  return line;
 }
 
-void LineFileTable::Observe(int16_t number, std::span<const std::string_view> pieces,
-                            bool lineEnd) {
-  for (std::string_view piece : pieces) writeObserver_(number, piece);
-  if (lineEnd) writeObserver_(number, kLineEnd);
+bool LineFileTable::LineFileAtEnd(int16_t number) {
+  State& table = *state_;
+  table.Begin(number, Step::kAtEnd);
+  LineFile* file = table.Find(number);
+  if (!file) RaiseError(kBadFileNameOrNumber);
+  if (file->mode == FileMode::kOutput) RaiseError(kBadFileMode);
+  const bool atEnd = !ByteAvailable(table.files, *file);
+  table.Done();
+  return atEnd;
 }
+
+// --- Writing ----------------------------------------------------------------------------------
 
 void LineFileTable::LineFileWrite(int16_t number, const Text& text) {
   const std::string_view bytes = text.Bytes();
@@ -427,14 +437,6 @@ void LineFileTable::LineFileWriteLine(int16_t number, const Text& text) {
   LineFileWriteLine(number, std::span(&bytes, 1), bytes.size());
 }
 
-namespace {
-size_t JoinedLength(std::span<const std::string_view> pieces) {
-  size_t length = 0;
-  for (std::string_view piece : pieces) length += piece.size();
-  return length;
-}
-}  // namespace
-
 void LineFileTable::LineFileWrite(int16_t number, std::span<const std::string_view> pieces) {
   LineFileWrite(number, pieces, JoinedLength(pieces));
 }
@@ -443,100 +445,39 @@ void LineFileTable::LineFileWriteLine(int16_t number, std::span<const std::strin
   LineFileWriteLine(number, pieces, JoinedLength(pieces));
 }
 
-// Put ends the operation (Done) and counts the line end itself, on whichever way it goes.
 void LineFileTable::LineFileWrite(int16_t number, std::span<const std::string_view> pieces,
                                   size_t length) {
   assert(length == JoinedLength(pieces));
-  Begin(number, Step::kWrite);
-  Put(number, OutputFile(number), pieces, length, false);
+  Write(*state_, number, pieces, length, false);
 }
 
 void LineFileTable::LineFileWriteLine(int16_t number, std::span<const std::string_view> pieces,
                                       size_t length) {
   assert(length == JoinedLength(pieces));
-  Begin(number, Step::kWrite);
-  Put(number, OutputFile(number), pieces, length, true);
+  Write(*state_, number, pieces, length, true);
 }
 
-void LineFileTable::PutInBlocks(int16_t number, LineFile& file,
-                                std::span<const std::string_view> pieces) {
-  size_t rest = 0;
-  for (std::string_view piece : pieces) rest += piece.size();
-  for (size_t i = 0; i < pieces.size(); ++i) {
-    std::string_view bytes = pieces[i];
-    while (!bytes.empty()) {
-      // A full buffer goes out only when another byte comes, and a long rest of the text then
-      // goes out in one call without passing through the buffer.
-      if (file.fill == LineFile::kBufferSize) {
-        TransferBuffer(number);
-        if (rest >= LineFile::kBufferSize) {
-          TransferRest(number, bytes, pieces.subspan(i + 1));
-          return;
-        }
-      }
-      const size_t n = std::min(bytes.size(), LineFile::kBufferSize - file.fill);
-      CopyPiece(file.buffer.data() + file.fill, bytes.data(), n);
-      file.fill += n;
-      bytes.remove_prefix(n);
-      rest -= n;
+// --- Closing ----------------------------------------------------------------------------------
+
+void LineFileTable::LineFileClose(int16_t number) {
+  State& table = *state_;
+  LineFile* file = table.Find(number);
+  if (!file) return;
+  table.Begin(number, Step::kClose);
+  if (file->mode == FileMode::kOutput) {
+    try {
+      TransferBuffer(table, *file);  // also empties a file that was never written
+      if (file->replacing) PublishReplacement(table.files, file->replacement);
+    } catch (...) {
+      // A full disk has released the file already.
+      if (table.Find(number)) (void)table.Release(number);
+      throw;
     }
   }
-}
-
-void LineFileTable::TransferRest(int16_t number, std::string_view bytes,
-                                 std::span<const std::string_view> later) {
-  if (later.empty()) {
-    Transfer(number, bytes.data(), bytes.size());
-    return;
+  if (HostCondition closed = table.Release(number); closed != HostCondition::kNone) {
+    RaiseError(ErrorForHost(HostStep::kClose, closed));
   }
-  // The one transfer needs the rest in one place; a text this long is rare.
-  std::string joined;
-  try {
-    joined.assign(bytes);
-    for (std::string_view piece : later) joined.append(piece);
-  } catch (const std::bad_alloc&) {
-    RaiseError(kOutOfMemory);
-  }
-  Transfer(number, joined.data(), joined.size());
-}
-
-void LineFileTable::TransferBuffer(int16_t number) {
-  LineFile& file = *Find(number);
-  // The bytes leave the buffer even when the host refuses them: a refused block is not
-  // offered again.
-  const size_t size = file.fill;
-  file.fill = 0;
-  Transfer(number, file.buffer.data(), size);
-}
-
-void LineFileTable::Transfer(int16_t number, const char* data, size_t size) {
-  LineFile& file = *Find(number);
-  if (file.emptyingPending) {
-    if (HostCondition cut = files_.Truncate(file.handle); cut != HostCondition::kNone) {
-      lostLine_ = LineOfFirstLostByte(file, data, size, 0);
-      FailTransfer(number, ErrorForHost(HostStep::kTransfer, cut));
-    }
-    file.emptyingPending = false;
-    file.offset = 0;
-  }
-  if (size == 0) return;
-  size_t taken = 0;
-  const HostCondition written = files_.WriteAt(file.handle, data, size, file.offset, taken);
-  if (written != HostCondition::kNone) {
-    lostLine_ = LineOfFirstLostByte(file, data, size, 0);
-    FailTransfer(number, ErrorForHost(HostStep::kTransfer, written));
-  }
-  file.offset += taken;
-  if (taken < size) {
-    lostLine_ = LineOfFirstLostByte(file, data, size, taken);
-    FailTransfer(number, kDiskFull);
-  }
-}
-
-void LineFileTable::FailTransfer(int16_t number, uint16_t error) {
-  // A full disk ends the file: what the host took stays in it, the rest is lost.
-  if (error == kDiskFull) (void)Release(number);
-  RaiseError(error);
+  table.Done();
 }
 
 }  // namespace varnox

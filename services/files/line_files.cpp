@@ -1,5 +1,6 @@
 #include "services/files/line_files.h"
 
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@
 namespace varnox {
 
 using platform::HostCondition;
+using Step = LineFileFailure::Step;
+using State = LineFileTableState;
 
 namespace {
 
@@ -36,104 +39,59 @@ bool IsDeviceName(const Text& path) {
   return false;
 }
 
-}  // namespace
-
-LineFileTable::LineFileTable(platform::FileSystem& files) : files_(files) {}
-
-// Whoever ends the run closes the files first; a table that goes away with files still open
-// only gives their handles back, without writing what is buffered.
-LineFileTable::~LineFileTable() {
-  for (int16_t number = 1; number <= kLastNumber; ++number) {
-    if (Find(number)) (void)Release(number);
-  }
-}
-
-bool LineFileTable::AnyOpen() const {
-  for (const auto& slot : slots_) {
-    if (slot) return true;
-  }
-  return false;
-}
-
-void LineFileTable::RefuseSameFile(const Text& name, const platform::FileInfo* identity,
-                                   FileMode mode) {
-  for (int16_t number = 1; number <= kLastNumber; ++number) {
-    const LineFile* slot = Find(number);
+// Raises 55 when an open file is the same as the one to open (by name, or by device and inode
+// when `identity` is given) and either of them is for output.
+void RefuseSameFile(State& table, const Text& name, const platform::FileInfo* identity,
+                    FileMode mode) {
+  for (int16_t number = 1; number <= State::kLastNumber; ++number) {
+    const LineFile* slot = table.Find(number);
     if (!slot || (slot->mode == FileMode::kInput && mode == FileMode::kInput)) continue;
     const bool sameName = slot->name == name;
     const bool sameFile = identity && SameHostFile(slot->identity, *identity);
     if (sameName || sameFile) {
-      openNote_.sameAs = number;
+      table.openNote.sameAs = number;
       RaiseError(kFileAlreadyOpen);
     }
   }
 }
 
-void LineFileTable::LineFileOpen(const Text& path, int16_t number, FileMode mode) {
-  Begin(number, Step::kOpen);
-  openNote_ = LineFileFailure{};
-  openNote_.openPath = path;
-  openNote_.file.mode = mode;
-  if (path.Empty()) RaiseError(kBadFileNameOrNumber);
-  const bool device = IsDeviceName(path);
-  PathResolution resolution;
-  if (!device) {
-    resolution = ResolvePathForHost(files_, path);
-    if (resolution.resolved.hasWildcard) RaiseError(kBadFileName);
+// Raises 55 when standard output or standard error is the file `info` describes.
+void RefuseStandardStreams(State& table, const platform::FileInfo& info) {
+  platform::FileInfo stream;
+  if (table.files.DescribeStandardStream(platform::StandardStream::kOutput, stream) ==
+          HostCondition::kNone &&
+      stream.type == platform::FileType::kRegular && SameHostFile(stream, info)) {
+    table.openNote.sameAsStandardOutput = true;
   }
-  if (number < 1 || number > kLastNumber) RaiseError(kBadFileNameOrNumber);
-  if (Find(number)) RaiseError(kFileAlreadyOpen);
-  if (device) RaiseError(kDeviceUnavailable);
-  openNote_.resolvedName = resolution.resolved.name;
-  openNote_.namesDirectory = resolution.resolved.lastPartEmpty;
-  RefuseSameFile(resolution.resolved.name, nullptr, mode);
-
-  const OpenTarget target = FindOpenTarget(files_, resolution, mode, openNote_);
-  openNote_.targetFound = target.exists;
-  openNote_.targetPath = target.path;
-  openNote_.targetInfo = target.info;
-  if (target.exists) RefuseSameFile(resolution.resolved.name, &target.info, mode);
-
-  std::unique_ptr<LineFile> file;
-  try {
-    file = std::make_unique<LineFile>();
-  } catch (const std::bad_alloc&) {
-    RaiseError(kOutOfMemory);
+  if (table.files.DescribeStandardStream(platform::StandardStream::kError, stream) ==
+          HostCondition::kNone &&
+      stream.type == platform::FileType::kRegular && SameHostFile(stream, info)) {
+    table.openNote.sameAsStandardError = true;
   }
-  file->mode = mode;
-  file->name = resolution.resolved.name;
-  file->pathAsGiven = path;
-  file->hostPath = target.path;
-  if (mode == FileMode::kInput) {
-    // An input that standard output or error is would be written while it is read.
-    RefuseStandardStreams(target.info);
-    const OpenedFile opened = OpenExisting(files_, target, mode);
-    file->handle = opened.handle;
-    file->identity = opened.identity;
-  } else {
-    OpenOutput(*file, target);
+  if (table.openNote.sameAsStandardOutput || table.openNote.sameAsStandardError) {
+    RaiseError(kFileAlreadyOpen);
   }
-  slots_[static_cast<size_t>(number)] = std::move(file);
-  Done();
 }
 
-void LineFileTable::OpenOutput(LineFile& file, const OpenTarget& target) {
+// Finds, opens or makes the host files of an output open.
+void OpenOutput(State& table, LineFile& file, const OpenTarget& target) {
+  platform::FileSystem& files = table.files;
   platform::FileHandle held = -1;
   if (target.exists) {
-    const OpenedFile opened = OpenExisting(files_, target, FileMode::kOutput);
+    const OpenedFile opened = OpenExisting(files, target, FileMode::kOutput);
     held = opened.handle;
     file.identity = opened.identity;
   } else {
     // A dangling symbolic link where the new file would go is refused as it always was.
     bool taken = false;
-    if (files_.NameTaken(target.path, taken) == HostCondition::kNone && taken) {
+    if (files.NameTaken(target.path, taken) == HostCondition::kNone && taken) {
       RaiseError(ErrorForHost(HostStep::kCreate, HostCondition::kExists));
     }
   }
   try {
-    file.replacement = PrepareReplacement(files_, target.path, held, file.identity);
+    file.replacement = PrepareReplacement(files, target.path, held, file.identity);
   } catch (...) {
-    if (held >= 0) (void)files_.Close(held);
+    if (held >= 0) (void)files.Close(held);
     throw;
   }
   file.replacing = file.replacement.way != OutputWay::kInPlace;
@@ -146,13 +104,13 @@ void LineFileTable::OpenOutput(LineFile& file, const OpenTarget& target) {
   if (target.exists) {
     file.handle = held;
     try {
-      RefuseStandardStreams(file.identity);
+      RefuseStandardStreams(table, file.identity);
     } catch (...) {
-      (void)files_.Close(held);
+      (void)files.Close(held);
       throw;
     }
   } else {
-    const OpenedFile created = CreateOutput(files_, target);
+    const OpenedFile created = CreateOutput(files, target);
     file.handle = created.handle;
     file.identity = created.identity;
   }
@@ -160,62 +118,105 @@ void LineFileTable::OpenOutput(LineFile& file, const OpenTarget& target) {
   file.emptyingPending = true;
 }
 
-void LineFileTable::RefuseStandardStreams(const platform::FileInfo& info) {
-  platform::FileInfo stream;
-  if (files_.DescribeStandardStream(platform::StandardStream::kOutput, stream) ==
-          HostCondition::kNone &&
-      stream.type == platform::FileType::kRegular && SameHostFile(stream, info)) {
-    openNote_.sameAsStandardOutput = true;
-  }
-  if (files_.DescribeStandardStream(platform::StandardStream::kError, stream) ==
-          HostCondition::kNone &&
-      stream.type == platform::FileType::kRegular && SameHostFile(stream, info)) {
-    openNote_.sameAsStandardError = true;
-  }
-  if (openNote_.sameAsStandardOutput || openNote_.sameAsStandardError) {
-    RaiseError(kFileAlreadyOpen);
+}  // namespace
+
+LineFileTable::LineFileTable(platform::FileSystem& files)
+    : state_(std::make_unique<State>(files)) {}
+
+// Whoever ends the run closes the files first; a table that goes away with files still open
+// only gives their handles back, without writing what is buffered.
+LineFileTable::~LineFileTable() {
+  for (int16_t number = 1; number <= State::kLastNumber; ++number) {
+    if (state_->Find(number)) (void)state_->Release(number);
   }
 }
 
-HostCondition LineFileTable::Release(int16_t number) {
-  if (number == readNumber_) readNumber_ = kNoNumber;
-  if (number == writeNumber_) writeNumber_ = kNoNumber;
-  released_ = std::move(slots_[static_cast<size_t>(number)]);
-  releasedNumber_ = number;
-  LineFile& file = *released_;
-  if (!file.replacing) return files_.Close(file.handle);
+bool LineFileTable::AnyOpen() const {
+  for (const auto& slot : state_->slots) {
+    if (slot) return true;
+  }
+  return false;
+}
+
+void LineFileTable::SetWriteObserver(WriteObserver observer) {
+  state_->writeObserver = std::move(observer);
+}
+
+void LineFileTable::LineFileOpen(const Text& path, int16_t number, FileMode mode) {
+  State& table = *state_;
+  LineFileFailure& note = table.openNote;
+  table.Begin(number, Step::kOpen);
+  note = LineFileFailure{};
+  note.openPath = path;
+  note.file.mode = mode;
+  if (path.Empty()) RaiseError(kBadFileNameOrNumber);
+  const bool device = IsDeviceName(path);
+  PathResolution resolution;
+  if (!device) {
+    resolution = ResolvePathForHost(table.files, path);
+    if (resolution.resolved.hasWildcard) RaiseError(kBadFileName);
+  }
+  if (number < 1 || number > State::kLastNumber) RaiseError(kBadFileNameOrNumber);
+  if (table.Find(number)) RaiseError(kFileAlreadyOpen);
+  if (device) RaiseError(kDeviceUnavailable);
+  note.resolvedName = resolution.resolved.name;
+  note.namesDirectory = resolution.resolved.lastPartEmpty;
+  RefuseSameFile(table, resolution.resolved.name, nullptr, mode);
+
+  const OpenTarget target = FindOpenTarget(table.files, resolution, mode, note);
+  note.targetFound = target.exists;
+  note.targetPath = target.path;
+  note.targetInfo = target.info;
+  if (target.exists) RefuseSameFile(table, resolution.resolved.name, &target.info, mode);
+
+  std::unique_ptr<LineFile> file;
+  try {
+    file = std::make_unique<LineFile>();
+  } catch (const std::bad_alloc&) {
+    RaiseError(kOutOfMemory);
+  }
+  file->number = number;
+  file->mode = mode;
+  file->name = resolution.resolved.name;
+  file->pathAsGiven = path;
+  file->hostPath = target.path;
+  if (mode == FileMode::kInput) {
+    // An input that standard output or error is would be written while it is read.
+    RefuseStandardStreams(table, target.info);
+    const OpenedFile opened = OpenExisting(table.files, target, mode);
+    file->handle = opened.handle;
+    file->identity = opened.identity;
+  } else {
+    OpenOutput(table, *file, target);
+  }
+  table.slots[static_cast<size_t>(number)] = std::move(file);
+  table.Done();
+}
+
+HostCondition LineFileTableState::Release(int16_t number) {
+  if (number == readNumber) readNumber = kNoNumber;
+  if (number == writeNumber) writeNumber = kNoNumber;
+  released = std::move(slots[static_cast<size_t>(number)]);
+  releasedNumber = number;
+  LineFile& file = *released;
+  if (!file.replacing) return files.Close(file.handle);
   // The new file goes unless it has taken the output's name; the old one was only held, and
   // receives bytes only where the new contents were copied into it.
-  DiscardReplacement(files_, file.replacement);
+  DiscardReplacement(files, file.replacement);
   const platform::FileHandle held = file.replacement.heldHandle;
   file.replacement.heldHandle = -1;
   if (held < 0) return HostCondition::kNone;
-  const HostCondition closed = files_.Close(held);
+  const HostCondition closed = files.Close(held);
   return file.replacement.reason == InPlaceReason::kRenameRefused ? closed : HostCondition::kNone;
 }
 
-void LineFileTable::LineFileClose(int16_t number) {
-  LineFile* file = Find(number);
-  if (!file) return;
-  Begin(number, Step::kClose);
-  if (file->mode == FileMode::kOutput) {
-    try {
-      TransferBuffer(number);  // also empties a file that was never written
-      if (file->replacing) PublishReplacement(files_, file->replacement);
-    } catch (...) {
-      if (Find(number)) (void)Release(number);
-      throw;
-    }
-  }
-  if (HostCondition closed = Release(number); closed != HostCondition::kNone) {
-    RaiseError(ErrorForHost(HostStep::kClose, closed));
-  }
-  Done();
+const LineFile* LineFileTableState::Known(int16_t number) const {
+  if (const LineFile* file = Find(number)) return file;
+  return released && releasedNumber == number ? released.get() : nullptr;
 }
 
 LineFileFacts LineFileTable::FactsOf(int16_t number) const {
-  const LineFile* file = Find(number);
-  if (!file && released_ && releasedNumber_ == number) file = released_.get();
+  const LineFile* file = state_->Known(number);
   LineFileFacts facts;
   if (!file) return facts;
   facts.known = true;
@@ -234,33 +235,35 @@ LineFileFacts LineFileTable::FactsOf(int16_t number) const {
 }
 
 int64_t LineFileTable::LinesOf(int16_t number) const {
-  const LineFile* file = Find(number);
-  if (!file && released_ && releasedNumber_ == number) file = released_.get();
+  const LineFile* file = state_->Known(number);
   return file ? file->lines : 0;
 }
 
 LineFileFailure LineFileTable::LastFailure() const {
-  LineFileFailure failure = activeStep_ == Step::kOpen ? openNote_ : LineFileFailure{};
-  failure.step = activeStep_;
-  if (activeStep_ == Step::kNone) return failure;
-  failure.number = activeNumber_;
-  if (activeStep_ != Step::kOpen) failure.file = FactsOf(activeNumber_);
-  if (activeStep_ == Step::kWrite || activeStep_ == Step::kClose) failure.lostLine = lostLine_;
+  const State& table = *state_;
+  const Step step = table.activeStep;
+  LineFileFailure failure = step == Step::kOpen ? table.openNote : LineFileFailure{};
+  failure.step = step;
+  if (step == Step::kNone) return failure;
+  failure.number = table.activeNumber;
+  if (step != Step::kOpen) failure.file = FactsOf(table.activeNumber);
+  if (step == Step::kWrite || step == Step::kClose) failure.lostLine = table.lostLine;
   return failure;
 }
 
 void LineFileTable::LineFileCloseAll() {
-  for (int16_t number = 1; number <= kLastNumber; ++number) LineFileClose(number);
+  for (int16_t number = 1; number <= State::kLastNumber; ++number) LineFileClose(number);
 }
 
 void LineFileTable::LineFileDiscardAll() {
-  for (int16_t number = 1; number <= kLastNumber; ++number) {
-    LineFile* file = Find(number);
+  State& table = *state_;
+  for (int16_t number = 1; number <= State::kLastNumber; ++number) {
+    const LineFile* file = table.Find(number);
     if (!file) continue;
     if (file->mode == FileMode::kOutput && file->replacing) {
-      Begin(number, Step::kClose);
-      (void)Release(number);
-      Done();
+      table.Begin(number, Step::kClose);
+      (void)table.Release(number);
+      table.Done();
     } else {
       LineFileClose(number);
     }
@@ -268,9 +271,10 @@ void LineFileTable::LineFileDiscardAll() {
 }
 
 bool LineFileTable::LineFileSameFile(const Text& output, const Text& input) {
+  platform::FileSystem& files = state_->files;
   if (IsDeviceName(output) || IsDeviceName(input)) return false;
-  const PathResolution first = ResolvePathForHost(files_, output);
-  const PathResolution second = ResolvePathForHost(files_, input);
+  const PathResolution first = ResolvePathForHost(files, output);
+  const PathResolution second = ResolvePathForHost(files, input);
   // A pattern names no one file: opening it is refused as a bad name.
   if (first.resolved.hasWildcard || second.resolved.hasWildcard) return false;
   if (first.resolved.name == second.resolved.name) return true;
@@ -278,9 +282,9 @@ bool LineFileTable::LineFileSameFile(const Text& output, const Text& input) {
   // Only looking: a failed search means there is no file to be the same as.
   auto locate = [&](const PathResolution& resolution, NameUse use, platform::FileInfo& info) {
     if (resolution.resolved.lastPartEmpty) return false;
-    const HostDirectory directory = LocateDirectory(files_, resolution, use);
+    const HostDirectory directory = LocateDirectory(files, resolution, use);
     if (directory.outcome != HostDirectory::Outcome::kFound) return false;
-    const HostEntry entry = FindEntry(files_, directory.path, resolution.parts.back(), use);
+    const HostEntry entry = FindEntry(files, directory.path, resolution.parts.back(), use);
     if (entry.condition != HostCondition::kNone) return false;
     info = entry.info;
     return true;

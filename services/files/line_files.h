@@ -2,7 +2,6 @@
 // 512-byte buffer, every failure raised as a numbered error.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -20,8 +19,7 @@ namespace varnox {
 
 enum class FileMode { kInput, kOutput };
 
-struct LineFile;
-struct OpenTarget;
+struct LineFileTableState;
 
 // What the run's diagnostic can tell about one file of the table.
 struct LineFileFacts {
@@ -109,7 +107,7 @@ class LineFileTable {
   // Sees the bytes of every text handed to a file open for output, before they are buffered,
   // so that a test can tell what a file should hold from what the program meant to write.
   using WriteObserver = std::function<void(int16_t number, std::string_view bytes)>;
-  void SetWriteObserver(WriteObserver observer) { writeObserver_ = std::move(observer); }
+  void SetWriteObserver(WriteObserver observer);
 
   // True when the output path, looked up as an output's name is, and the input path name the
   // same file: equal resolved names, or one file on the host (device and inode) by any names
@@ -128,97 +126,7 @@ class LineFileTable {
   int64_t LinesOf(int16_t number) const;
 
  private:
-  using Step = LineFileFailure::Step;
-  void Begin(int16_t number, Step step) {
-    activeNumber_ = number;
-    activeStep_ = step;
-  }
-  void Done() { activeStep_ = Step::kNone; }
-
-  static constexpr int16_t kLastNumber = 255;
-
-  // The open file under `number`; nothing for a number outside 1 to 255 or free.
-  LineFile* Find(int16_t number) const {
-    if (number < 1 || number > kLastNumber) return nullptr;
-    return slots_[static_cast<size_t>(number)].get();
-  }
-  // Raises 55 when an open file is the same as the one to open (by name, or by device and
-  // inode when `identity` is given) and either of them is for output.
-  void RefuseSameFile(const Text& name, const platform::FileInfo* identity, FileMode mode);
-  // Input: the file that `number` names if it is open for input; raises 52 or 62 if not.
-  LineFile& InputFile(int16_t number);
-  // Input: the next line of `file`, counted; see LineFileReadLineView.
-  std::string_view ReadLine(LineFile& file);
-  // Takes the next line of `file` into `line`, counted, if it lies whole in the buffer, as nearly
-  // every line does; else takes nothing and tells so.
-  bool TakeWholeLine(LineFile& file, std::string_view& line);
-  // The same for a line that does not lie whole in the buffer: TakeLineAcrossBlocks, or if it
-  // cannot, GatherLine.
-  std::string_view ReadLineSlowly(LineFile& file);
-  // ReadLineSlowly, then the read operation ended: the rare way of LineFileReadLineView.
-  [[gnu::noinline]] std::string_view ReadLineSlowlyAndEnd(LineFile& file);
-  // Takes the next line into `line` as TakeWholeLine does, after reading the next block behind
-  // the line's first bytes, when the line is cut by the block's end and nothing else.
-  bool TakeLineAcrossBlocks(LineFile& file, std::string_view& line);
-  // Any line, gathered byte by byte in the file's storage.
-  std::string_view GatherLine(LineFile& file);
-  // Input: whether a byte is there to read, reading the next block when the buffer is used up.
-  bool ByteAvailable(LineFile& file);
-  // Input: the next block into the buffer, behind its first `kept` bytes (the rest of it used
-  // up); false at the end of the data.
-  bool ReadBlock(LineFile& file, size_t kept = 0);
-  // Output: the file that `number` names if it is open for output; raises 52 or 54 if not.
-  LineFile& OutputFile(int16_t number);
-  // Stores the bytes of one text, given in pieces, in the buffer, transferring it whenever it
-  // is full; then the line end, if asked for, as a text of its own, counted; and ends the
-  // operation.
-  void Put(int16_t number, LineFile& file, std::span<const std::string_view> pieces, size_t length,
-           bool lineEnd);
-  // Output: the buffer's first kBufferSize bytes, full, go out; the bytes past them move to the
-  // front.
-  [[gnu::noinline]] void TransferFullBlock(int16_t number, LineFile& file);
-  // The same from `piece` on, the observer told first if `observe`: the rare ways of Put.
-  [[gnu::noinline]] void PutSlowly(int16_t number, const std::string_view* piece,
-                                   const std::string_view* last, bool observe, bool lineEnd);
-  // Tells the write observer the bytes that Put is given.
-  void Observe(int16_t number, std::span<const std::string_view> pieces, bool lineEnd);
-  // The same for the pieces of a text from the first that does not fit in the buffer.
-  void PutInBlocks(int16_t number, LineFile& file, std::span<const std::string_view> pieces);
-  // The long rest of a text in one transfer: the rest of its current piece, and the pieces
-  // after it.
-  void TransferRest(int16_t number, std::string_view bytes,
-                    std::span<const std::string_view> later);
-  void TransferBuffer(int16_t number);
-  void Transfer(int16_t number, const char* data, size_t size);
-  [[noreturn]] void FailTransfer(int16_t number, uint16_t error);
-  // Closes the handle and frees the number, dropping a new file that has not taken its
-  // output's name; tells how the host's close went.
-  platform::HostCondition Release(int16_t number);
-  // Output: finds, opens or makes the host files of an output open.
-  void OpenOutput(LineFile& file, const OpenTarget& target);
-  // Raises 55 when standard output or standard error is the file `info` describes.
-  void RefuseStandardStreams(const platform::FileInfo& info);
-
-  platform::FileSystem& files_;
-  std::array<std::unique_ptr<LineFile>, kLastNumber + 1> slots_;
-  // The file that the last read found open for input under its number, and the one that the
-  // last write found open for output: a walk over a list reads one file and writes another, so
-  // nearly every call finds its file here without looking at the table. Forgotten when the
-  // number is released. kNoNumber is no int16_t.
-  static constexpr int32_t kNoNumber = -0x10000;
-  int32_t readNumber_ = kNoNumber;
-  LineFile* readFile_ = nullptr;
-  int32_t writeNumber_ = kNoNumber;
-  LineFile* writeFile_ = nullptr;
-  WriteObserver writeObserver_;
-
-  // For LastFailure and FactsOf.
-  int16_t activeNumber_ = 0;
-  Step activeStep_ = Step::kNone;
-  int64_t lostLine_ = 0;
-  LineFileFailure openNote_;            // the open in progress: what it found out
-  std::unique_ptr<LineFile> released_;  // the file last closed, kept for what it can tell
-  int16_t releasedNumber_ = 0;
+  std::unique_ptr<LineFileTableState> state_;  // line_file.h
 };
 
 }  // namespace varnox

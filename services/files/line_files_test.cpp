@@ -290,6 +290,26 @@ TEST_F(LineFilesTest, ABlockIsReadOnlyWhenItsFirstByteIsNeeded) {
   }
 }
 
+// A long line that begins where a block begins is cut by that block's end too, however many of
+// its bytes the buffer held before: it comes back whole, and each block is read when the reader
+// first needs one of its bytes.
+TEST_F(LineFilesTest, ALongLineFromABlockStartIsReadWithTheBlocksItNeeds) {
+  for (size_t length : {511u, 512u, 513u, 600u, 1023u, 1024u, 1100u}) {
+    SCOPED_TRACE(length);
+    const std::string line(length, 'y');
+    FakeFileSystem fake;
+    LineFileTable table(fake);
+    fake.AddFile("/IN.TXT", Xs(510) + "\r\n" + line + "\r\nz\r\n");
+    table.LineFileOpen("\\IN.TXT", 1, kIn);
+    EXPECT_EQ(table.LineFileReadLineView(1), Xs(510));
+    EXPECT_EQ(fake.CountCalls(Op::kRead), 1u);
+    EXPECT_EQ(table.LineFileReadLineView(1), line);
+    // The furthest byte looked at is the one after its CR.
+    EXPECT_EQ(fake.CountCalls(Op::kRead), (512 + length + 1) / 512 + 1);
+    EXPECT_EQ(table.LineFileReadLineView(1), "z");
+  }
+}
+
 // A read that the host refuses, behind the first bytes of a line that the block before held,
 // leaves those bytes where the file says they are: a read made after it (none is, in a run)
 // hands out the line whole, whether the bytes moved over themselves or not.
