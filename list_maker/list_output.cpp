@@ -1,7 +1,6 @@
 #include "list_maker/list_output.h"
 
 #include "list_maker/area_reader.h"
-#include "services/text/errors.h"
 
 namespace varnox::list {
 
@@ -74,46 +73,32 @@ bool ReplacedFile::Write(std::string_view bytes, std::string& reason) {
     inPlace_.append(bytes);
     return true;
   }
-  while (!bytes.empty()) {
-    size_t count = 0;
-    const HostCondition wrote =
-        files_.WriteAt(replacement_.newHandle, bytes.data(), bytes.size(), written_, count);
-    if (wrote != HostCondition::kNone || count == 0) {
-      reason = HostReason(wrote == HostCondition::kNone ? HostCondition::kNoSpace : wrote);
-      DiscardReplacement(files_, replacement_);
-      return false;
-    }
-    written_ += count;
-    bytes.remove_prefix(count);
+  size_t count = 0;
+  const HostCondition wrote = platform::WriteWhole(files_, replacement_.newHandle, bytes.data(),
+                                                   bytes.size(), written_, count);
+  written_ += count;
+  if (wrote != HostCondition::kNone) {
+    reason = HostReason(wrote);
+    DiscardReplacement(files_, replacement_);
+    return false;
   }
   return true;
 }
 
 bool ReplacedFile::Finish(std::string& reason) {
   if (replacement_.way != OutputWay::kInPlace) {
-    try {
-      PublishReplacement(files_, replacement_);
-    } catch (const RaisedError& error) {
-      // The replacement says what went wrong as varnox's numbered errors; nothing else of it
-      // raises.
-      reason = std::string(ErrorMessage(error.Number()));
-      return false;
+    const PublishResult published = PublishReplacement(files_, replacement_);
+    if (!published.Failed()) return true;
+    reason = HostReason(published.condition);
+    if (replacement_.way == OutputWay::kInPlace) {
+      reason += " (written in place, so the file holds a part of the list)";
     }
-    return true;
+    return false;
   }
-  const platform::FileHandle held = replacement_.heldHandle;
-  HostCondition condition = files_.Truncate(held);
-  uint64_t offset = 0;
-  while (condition == HostCondition::kNone && offset < inPlace_.size()) {
-    size_t count = 0;
-    condition =
-        files_.WriteAt(held, inPlace_.data() + offset, inPlace_.size() - offset, offset, count);
-    if (condition == HostCondition::kNone && count == 0) condition = HostCondition::kNoSpace;
-    offset += count;
-  }
-  if (condition == HostCondition::kNone) condition = files_.Sync(held);
-  if (condition != HostCondition::kNone) {
-    reason = HostReason(condition) + " (written in place, so the file holds a part of the list)";
+  if (const PublishResult written = WriteInPlace(files_, replacement_.heldHandle, inPlace_);
+      written.Failed()) {
+    reason =
+        HostReason(written.condition) + " (written in place, so the file holds a part of the list)";
     return false;
   }
   return true;

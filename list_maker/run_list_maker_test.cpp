@@ -252,6 +252,11 @@ TEST_F(ListMakerRun, TheOutputFileIsReplacedOnlyByACompleteList) {
   EXPECT_EQ(Run({"-o", "/bbs/FILES.TXT", "/bbs/utils"}), kListNotMade);
   EXPECT_EQ(files_.CountCalls(Operation::kCreateHidden), 0u);
   EXPECT_EQ(files_.Contents("/bbs/FILES.TXT"), "the old list");
+
+  // Writes that a network file system cuts short, each taking a part: the list is whole.
+  files_.SetShortWrites(5);
+  ASSERT_EQ(Run({"-o", "/bbs/FILES.TXT", "/bbs/utils"}), kListWritten) << streams_.Error();
+  EXPECT_EQ(files_.Contents("/bbs/FILES.TXT"), list);
 }
 
 TEST_F(ListMakerRun, AnOutputWithHardLinksIsWrittenInPlaceWithAWarning) {

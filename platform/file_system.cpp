@@ -38,4 +38,18 @@ const char* HostConditionName(HostCondition condition) {
   return "?";
 }
 
+HostCondition WriteWhole(FileSystem& files, FileHandle handle, const char* data, size_t size,
+                         uint64_t offset, size_t& written) {
+  written = 0;
+  while (written < size) {
+    size_t taken = 0;
+    const HostCondition condition =
+        files.WriteAt(handle, data + written, size - written, offset + written, taken);
+    written += taken;
+    if (condition != HostCondition::kNone) return condition;
+    if (taken == 0) return HostCondition::kNoSpace;
+  }
+  return HostCondition::kNone;
+}
+
 }  // namespace varnox::platform

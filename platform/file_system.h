@@ -156,4 +156,10 @@ class FileSystem {
   virtual HostCondition CopyExtendedAttributes(FileHandle from, FileHandle to) = 0;
 };
 
+// Writes all `size` bytes at `offset`, one WriteAt after another while each takes some: a
+// write the host cuts short (a signal on a network or FUSE file system) is no failure. kNoSpace
+// when the host takes no byte of what is left. `written` is how many bytes the file took.
+HostCondition WriteWhole(FileSystem& files, FileHandle handle, const char* data, size_t size,
+                         uint64_t offset, size_t& written);
+
 }  // namespace varnox::platform

@@ -408,9 +408,9 @@ HostCondition FakeFileSystem::ReadFrom(OpenFile& file, char* buffer, size_t size
 HostCondition FakeFileSystem::WriteTo(OpenFile& file, const char* data, size_t size,
                                       size_t position, size_t& count) {
   if (file.access != Access::kWrite) return HostCondition::kOther;
-  count = size;
+  count = shortWrites_ ? std::min(size, *shortWrites_) : size;
   if (freeSpace_) {
-    count = std::min(size, *freeSpace_);
+    count = std::min(count, *freeSpace_);
     if (count == 0 && size > 0) return HostCondition::kNoSpace;
     *freeSpace_ -= count;
   }

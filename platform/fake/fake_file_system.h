@@ -91,6 +91,9 @@ class FakeFileSystem : public FileSystem {
   // From now on the medium takes at most `bytes` more bytes, over all writes; a write beyond
   // that takes what fits, and a write when nothing fits fails with kNoSpace.
   void SetFreeSpace(size_t bytes);
+  // From now on every write takes at most `bytes` bytes, as a network or FUSE file system's write
+  // that a signal cuts short, with the disk far from full.
+  void SetShortWrites(size_t bytes) { shortWrites_ = bytes; }
   // The (skip + 1)-th next call of `operation` fails with `condition` and does nothing else.
   void FailCall(Operation operation, HostCondition condition, int skip = 0);
   // Runs `action` when the next call of `operation` comes, before it does anything: another
@@ -189,6 +192,7 @@ class FakeFileSystem : public FileSystem {
   FileHandle nextHandle_ = 3;
   uint64_t nextInode_ = 2;
   std::optional<size_t> freeSpace_;
+  std::optional<size_t> shortWrites_;
   std::vector<PlannedFailure> failures_;
   std::vector<std::pair<Operation, std::function<void()>>> actions_;
   bool noLocks_ = false;

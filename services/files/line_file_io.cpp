@@ -225,16 +225,15 @@ void Transfer(State& table, LineFile& file, const char* data, size_t size) {
     file.offset = 0;
   }
   if (size == 0) return;
+  // A write the host cuts short but that made progress is carried on; only a host that says
+  // the disk is full, or takes no byte at all, fails the transfer.
   size_t taken = 0;
-  const HostCondition written = files.WriteAt(file.handle, data, size, file.offset, taken);
-  if (written != HostCondition::kNone) {
-    table.lostLine = LineOfFirstLostByte(file, data, size, 0);
-    FailTransfer(table, file, ErrorForHost(HostStep::kTransfer, written));
-  }
+  const HostCondition written =
+      platform::WriteWhole(files, file.handle, data, size, file.offset, taken);
   file.offset += taken;
-  if (taken < size) {
+  if (written != HostCondition::kNone) {
     table.lostLine = LineOfFirstLostByte(file, data, size, taken);
-    FailTransfer(table, file, kDiskFull);
+    FailTransfer(table, file, ErrorForHost(HostStep::kTransfer, written));
   }
 }
 
@@ -467,7 +466,12 @@ void LineFileTable::LineFileClose(int16_t number) {
   if (file->mode == FileMode::kOutput) {
     try {
       TransferBuffer(table, *file);  // also empties a file that was never written
-      if (file->replacing) PublishReplacement(table.files, file->replacement);
+      if (file->replacing) {
+        if (const PublishResult published = PublishReplacement(table.files, file->replacement);
+            published.Failed()) {
+          RaiseError(ErrorForHost(published.step, published.condition));
+        }
+      }
     } catch (...) {
       // A full disk has released the file already.
       if (table.Find(number)) (void)table.Release(number);

@@ -896,7 +896,7 @@ TEST(LineFileHostFailures, CloseFreesTheNumberWhateverFails) {
   }
 }
 
-TEST_F(LineFilesTest, AShortWriteIsAFullDiskThatClosesTheFile) {
+TEST_F(LineFilesTest, AFullDiskClosesTheFile) {
   host_.SetFreeSpace(100);
   host_.AddFile("/OUT.TXT", "old");
   files_.LineFileOpen("\\OUT.TXT", 2, kOut);
@@ -911,6 +911,15 @@ TEST_F(LineFilesTest, AShortWriteIsAFullDiskThatClosesTheFile) {
   files_.LineFileWriteLine(2, "y");
   files_.LineFileClose(2);
   EXPECT_EQ(host_.Contents("/OTHER.TXT"), "y\r\n");
+}
+
+// A network file system's write cut short by a signal took a part: the rest is offered again.
+TEST_F(LineFilesTest, AShortWriteThatMadeProgressIsCarriedOn) {
+  host_.SetShortWrites(7);
+  files_.LineFileOpen("\\OUT.TXT", 2, kOut);
+  files_.LineFileWriteLine(2, Text(Xs(600)));
+  files_.LineFileClose(2);
+  EXPECT_EQ(host_.Contents("/OUT.TXT"), Xs(600) + "\r\n");
 }
 
 // The table remembers the file that the last read and the last write found; a closed number

@@ -2,9 +2,6 @@
 
 #include <array>
 
-#include "services/files/host_errors.h"
-#include "services/text/errors.h"
-
 namespace varnox {
 
 using platform::HostCondition;
@@ -39,44 +36,55 @@ InPlaceReason KeepWhatTheOldFileHas(platform::FileSystem& files, OutputReplaceme
   return InPlaceReason::kNone;
 }
 
+// Empties `handle`, gives it from its start every block `nextBlock` hands out until an empty
+// one, then brings it to the medium.
+template <typename NextBlock>
+PublishResult FillInPlace(platform::FileSystem& files, platform::FileHandle handle,
+                          NextBlock nextBlock) {
+  if (HostCondition cut = files.Truncate(handle); cut != HostCondition::kNone) {
+    return {HostStep::kTransfer, cut};
+  }
+  uint64_t offset = 0;
+  for (;;) {
+    std::string_view block;
+    if (PublishResult read = nextBlock(offset, block); read.Failed()) return read;
+    if (block.empty()) break;
+    size_t written = 0;
+    if (HostCondition wrote =
+            platform::WriteWhole(files, handle, block.data(), block.size(), offset, written);
+        wrote != HostCondition::kNone) {
+      return {HostStep::kTransfer, wrote};
+    }
+    offset += block.size();
+  }
+  if (HostCondition synced = files.Sync(handle); synced != HostCondition::kNone) {
+    return {HostStep::kClose, synced};
+  }
+  return {};
+}
+
 // The rare way out when the rename is refused: the output file itself receives the new
 // contents. A new output is made for it first.
-void CopyInPlace(platform::FileSystem& files, OutputReplacement& replacement) {
+PublishResult CopyInPlace(platform::FileSystem& files, OutputReplacement& replacement) {
   if (replacement.heldHandle < 0) {
     if (HostCondition created = files.Create(replacement.publishPath, replacement.heldHandle);
         created != HostCondition::kNone) {
       replacement.heldHandle = -1;
-      RaiseError(ErrorForHost(HostStep::kCreate, created));
+      return {HostStep::kCreate, created};
     }
-  } else if (HostCondition cut = files.Truncate(replacement.heldHandle);
-             cut != HostCondition::kNone) {
-    RaiseError(ErrorForHost(HostStep::kTransfer, cut));
   }
-  std::array<char, 65536> block;
-  uint64_t offset = 0;
-  for (;;) {
-    size_t count = 0;
-    if (HostCondition read =
-            files.ReadAt(replacement.newHandle, block.data(), block.size(), offset, count);
-        read != HostCondition::kNone) {
-      RaiseError(ErrorForHost(HostStep::kRead, read));
-    }
-    if (count == 0) break;
-    for (size_t done = 0; done < count;) {
-      size_t taken = 0;
-      if (HostCondition written = files.WriteAt(replacement.heldHandle, block.data() + done,
-                                                count - done, offset + done, taken);
-          written != HostCondition::kNone) {
-        RaiseError(ErrorForHost(HostStep::kTransfer, written));
-      }
-      if (taken == 0) RaiseError(kDiskFull);
-      done += taken;
-    }
-    offset += count;
-  }
-  if (HostCondition synced = files.Sync(replacement.heldHandle); synced != HostCondition::kNone) {
-    RaiseError(ErrorForHost(HostStep::kClose, synced));
-  }
+  std::array<char, 65536> buffer;
+  return FillInPlace(files, replacement.heldHandle,
+                     [&](uint64_t offset, std::string_view& block) -> PublishResult {
+                       size_t count = 0;
+                       if (HostCondition read = files.ReadAt(replacement.newHandle, buffer.data(),
+                                                             buffer.size(), offset, count);
+                           read != HostCondition::kNone) {
+                         return {HostStep::kRead, read};
+                       }
+                       block = std::string_view(buffer.data(), count);
+                       return {};
+                     });
 }
 
 }  // namespace
@@ -122,7 +130,7 @@ OutputReplacement PrepareReplacement(platform::FileSystem& files, const std::str
   return replacement;
 }
 
-void PublishReplacement(platform::FileSystem& files, OutputReplacement& replacement) {
+PublishResult PublishReplacement(platform::FileSystem& files, OutputReplacement& replacement) {
   struct CloseNewFile {
     platform::FileSystem& files;
     OutputReplacement& replacement;
@@ -130,7 +138,7 @@ void PublishReplacement(platform::FileSystem& files, OutputReplacement& replacem
   } closeNewFile{files, replacement};
 
   if (HostCondition synced = files.Sync(replacement.newHandle); synced != HostCondition::kNone) {
-    RaiseError(ErrorForHost(HostStep::kClose, synced));
+    return {HostStep::kClose, synced};
   }
   if (replacement.way == OutputWay::kUnnamed) {
     if (HostCondition linked =
@@ -138,24 +146,33 @@ void PublishReplacement(platform::FileSystem& files, OutputReplacement& replacem
                              NameOf(replacement.publishPath), replacement.hiddenPath);
         linked != HostCondition::kNone) {
       replacement.hiddenPath.clear();
-      RaiseError(ErrorForHost(HostStep::kClose, linked));
+      return {HostStep::kClose, linked};
     }
   }
   const HostCondition renamed = files.Rename(replacement.hiddenPath, replacement.publishPath);
   if (renamed == HostCondition::kAccessDenied) {
     // A directory whose sticky bit keeps others' files from being replaced, and the like.
-    CopyInPlace(files, replacement);
     replacement.way = OutputWay::kInPlace;
     replacement.reason = InPlaceReason::kRenameRefused;
-    return;
+    return CopyInPlace(files, replacement);
   }
-  if (renamed != HostCondition::kNone) RaiseError(ErrorForHost(HostStep::kClose, renamed));
+  if (renamed != HostCondition::kNone) return {HostStep::kClose, renamed};
   replacement.hiddenPath.clear();
   replacement.published = true;
   if (HostCondition synced = files.SyncDirectory(replacement.directory);
       synced != HostCondition::kNone) {
-    RaiseError(ErrorForHost(HostStep::kClose, synced));
+    return {HostStep::kClose, synced};
   }
+  return {};
+}
+
+PublishResult WriteInPlace(platform::FileSystem& files, platform::FileHandle handle,
+                           std::string_view bytes) {
+  return FillInPlace(files, handle, [&](uint64_t, std::string_view& block) -> PublishResult {
+    block = bytes;
+    bytes = {};
+    return {};
+  });
 }
 
 void DiscardReplacement(platform::FileSystem& files, OutputReplacement& replacement) {

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/file_system.h"
+#include "services/files/host_errors.h"
 
 namespace varnox {
 
@@ -45,12 +47,27 @@ struct OutputReplacement {
 OutputReplacement PrepareReplacement(platform::FileSystem& files, const std::string& path,
                                      platform::FileHandle held, const platform::FileInfo& heldInfo);
 
+// How publishing went: the step of the host's that failed and what the host said, or kNone. The
+// step is the one a program's error numbers tell apart (host_errors.h); `replacement.published`
+// says whether the new file had taken the output's name by then.
+struct PublishResult {
+  HostStep step = HostStep::kClose;
+  platform::HostCondition condition = platform::HostCondition::kNone;
+  bool Failed() const { return condition != platform::HostCondition::kNone; }
+};
+
 // Brings the new file to the medium and puts it in the output's place, then the directory
-// entry to the medium. A failure raises its error (61 for no room, 57 for the medium) and
-// leaves the output as it was. A rename that the file system refuses is no failure: the new
-// contents are copied into the output file in place, and the reason says so. Closes the new
-// file in every case; `heldHandle` stays open.
-void PublishReplacement(platform::FileSystem& files, OutputReplacement& replacement);
+// entry to the medium. A failure before the rename leaves the output as it was. A rename that
+// the file system refuses is no failure: the new contents are copied into the output file in
+// place, and the reason says so. Closes the new file in every case; `heldHandle` stays open.
+// Raises nothing: each program says what a failure means in its own words.
+[[nodiscard]] PublishResult PublishReplacement(platform::FileSystem& files,
+                                               OutputReplacement& replacement);
+
+// The one way an output file receives contents in place: `handle` is emptied, `bytes` go in from
+// its start, then the file goes to the medium.
+[[nodiscard]] PublishResult WriteInPlace(platform::FileSystem& files, platform::FileHandle handle,
+                                         std::string_view bytes);
 
 // Drops the new file and its hidden name; the output stays as it was. Never raises.
 void DiscardReplacement(platform::FileSystem& files, OutputReplacement& replacement);
