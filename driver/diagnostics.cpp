@@ -106,6 +106,8 @@ const char* InPlaceReasonText(InPlaceReason reason) {
       return "its owner, group or permissions could not be given to a new file";
     case InPlaceReason::kAttributes:
       return "its extended attributes or access control list could not be kept on a new file";
+    case InPlaceReason::kInodeFlags:
+      return "its inode flags (as chattr sets them) could not be given to a new file";
     case InPlaceReason::kDirectory:
       return "its directory does not take a new file beside it";
     case InPlaceReason::kRenameRefused:

@@ -58,6 +58,8 @@ std::string ReplacedFile::InPlaceReasonText() const {
       return "its owner, group or permissions could not be given to a new file";
     case InPlaceReason::kAttributes:
       return "its extended attributes could not be given to a new file";
+    case InPlaceReason::kInodeFlags:
+      return "its inode flags (as chattr sets them) could not be given to a new file";
     case InPlaceReason::kDirectory:
       return "its folder cannot take a new file beside it";
     case InPlaceReason::kRenameRefused:

@@ -152,8 +152,15 @@ class FileSystem {
   // Permission bits (07777), owner and group of an open file.
   virtual HostCondition SetMode(FileHandle handle, uint32_t mode) = 0;
   virtual HostCondition SetOwner(FileHandle handle, uint32_t owner, uint32_t group) = 0;
-  // Gives `to` every extended attribute of `from`, its access control list among them.
+  // Gives `to` every extended attribute of `from`, its access control list among them, and
+  // takes from `to` an access control list that `from` lacks (one a new file inherited from its
+  // directory's default), so that the two show the same permissions.
   virtual HostCondition CopyExtendedAttributes(FileHandle from, FileHandle to) = 0;
+  // Gives `to` the inode flags of `from` that a user may set and that leave writing as it is
+  // (no-dump, no-atime and the like: never append-only or immutable), and takes from `to` those
+  // that `from` lacks. Nothing to do where `from` has none, on a file system without such
+  // flags too; a flag that cannot be set is a failure.
+  virtual HostCondition CopyInodeFlags(FileHandle from, FileHandle to) = 0;
 };
 
 // Writes all `size` bytes at `offset`, one WriteAt after another while each takes some: a

@@ -88,6 +88,9 @@ class ForwardingFileSystem : public FileSystem {
   HostCondition CopyExtendedAttributes(FileHandle from, FileHandle to) override {
     return inner_.CopyExtendedAttributes(from, to);
   }
+  HostCondition CopyInodeFlags(FileHandle from, FileHandle to) override {
+    return inner_.CopyInodeFlags(from, to);
+  }
 
  private:
   FileSystem& inner_;

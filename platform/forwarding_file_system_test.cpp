@@ -19,6 +19,7 @@ void Prepare(FakeFileSystem& files) {
   files.AddFile("/DIR/A.TXT", "contents");
   files.AddFile("/DIR/B.TXT", "other");
   files.SetExtendedAttribute("/DIR/A.TXT", "user.note", "kept");
+  files.SetInodeFlags("/DIR/A.TXT", "d");
   files.SetStandardStream(StandardStream::kOutput, "/DIR/B.TXT");
 }
 
@@ -193,6 +194,12 @@ TEST(ForwardingFileSystem, EveryCallReachesTheWrappedOneAndBringsBackItsAnswer) 
          files.Open("/DIR/B.TXT", Access::kWrite, target);
          return Answer(files.CopyExtendedAttributes(opened(files), target));
        }},
+      {"inode flags", Operation::kCopyInodeFlags,
+       [&](FileSystem& files) {
+         FileHandle target = -1;
+         files.Open("/DIR/B.TXT", Access::kWrite, target);
+         return Answer(files.CopyInodeFlags(opened(files), target));
+       }},
   };
   for (const Case& c : cases) {
     for (bool fail : {false, true}) {
@@ -210,6 +217,7 @@ TEST(ForwardingFileSystem, EveryCallReachesTheWrappedOneAndBringsBackItsAnswer) 
       EXPECT_EQ(Trace(wrapped), Trace(straight));
       EXPECT_EQ(wrapped.ExtendedAttributesOf("/DIR/B.TXT"),
                 straight.ExtendedAttributesOf("/DIR/B.TXT"));
+      EXPECT_EQ(wrapped.InodeFlagsOf("/DIR/B.TXT"), straight.InodeFlagsOf("/DIR/B.TXT"));
     }
   }
 }

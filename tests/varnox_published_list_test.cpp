@@ -3,19 +3,30 @@
 // as it was; a finished run keeps what the user set on the old file; standard output and error
 // never mix with the run's files.
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <linux/posix_acl.h>
+#include <linux/posix_acl_xattr.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "tests/support/child_run.h"
 #include "tests/support/held_run.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_files.h"
@@ -47,6 +58,57 @@ bool MakesUnnamedFiles(const ScratchDirectory& directory) {
   return true;
 }
 
+constexpr char kAccessList[] = "system.posix_acl_access";
+constexpr char kDefaultAccessList[] = "system.posix_acl_default";
+
+// An access control list as the host keeps it in an extended attribute: each entry its tag,
+// its permissions (rwx as 421) and the user or group it names.
+struct AccessEntry {
+  uint16_t tag;
+  uint16_t permissions;
+  uint32_t id = static_cast<uint32_t>(ACL_UNDEFINED_ID);
+};
+
+std::string AccessListBytes(std::initializer_list<AccessEntry> entries) {
+  const posix_acl_xattr_header header{POSIX_ACL_XATTR_VERSION};
+  std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
+  for (const AccessEntry& entry : entries) {
+    const posix_acl_xattr_entry raw{entry.tag, entry.permissions, entry.id};
+    bytes.append(reinterpret_cast<const char*>(&raw), sizeof raw);
+  }
+  return bytes;
+}
+
+// What getfacl shows of a file: its permission bits, and the access control list beyond them
+// (empty where it has none).
+std::pair<int, std::string> AccessOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  std::string list(1024, '\0');
+  const ssize_t size = getxattr(path.c_str(), kAccessList, list.data(), list.size());
+  if (size < 0) {
+    EXPECT_EQ(errno, ENODATA) << path;
+  }
+  list.resize(size < 0 ? 0 : static_cast<size_t>(size));
+  return {static_cast<int>(st.st_mode & 07777), list};
+}
+
+// The inode flags of the file at `path` (lsattr's), or nothing where its file system keeps none.
+std::optional<int> InodeFlagsOf(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int flags = 0;
+  const bool got = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (fd >= 0) close(fd);
+  return got ? std::optional<int>(flags) : std::nullopt;
+}
+
+bool SetInodeFlags(const std::string& path, int flags) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool set = fd >= 0 && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  if (fd >= 0) close(fd);
+  return set;
+}
+
 class PublishedList : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -63,6 +125,26 @@ class PublishedList : public ::testing::Test {
     if (run.arguments.empty()) run.arguments = {"RUN.CFG"};
     run.output = VarnoxRun::Output::kPipe;
     return RunVarnox(dir_, run);
+  }
+
+  // Either program writing its list to web/OUT.ANS: varnox colouring the small list, or
+  // varnox-list making one of the folder area/.
+  VarnoxResult RunIntoWeb(bool listMaker) {
+    if (!dir_.Exists("area")) {
+      dir_.MakeDirectory("area");
+      dir_.WriteFile("area/NOTES.TXT", "notes");
+    }
+    if (!listMaker) {
+      dir_.WriteFile("WEB.CFG", SmallConfig("HEAD.TXT", "LIST.TXT", "web\\OUT.ANS"));
+      VarnoxRun run;
+      run.arguments = {"WEB.CFG"};
+      return Run(run);
+    }
+    ChildRun run;
+    run.argv = {VARNOX_LIST_BINARY, "-o", "web/OUT.ANS", "area"};
+    run.workingDirectory = dir_.Path();
+    const ChildResult result = RunChild(run);
+    return {ExitStatus::Code(result.status), result.out, result.err};
   }
 
   ScratchDirectory dir_;
@@ -181,6 +263,98 @@ TEST_F(PublishedList, AFinishedRunKeepsWhatTheUserSetOnTheOldFile) {
                 ") was written in place, not replaced whole: it has more than one name (hard "
                 "links), and they must stay one file; a run that fails will leave it "
                 "part-written\n");
+}
+
+// Where the output's folder gives new files a default access control list (setfacl -d), the new
+// list has the old file's list all the same, or none where the old file had none: getfacl shows
+// the same before and after a run of either program. A new output has the list that any new
+// file there is given.
+TEST_F(PublishedList, TheNewListHasTheOldOnesAccessControlList) {
+  dir_.MakeDirectory("web");
+  const std::string folderDefault = AccessListBytes(
+      {{ACL_USER_OBJ, 7}, {ACL_USER, 7, 65534}, {ACL_GROUP_OBJ, 5}, {ACL_MASK, 7}, {ACL_OTHER, 5}});
+  if (setxattr(dir_.Path("web").c_str(), kDefaultAccessList, folderDefault.data(),
+               folderDefault.size(), 0) != 0) {
+    GTEST_SKIP() << "the file system of " << dir_.Path() << " keeps no access control lists";
+  }
+  const std::string own = AccessListBytes(
+      {{ACL_USER_OBJ, 6}, {ACL_USER, 4, 65534}, {ACL_GROUP_OBJ, 6}, {ACL_MASK, 6}, {ACL_OTHER, 4}});
+  const struct {
+    const char* name;
+    std::optional<std::string> list;  // nothing: no old list; empty: no access control list
+  } cases[] = {
+      {"an old list without an access control list", ""},
+      {"an old list with one of its own", own},
+      {"no old list", std::nullopt},
+  };
+  const std::string out = dir_.Path("web/OUT.ANS");
+  for (bool listMaker : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (listMaker ? ", varnox-list" : ", varnox"));
+      dir_.Remove("web/OUT.ANS");
+      std::pair<int, std::string> expected;
+      if (c.list) {
+        dir_.WriteFile("web/OUT.ANS", kLastNight, 0664);  // given the folder's list
+        if (c.list->empty()) {
+          ASSERT_EQ(removexattr(out.c_str(), kAccessList), 0);
+        } else {
+          ASSERT_EQ(setxattr(out.c_str(), kAccessList, c.list->data(), c.list->size(), 0), 0);
+        }
+        expected = AccessOf(out);
+      } else {
+        const std::string probe = dir_.Path("web/PROBE");
+        const int fd = open(probe.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        expected = AccessOf(probe);
+        dir_.Remove("web/PROBE");
+        EXPECT_NE(expected.second, "") << "a new file takes the folder's default list";
+      }
+      const VarnoxResult result = RunIntoWeb(listMaker);
+      EXPECT_EQ(result.status, ExitStatus::Code(0)) << result.err;
+      EXPECT_EQ(result.err.find("in place"), std::string::npos) << result.err;
+      EXPECT_EQ(AccessOf(out), expected);
+      EXPECT_EQ(dir_.Names("web"), std::vector<std::string>{"OUT.ANS"});
+    }
+  }
+}
+
+// The inode flags that chattr sets and a user may set (+d +A) stay on the new list. An
+// append-only or immutable output, which only root can make, is refused with nothing changed.
+TEST_F(PublishedList, TheNewListKeepsTheOldOnesInodeFlags) {
+  dir_.MakeDirectory("web");
+  const std::string out = dir_.Path("web/OUT.ANS");
+  constexpr int kKept = FS_NODUMP_FL | FS_NOATIME_FL;
+  for (bool listMaker : {false, true}) {
+    SCOPED_TRACE(listMaker ? "varnox-list" : "varnox");
+    dir_.WriteFile("web/OUT.ANS", kLastNight);
+    const std::optional<int> flags = InodeFlagsOf(out);
+    if (!flags || !SetInodeFlags(out, *flags | kKept)) {
+      GTEST_SKIP() << "the file system of " << dir_.Path()
+                   << " keeps no no-dump and no-atime flags (chattr +d +A)";
+    }
+    const VarnoxResult result = RunIntoWeb(listMaker);
+    EXPECT_EQ(result.status, ExitStatus::Code(0)) << result.err;
+    EXPECT_EQ(result.err.find("in place"), std::string::npos) << result.err;
+    EXPECT_NE(dir_.ReadFile("web/OUT.ANS"), kLastNight);
+    EXPECT_EQ(InodeFlagsOf(out).value_or(0) & kKept, kKept);
+  }
+
+  if (geteuid() != 0) GTEST_SKIP() << "only root may make a file append-only or immutable";
+  for (int refused : {FS_APPEND_FL, FS_IMMUTABLE_FL}) {
+    for (bool listMaker : {false, true}) {
+      SCOPED_TRACE(std::string(refused == FS_APPEND_FL ? "append-only" : "immutable") +
+                   (listMaker ? ", varnox-list" : ", varnox"));
+      dir_.WriteFile("web/OUT.ANS", kLastNight);
+      const int flags = InodeFlagsOf(out).value_or(0);
+      ASSERT_TRUE(SetInodeFlags(out, flags | refused));
+      const VarnoxResult result = RunIntoWeb(listMaker);
+      EXPECT_TRUE(SetInodeFlags(out, flags));  // so that the scratch folder can go
+      EXPECT_EQ(result.status, ExitStatus::Code(listMaker ? 1 : 75)) << result.err;
+      EXPECT_EQ(dir_.ReadFile("web/OUT.ANS"), kLastNight);
+      EXPECT_EQ(dir_.Names("web"), std::vector<std::string>{"OUT.ANS"});
+    }
+  }
 }
 
 // Run as a user who may not give a new file the old one's owner, or whose directory takes no new

@@ -18,10 +18,14 @@ struct FakeFileSystem::Node {
   uint32_t owner = 0;
   uint32_t group = 0;
   std::map<std::string, std::string> attributes;
+  std::string inodeFlags;
   uint64_t device = 1;
 };
 
 namespace {
+
+constexpr char kAccessList[] = "system.posix_acl_access";
+constexpr char kDefaultAccessList[] = "system.posix_acl_default";
 
 std::vector<std::string> SplitPath(const std::string& path) {
   std::vector<std::string> names;
@@ -87,6 +91,12 @@ void FakeFileSystem::SetExtendedAttribute(const std::string& path, const std::st
   node->attributes[name] = std::move(value);
 }
 
+void FakeFileSystem::SetInodeFlags(const std::string& path, std::string flags) {
+  std::shared_ptr<Node> node;
+  if (Find(path, node) != HostCondition::kNone) throw std::logic_error("fake: no " + path);
+  node->inodeFlags = std::move(flags);
+}
+
 void FakeFileSystem::AddOverlayView(const std::string& existing, const std::string& path) {
   std::shared_ptr<Node> node;
   if (Find(existing, node) != HostCondition::kNone) throw std::logic_error("fake: no " + existing);
@@ -112,6 +122,11 @@ std::map<std::string, std::string> FakeFileSystem::ExtendedAttributesOf(
   std::shared_ptr<Node> node;
   return Find(path, node) == HostCondition::kNone ? node->attributes
                                                   : std::map<std::string, std::string>{};
+}
+
+std::string FakeFileSystem::InodeFlagsOf(const std::string& path) const {
+  std::shared_ptr<Node> node;
+  return Find(path, node) == HostCondition::kNone ? node->inodeFlags : std::string();
 }
 
 std::vector<std::string> FakeFileSystem::NamesIn(const std::string& directory) const {
@@ -378,9 +393,7 @@ HostCondition FakeFileSystem::Create(const std::string& path, FileHandle& handle
   if (parent->type != FileType::kDirectory) return HostCondition::kNotDirectory;
   const std::string name = path.substr(slash + 1);
   if (parent->children.count(name) != 0) return HostCondition::kExists;
-  auto node = std::make_shared<Node>();
-  node->mode = 0644;
-  node->inode = nextInode_++;
+  auto node = NewFile(*parent);
   parent->children[name] = node;
   handle = nextHandle_++;
   handles_[handle] = {node, path, Access::kWrite};
@@ -488,10 +501,14 @@ HostCondition FakeFileSystem::FindParent(const std::string& path, std::shared_pt
   return HostCondition::kNone;
 }
 
-std::shared_ptr<FakeFileSystem::Node> FakeFileSystem::NewFile() {
+std::shared_ptr<FakeFileSystem::Node> FakeFileSystem::NewFile(const Node& directory) {
   auto node = std::make_shared<Node>();
   node->mode = 0644;
   node->inode = nextInode_++;
+  if (auto inherited = directory.attributes.find(kDefaultAccessList);
+      inherited != directory.attributes.end()) {
+    node->attributes[kAccessList] = inherited->second;
+  }
   return node;
 }
 
@@ -543,8 +560,8 @@ HostCondition FakeFileSystem::CreateUnnamed(const std::string& directory, FileHa
   if (HostCondition found = Find(directory, parent); found != HostCondition::kNone) return found;
   if (parent->type != FileType::kDirectory) return HostCondition::kNotDirectory;
   handle = nextHandle_++;
-  handles_[handle] = {NewFile(), (directory == "/" ? "" : directory) + "/(unnamed)", Access::kWrite,
-                      true};
+  handles_[handle] = {NewFile(*parent), (directory == "/" ? "" : directory) + "/(unnamed)",
+                      Access::kWrite, true};
   return HostCondition::kNone;
 }
 
@@ -558,7 +575,7 @@ HostCondition FakeFileSystem::CreateHidden(const std::string& directory, const s
       named != HostCondition::kNone) {
     return named;
   }
-  auto node = NewFile();
+  auto node = NewFile(*parent);
   parent->children[name] = node;
   handle = nextHandle_++;
   handles_[handle] = {node, path, Access::kWrite, true};
@@ -651,7 +668,20 @@ HostCondition FakeFileSystem::CopyExtendedAttributes(FileHandle from, FileHandle
     return *failure;
   }
   if (!source || !target) return HostCondition::kOther;
-  target->node->attributes = source->node->attributes;
+  std::map<std::string, std::string>& attributes = target->node->attributes;
+  for (const auto& [name, value] : source->node->attributes) attributes[name] = value;
+  if (source->node->attributes.count(kAccessList) == 0) attributes.erase(kAccessList);
+  return HostCondition::kNone;
+}
+
+HostCondition FakeFileSystem::CopyInodeFlags(FileHandle from, FileHandle to) {
+  OpenFile* source = FindHandle(from);
+  OpenFile* target = FindHandle(to);
+  if (auto failure = Enter(Operation::kCopyInodeFlags, target ? target->path : "")) {
+    return *failure;
+  }
+  if (!source || !target) return HostCondition::kOther;
+  target->node->inodeFlags = source->node->inodeFlags;
   return HostCondition::kNone;
 }
 

@@ -48,6 +48,7 @@ class FakeFileSystem : public FileSystem {
     kSetMode,
     kSetOwner,
     kCopyExtendedAttributes,
+    kCopyInodeFlags,
   };
 
   struct Call {
@@ -73,7 +74,10 @@ class FakeFileSystem : public FileSystem {
   void SetLockedByOther(const std::string& path);
   void SetModificationTime(const std::string& path, int64_t seconds, uint32_t nanoseconds = 0);
   void SetOwner(const std::string& path, uint32_t owner, uint32_t group);
+  // A directory's "system.posix_acl_default" is every new file's "system.posix_acl_access" in it.
   void SetExtendedAttribute(const std::string& path, const std::string& name, std::string value);
+  // The inode flags, as lsattr's letters ("dA"); a new file has none.
+  void SetInodeFlags(const std::string& path, std::string flags);
   // The file system shows its files as an overlay mount does (FileInfo::onOverlay).
   void SetOverlay() { overlay_ = true; }
   // A second view of the file at `existing`, as an overlay's lower layer shows it: another entry
@@ -110,6 +114,7 @@ class FakeFileSystem : public FileSystem {
   size_t OpenHandles() const { return handles_.size(); }
   uint32_t ModeOf(const std::string& path) const;
   std::map<std::string, std::string> ExtendedAttributesOf(const std::string& path) const;
+  std::string InodeFlagsOf(const std::string& path) const;
   // The names in `directory`, as ListDirectory gives them, sorted.
   std::vector<std::string> NamesIn(const std::string& directory) const;
   // Every regular file of the tree by its path, with its contents.
@@ -147,6 +152,7 @@ class FakeFileSystem : public FileSystem {
   HostCondition SetMode(FileHandle handle, uint32_t mode) override;
   HostCondition SetOwner(FileHandle handle, uint32_t owner, uint32_t group) override;
   HostCondition CopyExtendedAttributes(FileHandle from, FileHandle to) override;
+  HostCondition CopyInodeFlags(FileHandle from, FileHandle to) override;
 
  private:
   struct Node;
@@ -174,7 +180,8 @@ class FakeFileSystem : public FileSystem {
                            std::string& name) const;
   HostCondition NewHiddenName(const std::string& directory, const std::string& stem,
                               std::shared_ptr<Node>& parent, std::string& name, std::string& path);
-  std::shared_ptr<Node> NewFile();
+  // A new file in `directory`, with what it inherits from it.
+  std::shared_ptr<Node> NewFile(const Node& directory);
   // Records the call, then tells whether a planned failure takes it.
   std::optional<HostCondition> Enter(Operation operation, const std::string& path, size_t size = 0,
                                      std::optional<uint64_t> offset = std::nullopt);

@@ -1,5 +1,7 @@
 // The host calls that replace a file whole: a new file beside the old one, named at the end.
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -72,6 +74,18 @@ constexpr int kNameTries = 100;
 // AT_EMPTY_PATH needs.
 std::string DescriptorPath(int fd) {
   return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// The extended attribute that holds a file's access control list.
+constexpr char kAccessList[] = "system.posix_acl_access";
+
+// The inode flags that chattr lets a user set, but for those that change what writing does:
+// append-only and immutable outputs are refused before a new file is made.
+constexpr int kCopiedInodeFlags = FS_FL_USER_MODIFIABLE & ~(FS_APPEND_FL | FS_IMMUTABLE_FL);
+
+// How a file system without inode flags answers FS_IOC_GETFLAGS.
+bool KeepsNoInodeFlags(int error) {
+  return error == ENOTTY || error == ENOTSUP || error == ENOSYS || error == EINVAL;
 }
 
 }  // namespace
@@ -191,16 +205,21 @@ HostCondition PosixFileSystem::SetOwner(FileHandle handle, uint32_t owner, uint3
 }
 
 HostCondition PosixFileSystem::CopyExtendedAttributes(FileHandle from, FileHandle to) {
+  std::vector<char> names;
   ssize_t listed = flistxattr(from, nullptr, 0);
-  if (listed < 0) return errno == ENOTSUP ? HostCondition::kNone : LastError();
-  if (listed == 0) return HostCondition::kNone;
-  std::vector<char> names(static_cast<size_t>(listed));
-  listed = flistxattr(from, names.data(), names.size());
-  if (listed < 0) return LastError();
+  if (listed < 0 && errno != ENOTSUP) return LastError();
+  if (listed > 0) {
+    names.resize(static_cast<size_t>(listed));
+    listed = flistxattr(from, names.data(), names.size());
+    if (listed < 0) return LastError();
+    names.resize(static_cast<size_t>(listed));
+  }
+  bool hasAccessList = false;
   std::vector<char> value;
-  for (size_t at = 0; at < static_cast<size_t>(listed);) {
+  for (size_t at = 0; at < names.size();) {
     const char* name = names.data() + at;
     at += std::strlen(name) + 1;
+    if (std::strcmp(name, kAccessList) == 0) hasAccessList = true;
     ssize_t size = fgetxattr(from, name, nullptr, 0);
     if (size < 0) return LastError();
     value.resize(static_cast<size_t>(size));
@@ -208,6 +227,30 @@ HostCondition PosixFileSystem::CopyExtendedAttributes(FileHandle from, FileHandl
     if (size < 0) return LastError();
     if (fsetxattr(to, name, value.data(), static_cast<size_t>(size), 0) != 0) return LastError();
   }
+  // A new file in a directory with a default list was given that list; the old file's
+  // permissions are its mode bits alone, and the mode set later makes them the new file's.
+  if (!hasAccessList && fremovexattr(to, kAccessList) != 0 && errno != ENODATA &&
+      errno != ENOTSUP) {
+    return LastError();
+  }
+  return HostCondition::kNone;
+}
+
+HostCondition PosixFileSystem::CopyInodeFlags(FileHandle from, FileHandle to) {
+  int old = 0;
+  if (ioctl(from, FS_IOC_GETFLAGS, &old) != 0) {
+    // A file system that keeps no such flags: the old file has none to keep.
+    return KeepsNoInodeFlags(errno) ? HostCondition::kNone : LastError();
+  }
+  int flags = 0;
+  if (ioctl(to, FS_IOC_GETFLAGS, &flags) != 0) {
+    if ((old & kCopiedInodeFlags) == 0 && KeepsNoInodeFlags(errno)) return HostCondition::kNone;
+    return LastError();
+  }
+  // The new file may have taken flags from its directory that the old one did not have.
+  const int wanted = (flags & ~kCopiedInodeFlags) | (old & kCopiedInodeFlags);
+  if (wanted == flags) return HostCondition::kNone;
+  if (ioctl(to, FS_IOC_SETFLAGS, &wanted) != 0) return LastError();
   return HostCondition::kNone;
 }
 

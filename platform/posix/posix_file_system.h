@@ -42,6 +42,7 @@ class PosixFileSystem : public FileSystem {
   HostCondition SetMode(FileHandle handle, uint32_t mode) override;
   HostCondition SetOwner(FileHandle handle, uint32_t owner, uint32_t group) override;
   HostCondition CopyExtendedAttributes(FileHandle from, FileHandle to) override;
+  HostCondition CopyInodeFlags(FileHandle from, FileHandle to) override;
 
  private:
   // Hands out `fd`, newly opened, as `handle`, and counts it for posix::FilesOpen.

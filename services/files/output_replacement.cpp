@@ -17,8 +17,8 @@ std::string NameOf(const std::string& path) {
   return path.substr(path.find_last_of('/') + 1);
 }
 
-// The old file's owner, group, permission bits and extended attributes on the new one; the
-// owner first, since changing it takes away the set-user and set-group bits.
+// The old file's owner, group, permission bits, extended attributes and inode flags on the new
+// one; the owner first, since changing it takes away the set-user and set-group bits.
 InPlaceReason KeepWhatTheOldFileHas(platform::FileSystem& files, OutputReplacement& replacement,
                                     const platform::FileInfo& old) {
   // Asked even when they are the new file's already: giving a file its own owner is allowed.
@@ -32,6 +32,9 @@ InPlaceReason KeepWhatTheOldFileHas(platform::FileSystem& files, OutputReplaceme
   // After the attributes, since an access control list carries permission bits of its own.
   if (files.SetMode(replacement.newHandle, old.mode) != HostCondition::kNone) {
     return InPlaceReason::kOwner;
+  }
+  if (files.CopyInodeFlags(replacement.heldHandle, replacement.newHandle) != HostCondition::kNone) {
+    return InPlaceReason::kInodeFlags;
   }
   return InPlaceReason::kNone;
 }

@@ -24,6 +24,7 @@ enum class InPlaceReason {
   kHardLinks,      // the file has more than one name, which must stay in step
   kOwner,          // its owner or group could not be given to a new file
   kAttributes,     // its extended attributes or access control list could not be kept
+  kInodeFlags,     // its inode flags (no-dump, no-atime and the like) could not be kept
   kDirectory,      // its directory could not take a new file
   kRenameRefused,  // the file system refused to put the new file in its place
 };
@@ -41,9 +42,11 @@ struct OutputReplacement {
 };
 
 // The new file for the output `path`, which exists (open as `held`, with `heldInfo`) or not
-// (`held` -1). It takes the old file's permission bits, owner, group and extended attributes;
-// a new output's are those of any new file. Raises nothing: where no new file can be made
-// or given what the old one has, the result says kInPlace and why, and holds no new file.
+// (`held` -1). It takes the old file's permission bits, owner, group, extended attributes (its
+// access control list exactly, or none where it has none) and inode flags; a new output's are
+// those of any new file, an access control list from its directory's default included. Raises
+// nothing: where no new file can be made or given what the old one has, the result says kInPlace
+// and why, and holds no new file.
 OutputReplacement PrepareReplacement(platform::FileSystem& files, const std::string& path,
                                      platform::FileHandle held, const platform::FileInfo& heldInfo);
 

@@ -23,6 +23,7 @@ using testing::RaisedNumber;
 constexpr auto kIn = FileMode::kInput;
 constexpr auto kOut = FileMode::kOutput;
 constexpr const char* kNewList = "new list\r\n";
+constexpr const char* kAccessList = "system.posix_acl_access";
 
 using Names = std::vector<std::string>;
 
@@ -121,6 +122,7 @@ TEST_F(OutputReplacementTest, TheNewFileKeepsWhatTheOldOneHad) {
   host_.SetOwner("/OUT/FILES.ANS", 1000, 100);
   host_.SetExtendedAttribute("/OUT/FILES.ANS", "system.posix_acl_access", "acl");
   host_.SetExtendedAttribute("/OUT/FILES.ANS", "user.origin", "board");
+  host_.SetInodeFlags("/OUT/FILES.ANS", "dA");
   EXPECT_EQ(WriteAndClose(), std::nullopt);
   EXPECT_EQ(host_.Contents("/OUT/FILES.ANS"), kNewList);
   EXPECT_EQ(host_.ModeOf("/OUT/FILES.ANS"), 0640u);
@@ -131,6 +133,7 @@ TEST_F(OutputReplacementTest, TheNewFileKeepsWhatTheOldOneHad) {
   EXPECT_EQ(host_.ExtendedAttributesOf("/OUT/FILES.ANS"),
             (std::map<std::string, std::string>{{"system.posix_acl_access", "acl"},
                                                 {"user.origin", "board"}}));
+  EXPECT_EQ(host_.InodeFlagsOf("/OUT/FILES.ANS"), "dA");
   EXPECT_FALSE(files_.FactsOf(2).inPlaceReason != InPlaceReason::kNone);
   EXPECT_TRUE(files_.FactsOf(2).published);
 }
@@ -148,6 +151,7 @@ TEST_F(OutputReplacementTest, WrittenInPlaceWhereANewFileWouldChangeWhatTheUserH
       {"an owner that cannot be given", false, Op::kSetOwner, InPlaceReason::kOwner},
       {"attributes that cannot be kept", false, Op::kCopyExtendedAttributes,
        InPlaceReason::kAttributes},
+      {"inode flags that cannot be set", false, Op::kCopyInodeFlags, InPlaceReason::kInodeFlags},
       {"a refused rename", false, Op::kRename, InPlaceReason::kRenameRefused},
   };
   for (const auto& c : cases) {
@@ -172,6 +176,47 @@ TEST_F(OutputReplacementTest, WrittenInPlaceWhereANewFileWouldChangeWhatTheUserH
     }
     EXPECT_EQ(files.FactsOf(2).inPlaceReason, c.reason);
     EXPECT_EQ(host.OpenHandles(), 0u);
+  }
+}
+
+// A new file in a folder with a default access control list is given that list; the new list's
+// is the old file's all the same, or none where the old file had none. A new output keeps what
+// it was given, as any new file there.
+TEST_F(OutputReplacementTest, TheNewFilesAccessControlListIsTheOldOnes) {
+  using Attributes = std::map<std::string, std::string>;
+  const struct {
+    const char* name;
+    std::optional<std::string> oldList;  // nothing: no old file
+    Attributes expected;
+  } cases[] = {
+      {"an old file without a list", "", {}},
+      {"an old file with a list of its own", "u:nobody:r--", {{kAccessList, "u:nobody:r--"}}},
+      {"no old file", std::nullopt, {{kAccessList, "u:nobody:rwx"}}},
+  };
+  for (bool unnamed : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (unnamed ? ", unnamed" : ", hidden"));
+      FakeFileSystem host;
+      LineFileTable files(host);
+      host.AddDirectory("/OUT");
+      host.SetExtendedAttribute("/OUT", "system.posix_acl_default", "u:nobody:rwx");
+      if (!unnamed) host.SetNoUnnamedFiles();
+      if (c.oldList) {
+        host.AddFile("/OUT/FILES.ANS", "old", 0664);
+        if (!c.oldList->empty()) {
+          host.SetExtendedAttribute("/OUT/FILES.ANS", kAccessList, *c.oldList);
+        }
+      }
+      EXPECT_EQ(RaisedNumber([&] {
+                  files.LineFileOpen("\\OUT\\FILES.ANS", 2, kOut);
+                  files.LineFileWrite(2, Text(kNewList));
+                  files.LineFileClose(2);
+                }),
+                std::nullopt);
+      EXPECT_EQ(host.Contents("/OUT/FILES.ANS"), kNewList);
+      EXPECT_EQ(host.ExtendedAttributesOf("/OUT/FILES.ANS"), c.expected);
+      EXPECT_EQ(files.FactsOf(2).inPlaceReason, InPlaceReason::kNone);
+    }
   }
 }
 
