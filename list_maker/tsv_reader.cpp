@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "list_maker/warnings.h"
+
 namespace varnox::list {
 
 namespace {
@@ -66,9 +68,7 @@ bool Unescaped(std::string_view field, std::string& text, std::string& why) {
         text += '\\';
         break;
       default:
-        why = std::string("\"\\") +
-              (static_cast<unsigned char>(field[i]) >= 0x20 ? field[i] : '?') +
-              "\" is no escape (\\n, \\t and \\\\ are)";
+        why = std::string("\"\\") + field[i] + "\" is no escape (\\n, \\t and \\\\ are)";
         return false;
     }
   }
@@ -160,12 +160,9 @@ TsvFile ReadTsv(std::string_view bytes) {
     TsvRow row;
     row.line = number;
     if (std::string why = ReadRow(fields, row); !why.empty()) {
-      // Control bytes of the file are not echoed to the terminal.
-      for (char& c : why) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-      }
+      // The file's own bytes in it are not echoed to the terminal.
       file.rows.clear();
-      file.error = "line " + std::to_string(number) + ", " + why;
+      file.error = "line " + std::to_string(number) + ", " + Printable(why);
       return file;
     }
     file.rows.push_back(std::move(row));
