@@ -8,6 +8,9 @@ namespace varnox::list {
 
 namespace {
 
+// What a file on Linux may hold (off_t), so that the sizes of a list add up as a folder's do.
+constexpr uint64_t kMostFileBytes = INT64_MAX;
+
 constexpr std::array<const char*, kTsvFields> kFieldNames = {
     "area", "name", "size", "date", "downloads", "rating", "uploader", "description"};
 
@@ -114,6 +117,10 @@ std::string ReadRow(const std::vector<std::string_view>& fields, TsvRow& row) {
   row.area = std::move(text[0]);
   row.name = std::move(text[1]);
   if (!Number(text[2], row.size)) return at(2, "not a number of bytes: \"" + text[2] + "\"");
+  if (row.size > kMostFileBytes) {
+    return at(2, "more bytes than a file may have (at most " + std::to_string(kMostFileBytes) +
+                     "): \"" + text[2] + "\"");
+  }
   if (!ReadDate(text[3], row)) return at(3, "not a date YYYY-MM-DD: \"" + text[3] + "\"");
   if (!text[4].empty()) {
     uint64_t downloads = 0;
