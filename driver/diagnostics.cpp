@@ -1,5 +1,6 @@
 #include "driver/diagnostics.h"
 
+#include <algorithm>
 #include <new>
 
 #include "colorize/file_numbers.h"
@@ -8,6 +9,7 @@
 #include "platform/standard_streams.h"
 #include "services/files/path_resolution.h"
 #include "services/text/errors.h"
+#include "services/text/terminal_safe.h"
 
 namespace varnox {
 
@@ -35,21 +37,23 @@ std::string Plural(long long n, const char* one, const char* many) {
   return Number(n) + " " + (n == 1 ? one : many);
 }
 
-// A text from a file or the command line, in quotes; bytes below 0x20 are shown as \xNN so
-// that a tab or a stray CR is seen for what it is.
-std::string Quoted(std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out = "\"";
-  for (unsigned char c : bytes) {
-    if (c < 0x20 || c == 0x7F) {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
+// The lines as they go to standard error: host paths and names stand in them unquoted, and no
+// byte of theirs may act on the terminal.
+std::string ShownLines(std::string_view text) {
+  std::string shown;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    shown += TerminalSafe(text.substr(start, end - start), ControlNotation::kHexBytes);
+    if (end < text.size()) shown += '\n';
+    start = end + 1;
   }
-  return out + "\"";
+  return shown;
+}
+
+// A text from a file or the command line, in quotes; its terminal controls are shown as \xNN
+// so that a tab or a stray CR is seen for what it is.
+std::string Quoted(std::string_view bytes) {
+  return "\"" + TerminalSafe(bytes, ControlNotation::kHexBytes) + "\"";
 }
 std::string Quoted(const Text& text) {
   return Quoted(text.Bytes());
@@ -155,7 +159,7 @@ void Diagnostics::RunEnded(int status) {
   if (silent_) return;
   try {
     const std::string text = Compose(status);
-    if (!text.empty()) streams_.WriteError(text);
+    if (!text.empty()) streams_.WriteError(ShownLines(text));
   } catch (const std::bad_alloc&) {
   }
 }

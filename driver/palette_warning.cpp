@@ -1,5 +1,7 @@
 #include "driver/palette_warning.h"
 
+#include "services/text/terminal_safe.h"
+
 namespace varnox {
 
 namespace {
@@ -46,10 +48,7 @@ bool IsHexadecimal(std::string_view word) {
 
 // A byte as the warning shows it: a control byte as \xNN, so that the warning stays one line.
 std::string Shown(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  if (byte >= 0x20 && byte != 0x7F) return std::string(1, c);
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  return std::string("\\x") + kHex[byte >> 4] + kHex[byte & 15];
+  return TerminalSafe(std::string_view(&c, 1), ControlNotation::kHexBytes);
 }
 
 }  // namespace

@@ -186,10 +186,14 @@ void AddEntry(LayoutBuilder& out, Layout& layout, const FileEntry& file, const A
   const std::string stars =
       file.rating ? std::string(static_cast<size_t>(std::clamp(*file.rating, 0, 5)), '*') : "";
   std::string totals = "   Downloads . . :" + RightAligned(count, 8) + " " +
-                       " Rated: " + RightAligned(stars, 8) + " " +
-                       " Uploader : " + (file.uploader.empty() ? settings.uploader : file.uploader);
+                       " Rated: " + RightAligned(stars, 8) + " " + " Uploader : ";
+  // varnox finds each label whole at its column, the blank after "Uploader :" included: an
+  // empty or blank uploader leaves the label alone, never shortened.
+  const size_t labels = totals.size();
+  totals += file.uploader.empty() ? settings.uploader : file.uploader;
   if (totals.size() > kMostColumns) totals.resize(kMostColumns);
-  out.Add(LineKind::kTotals, TrimRight(totals), subject);
+  totals.erase(std::max(labels, totals.find_last_not_of(' ') + 1));
+  out.Add(LineKind::kTotals, totals, subject);
   out.Add(LineKind::kGap, "", subject);
 }
 
@@ -202,8 +206,12 @@ std::string DateText(const platform::CalendarDate& date) {
   return text;
 }
 
-std::string WithThousands(uint64_t value) {
-  const std::string digits = std::to_string(value);
+std::string WithThousands(ByteTotal value) {
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(value % 10)));
+    value /= 10;
+  } while (value != 0);
   std::string grouped;
   for (size_t i = 0; i < digits.size(); ++i) {
     if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
@@ -267,8 +275,17 @@ Layout LayoutSummary(const ListTotals& totals, const ListSettings& settings) {
       "   " + PadTo("Total areas: " + std::to_string(totals.areas), kSummaryField - 1);
   line = PadTo(line + " ", 25) +
          PadTo("Total files: " + std::to_string(totals.files), kSummaryField - 1);
-  line = PadTo(line + " ", 47) + "Total bytes: " + WithThousands(totals.bytes);
-  out.Add(LineKind::kSummaryLine, TrimRight(line), subject);
+  line = PadTo(line + " ", 47) + "Total bytes: ";
+  // In full where the line has room for it, else in the first of K, M, G, ... (1024 each) that
+  // fits, rounded up as a file's size is: a total is never cut, nor shown smaller than it is.
+  std::string bytes = WithThousands(totals.bytes);
+  ByteTotal scaled = totals.bytes;
+  for (const char* unit = "KMGTPEZY"; line.size() + bytes.size() > kMostColumns && *unit != 0;
+       ++unit) {
+    scaled = scaled / 1024 + (scaled % 1024 != 0);
+    bytes = WithThousands(scaled) + *unit;
+  }
+  out.Add(LineKind::kSummaryLine, TrimRight(line + bytes), subject);
   out.Add(
       LineKind::kSummaryLine,
       std::string(" ") + kFrameTopLeft + std::string(kFrameInside, kDoubleLine) + kFrameTopRight,

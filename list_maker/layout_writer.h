@@ -31,7 +31,7 @@ Layout LayoutSummary(const ListTotals& totals, const ListSettings& settings);
 // The pieces, for their tests.
 std::string SizeField(const FileEntry& file);              // 8 columns, right-aligned
 std::string DateText(const platform::CalendarDate& date);  // MM-DD-YY
-std::string WithThousands(uint64_t value);                 // 757,618
+std::string WithThousands(ByteTotal value);                // 757,618
 
 // The most lines a description takes, the lead line's part included.
 inline constexpr size_t kMostDescriptionLines = 20;

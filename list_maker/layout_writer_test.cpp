@@ -246,6 +246,7 @@ TEST(LayoutPieces, SizesAndNumbers) {
   EXPECT_EQ(WithThousands(999), "999");
   EXPECT_EQ(WithThousands(1000), "1,000");
   EXPECT_EQ(WithThousands(1234567890), "1,234,567,890");
+  EXPECT_EQ(WithThousands(ByteTotal{UINT64_MAX} * 3), "55,340,232,221,128,654,845");
   EXPECT_EQ(DateText({2000, 1, 2}), "01-02-00");
 }
 
@@ -275,6 +276,8 @@ TEST(LineCheck, KindsAsVarnoxReadsThem) {
       {LineKind::kBoxBottom, std::string("a\x1a", 2), 2},
       {LineKind::kSummaryLine, std::string(80, 'x'), 80},
       {LineKind::kEntryLead, std::string(80, 'x'), 0},
+      {LineKind::kTotals, "   Downloads . . :       0  Rated:           Uploader : ", 0},
+      {LineKind::kTotals, "   Downloads . . :       0  Rated:           Uploader :", 45},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(MisreadColumn(c.kind, c.line), c.column) << static_cast<int>(c.kind) << " " << c.line;
@@ -327,24 +330,58 @@ TEST(LayoutArea, DrawnLinesAreKeptWhereTheyFit) {
 }
 
 TEST(LayoutArea, RatingAndUploaderOfTheEntry) {
+  const std::string labelAlone = "   Downloads . . :       0  Rated:           Uploader : ";
   const struct {
     std::optional<int> rating;
     std::string uploader;
     std::string totals;
+    std::string listUploader = "Sysop";
   } cases[] = {
       {std::nullopt, "", "   Downloads . . :       0  Rated:           Uploader : Sysop"},
       {0, "Ann Other", "   Downloads . . :       0  Rated:           Uploader : Ann Other"},
       {3, "", "   Downloads . . :       0  Rated:      ***  Uploader : Sysop"},
       {5, std::string(40, 'U'),
        "   Downloads . . :       0  Rated:    *****  Uploader : " + std::string(23, 'U')},
+      {5, std::string(22, 'U') + "  V",
+       "   Downloads . . :       0  Rated:    *****  Uploader : " + std::string(22, 'U')},
+      // No uploader at all: the label alone, its blank kept, which varnox finds whole.
+      {std::nullopt, "", labelAlone, ""},
+      {std::nullopt, "   ", labelAlone},
+      {std::nullopt, "", labelAlone, "  "},
   };
   for (const auto& c : cases) {
     FileEntry file = File("TOOL.ZIP", "A tool");
     file.rating = c.rating;
     file.uploader = c.uploader;
-    const std::vector<std::string> block = Block(LayoutArea(Area({file}), Settings()));
+    ListSettings settings = Settings();
+    settings.uploader = c.listUploader;
+    const Layout layout = LayoutArea(Area({file}), settings);
+    const std::vector<std::string> block = Block(layout);
     ASSERT_EQ(block.size(), 4u);
-    EXPECT_EQ(block[2], c.totals) << c.uploader;
+    EXPECT_EQ(block[2], c.totals) << "\"" << c.uploader << "\", \"" << c.listUploader << "\"";
+    EXPECT_TRUE(layout.warnings.empty()) << "\"" << c.uploader << "\"";
+  }
+}
+
+TEST(LayoutSummary, ByteTotalsAreNeverCut) {
+  const ByteTotal most = INT64_MAX;  // a file's most
+  const std::string head = "   Total areas: 1        Total files: ";
+  const struct {
+    uint64_t files;
+    ByteTotal bytes;
+    std::string line;  // after `head`
+  } cases[] = {
+      {2, 757618, "2        Total bytes: 757,618"},
+      {2, 999999999999999ULL, "2        Total bytes: 999,999,999,999,999"},  // to column 79
+      // Else in 1024s, rounded up: never shown smaller than it is.
+      {2, 1000000000000000ULL, "2        Total bytes: 976,562,500,000K"},
+      {3, 2 * most + 2, "3        Total bytes: 17,592,186,044,416M"},
+      {123456789, 123456789 * most, "123456789 Total bytes: 1,011,358,015,488P"},
+  };
+  for (const auto& c : cases) {
+    const Layout layout = LayoutSummary({1, c.files, c.bytes}, Settings());
+    EXPECT_EQ(layout.lines[1], head + c.line);
+    EXPECT_TRUE(layout.warnings.empty()) << c.line;
   }
 }
 

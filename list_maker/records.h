@@ -42,10 +42,13 @@ struct ListSettings {
   platform::CalendarDate today;
 };
 
+// A sum of file sizes, each below 2^63, of fewer than 2^64 files: it cannot wrap.
+using ByteTotal = unsigned __int128;
+
 struct ListTotals {
   int areas = 0;
   uint64_t files = 0;  // offline entries not counted
-  uint64_t bytes = 0;
+  ByteTotal bytes = 0;
 };
 
 }  // namespace varnox::list

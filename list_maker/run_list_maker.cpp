@@ -208,6 +208,7 @@ class ListRun {
 
 int RunListMaker(ListMakerHost& host, const std::vector<std::string>& arguments) {
   const CommandLine line = ParseCommandLine(arguments, host.options);
+  Warnings usage(host.streams);
   switch (line.action) {
     case CommandLine::Action::kHelp:
     case CommandLine::Action::kVersion:
@@ -215,12 +216,13 @@ int RunListMaker(ListMakerHost& host, const std::vector<std::string>& arguments)
       if (const std::string failed = host.streams.WriteOutput(
               line.action == CommandLine::Action::kHelp ? HelpText() : VersionText());
           !failed.empty()) {
-        host.streams.WriteError("varnox-list: write error: " + failed + "\n");
+        usage.Fail("write error: " + failed);
         return kListNotMade;
       }
       return kListWritten;
     case CommandLine::Action::kUsageError:
-      host.streams.WriteError("varnox-list: " + line.error + "\n");
+      // An unknown option or a value is shown as typed, its terminal controls escaped.
+      usage.Fail(line.error);
       return kBadUsage;
     case CommandLine::Action::kMakeList:
       break;

@@ -158,6 +158,14 @@ TEST_F(ListMakerRun, ExitStatuses) {
       {{"-o"}, kBadUsage, "varnox-list: option -o needs a value\n"},
       {{"-x", "/bbs/utils"}, kBadUsage, "varnox-list: unknown option -x\n"},
       {{"--sort", "colour", "/bbs/utils"}, kBadUsage, "varnox-list: option --sort takes"},
+      // What was typed is shown without its terminal controls: no title set, no colour.
+      {{"--sort", "\x1b]0;X\x07", "/bbs/utils"},
+       kBadUsage,
+       "varnox-list: option --sort takes name, date or size, not \"?]0;X?\"\n"},
+      {{"--\x1b[31m\xC2\x9B", "/bbs/utils"}, kBadUsage, "varnox-list: unknown option --?[31m?\n"},
+      {{"/bbs/gone\x9BJ"},
+       kListNotMade,
+       "varnox-list: /bbs/gone?J: no such file or folder; no list was made\n"},
       {{"Title="}, kBadUsage, "varnox-list: the area \"Title=\" names no folder\n"},
       {{"/bbs/utils", "/bbs/nowhere"},
        kListNotMade,
@@ -382,6 +390,41 @@ TEST_F(ListMakerRun, RowsOfABoardsFileBase) {
   EXPECT_TRUE(has("   Downloads . . :       0  Rated:           Uploader : The Sysop"));
   EXPECT_TRUE(has("   Downloads . . :       7  Rated:           Uploader : Sysop"));
   EXPECT_TRUE(has("   Total areas: 2        Total files: 3        Total bytes: 204,674"));
+}
+
+// No uploader, from the command line or a row, leaves the totals line's label alone; the sizes
+// of the rows add up past what 64 bits hold.
+TEST_F(ListMakerRun, AnEmptyUploaderAndTotalsPast64Bits) {
+  AddFile("/bbs/utils/a.zip", "a");
+  const std::string labelAlone = "   Downloads . . :       0  Rated:           Uploader : ";
+  const struct {
+    std::string uploader;
+    std::string error;
+  } cases[] = {
+      {"", ""},
+      {" ", ""},
+      {"\t", ""},
+      {"\x1b[1m", "varnox-list: the uploader (--uploader): 1 escape sequence left out\n"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Run({"--uploader", c.uploader, "/bbs/utils"}), kListWritten) << c.uploader;
+    EXPECT_EQ(streams_.Error(), c.error) << c.uploader;
+    const std::vector<std::string> lines = Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), labelAlone), lines.end()) << c.uploader;
+  }
+
+  AddFile("/bbs/rows.tsv",
+          "A\tBIG1.ISO\t9223372036854775807\t2024-01-31\t\t\t\t\n"
+          "A\tBIG2.ISO\t9223372036854775807\t2024-01-31\t\t\t \t\n"
+          "A\tTWO.TXT\t2\t2024-01-31\t\t\t\\t\t\n");
+  ASSERT_EQ(Run({"--from-tsv", "/bbs/rows.tsv", "--uploader", ""}), kListWritten);
+  EXPECT_EQ(streams_.Error(), "");
+  const std::vector<std::string> lines = Lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), labelAlone), 3);
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "   Total areas: 1        Total files: 3        "
+                      "Total bytes: 17,592,186,044,416M"),
+            lines.end());
 }
 
 TEST_F(ListMakerRun, AMalformedRowLeavesTheOutputAlone) {

@@ -2,9 +2,14 @@
 
 #include <array>
 
+#include "list_maker/warnings.h"
+
 namespace varnox::list {
 
 namespace {
+
+// What a file on Linux may hold (off_t), so that the sizes of a list add up as a folder's do.
+constexpr uint64_t kMostFileBytes = INT64_MAX;
 
 constexpr std::array<const char*, kTsvFields> kFieldNames = {
     "area", "name", "size", "date", "downloads", "rating", "uploader", "description"};
@@ -66,9 +71,7 @@ bool Unescaped(std::string_view field, std::string& text, std::string& why) {
         text += '\\';
         break;
       default:
-        why = std::string("\"\\") +
-              (static_cast<unsigned char>(field[i]) >= 0x20 ? field[i] : '?') +
-              "\" is no escape (\\n, \\t and \\\\ are)";
+        why = std::string("\"\\") + field[i] + "\" is no escape (\\n, \\t and \\\\ are)";
         return false;
     }
   }
@@ -114,6 +117,10 @@ std::string ReadRow(const std::vector<std::string_view>& fields, TsvRow& row) {
   row.area = std::move(text[0]);
   row.name = std::move(text[1]);
   if (!Number(text[2], row.size)) return at(2, "not a number of bytes: \"" + text[2] + "\"");
+  if (row.size > kMostFileBytes) {
+    return at(2, "more bytes than a file may have (at most " + std::to_string(kMostFileBytes) +
+                     "): \"" + text[2] + "\"");
+  }
   if (!ReadDate(text[3], row)) return at(3, "not a date YYYY-MM-DD: \"" + text[3] + "\"");
   if (!text[4].empty()) {
     uint64_t downloads = 0;
@@ -160,12 +167,9 @@ TsvFile ReadTsv(std::string_view bytes) {
     TsvRow row;
     row.line = number;
     if (std::string why = ReadRow(fields, row); !why.empty()) {
-      // Control bytes of the file are not echoed to the terminal.
-      for (char& c : why) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-      }
+      // The file's own bytes in it are not echoed to the terminal.
       file.rows.clear();
-      file.error = "line " + std::to_string(number) + ", " + why;
+      file.error = "line " + std::to_string(number) + ", " + Printable(why);
       return file;
     }
     file.rows.push_back(std::move(row));

@@ -19,7 +19,7 @@ struct TsvRow {
   size_t line = 0;  // 1-based, in the file
   std::string area;
   std::string name;
-  uint64_t size = 0;
+  uint64_t size = 0;  // at most 2^63 - 1, as a file may have
   platform::CalendarDate date;
   int64_t dateSeconds = 0;  // the day's start, UTC: for sorting by date
   std::optional<uint64_t> downloads;

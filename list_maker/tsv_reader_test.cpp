@@ -46,6 +46,9 @@ TEST(TsvReader, NoHeaderAndBytesKept) {
   EXPECT_EQ(file.rows[0].area, "Areas");
   EXPECT_EQ(file.rows[0].name, "caf\x82.zip");
   EXPECT_EQ(file.rows[0].description, "\xC4\xBF drawn");
+  EXPECT_EQ(ReadTsv("A\tB\t9223372036854775807\t2024-01-31\t\t\t\t").rows.at(0).size,
+            uint64_t{INT64_MAX})
+      << "a file's largest size";
 }
 
 TEST(TsvReader, MalformedRows) {
@@ -75,6 +78,14 @@ TEST(TsvReader, MalformedRows) {
        "line 2, field 3 (size): not a number of bytes: \"\""},
       {"A\tB.ZIP\t99999999999999999999\t2024-01-31\t1\t5\tSysop\tText",
        "line 2, field 3 (size): not a number of bytes: \"99999999999999999999\""},
+      {"A\tB.ZIP\t9223372036854775808\t2024-01-31\t1\t5\tSysop\tText",
+       "line 2, field 3 (size): more bytes than a file may have (at most 9223372036854775807): "
+       "\"9223372036854775808\""},
+      {"A\tB.ZIP\t18446744073709551615\t2024-01-31\t1\t5\tSysop\tText",
+       "line 2, field 3 (size): more bytes than a file may have (at most 9223372036854775807): "
+       "\"18446744073709551615\""},
+      {"A\tB.ZIP\t1\x9B\t2024-01-31\t1\t5\tSysop\tText",
+       "line 2, field 3 (size): not a number of bytes: \"1?\""},
       {"A\tB.ZIP\t1\t2024-01-31\t-1\t5\tSysop\tText",
        "line 2, field 5 (downloads): not a number of downloads: \"-1\""},
       {"A\tB.ZIP\t1\t2024-01-31\t1\t6\tSysop\tText",

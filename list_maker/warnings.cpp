@@ -1,23 +1,20 @@
 #include "list_maker/warnings.h"
 
+#include "services/text/terminal_safe.h"
+
 namespace varnox::list {
 
 std::string Printable(std::string_view bytes) {
-  std::string shown(bytes);
-  for (char& c : shown) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) c = '?';
-  }
-  return shown;
+  return TerminalSafe(bytes, ControlNotation::kQuestionMark);
 }
 
 void Warnings::Warn(std::string_view subject, std::string_view what) {
   ++count_;
-  streams_.WriteError("varnox-list: " + Printable(subject) + ": " + std::string(what) + "\n");
+  streams_.WriteError("varnox-list: " + Printable(subject) + ": " + Printable(what) + "\n");
 }
 
 void Warnings::Fail(std::string_view what) {
-  streams_.WriteError("varnox-list: " + std::string(what) + "\n");
+  streams_.WriteError("varnox-list: " + Printable(what) + "\n");
 }
 
 }  // namespace varnox::list

@@ -23,7 +23,7 @@ cd "$(dirname "$0")/.."
 allowed() {
   case $1 in
     driver) echo "driver/ colorize/ services/console/ services/files/ services/text/ platform/[a-z_]*\.h" ;;
-    list_maker) echo "list_maker/ platform/[a-z_]*\.h services/files/output_replacement\.h services/files/same_file\.h services/text/errors\.h services/text/utf8_evidence\.h" ;;
+    list_maker) echo "list_maker/ platform/[a-z_]*\.h services/files/output_replacement\.h services/files/same_file\.h services/text/errors\.h services/text/terminal_safe\.h services/text/utf8_evidence\.h" ;;
     colorize) echo "colorize/ services/console/ services/files/ services/text/" ;;
     services/console) echo "services/console/ services/text/ platform/[a-z_]*\.h" ;;
     services/files) echo "services/files/ services/text/ platform/[a-z_]*\.h" ;;

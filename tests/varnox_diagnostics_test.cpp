@@ -105,6 +105,17 @@ TEST_F(DiagnosticRun, EveryEndWithItsStatusAndItsText) {
        "{DOS}\\nodir\\list.txt)\n"
        "varnox: looked for list.txt in {DIR}/nodir: that directory does not exist\n"
        "varnox: paths in a configuration are taken from the working directory, {DIR}\n"},
+      {"a list whose path holds C1 controls",
+       {"run.cfg"},
+       SmallConfig("HEAD.TXT", "Caf\xC3\xA9\x9BJ\xC2\x9Bm\\LIST.TXT", "OUT.ANS"),
+       "",
+       53,
+       // A CSI as one byte and as U+009B, shown as their bytes; the UTF-8 letter as it is.
+       "varnox: the list file \"Caf\xC3\xA9\\x9BJ\\xC2\\x9Bm\\LIST.TXT\" was not found (taken as "
+       "{DOS}\\Caf\xC3\xA9\\x9BJ\\xC2\\x9Bm\\LIST.TXT)\n"
+       "varnox: looked for LIST.TXT in {DIR}/Caf\xC3\xA9\\x9BJ\\xC2\\x9Bm: that directory does "
+       "not exist\n"
+       "varnox: paths in a configuration are taken from the working directory, {DIR}\n"},
       {"header not found",
        {"run.cfg"},
        SmallConfig("nohead.txt", "LIST.TXT", "OUT.ANS"),

@@ -262,6 +262,28 @@ std::string Coloured(ScratchDirectory& directory, const std::vector<std::string>
   return WithoutColours(directory.ReadFile("FILES.ANS"));
 }
 
+// Rows with no uploader, under an empty --uploader, and sizes that add up past what 64 bits
+// hold: every totals line is the labels alone and the summary tells the total in 1024s.
+TEST(VarnoxListRoundTrip, NoUploaderAndAHugeTotalThroughBothPrograms) {
+  ScratchDirectory directory;
+  directory.WriteFile("rows.tsv",
+                      "Isos\tBIG1.ISO\t9223372036854775807\t2024-01-31\t1\t\t\tOne\n"
+                      "Isos\tBIG2.ISO\t9223372036854775807\t2024-01-31\t2\t\t \tTwo\n"
+                      "Isos\tTWO.TXT\t2\t2024-01-31\t3\t\t\\t\tThree\n");
+  const ProgramRun list =
+      RunList(directory, {"--uploader", "", "--from-tsv", "rows.tsv", "-o", "FILES.TXT"});
+  ASSERT_EQ(list.status, ExitStatus::Code(0)) << list.err;
+  EXPECT_EQ(list.err, "");
+
+  const std::string coloured = Coloured(directory, {"Isos"});
+  for (const char* text :
+       {"       1  Rated:           Uploader : \r\n", "       2  Rated:           Uploader : \r\n",
+        "       3  Rated:           Uploader : \r\n",
+        "Total files: 3        Total bytes: 17,592,186,044,416M\r\n"}) {
+    EXPECT_NE(coloured.find(text), std::string::npos) << text << "\n" << coloured;
+  }
+}
+
 // A description inside an archive, with the words (code page 437) it must show in the list.
 struct Inside {
   std::string archive;  // its file name
