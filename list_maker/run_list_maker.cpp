@@ -105,8 +105,8 @@ class ListRun {
       settings_.note =
           settings_.board.empty() ? "Call again soon" : "Call " + settings_.board + " again soon";
     }
-    settings_.uploader = clean(request_.uploader, "the uploader (--uploader)");
-    settings_.uploader.erase(settings_.uploader.find_last_not_of(' ') + 1);
+    settings_.uploader = cleaner_.CleanUploader(request_.uploader, TextEncoding(request_.uploader),
+                                                "the uploader (--uploader)");
   }
 
   // The board's file base as rows: the areas in the order they first appear, each file's texts
@@ -155,8 +155,7 @@ class ListRun {
       entry.modifiedSeconds = row.dateSeconds;
       entry.downloads = row.downloads;
       entry.rating = row.rating;
-      entry.uploader = cleaner_.Clean(row.uploader, encoding, subject);
-      entry.uploader.erase(entry.uploader.find_last_not_of(' ') + 1);
+      entry.uploader = cleaner_.CleanUploader(row.uploader, encoding, subject);
       entry.lines = cleaner_.CleanLines(row.description, encoding, subject);
       areas[at->second].files.push_back(std::move(entry));
     }

@@ -147,4 +147,11 @@ std::string TextCleaner::CleanTitle(std::string_view bytes, Encoding encoding,
   return title;
 }
 
+std::string TextCleaner::CleanUploader(std::string_view bytes, Encoding encoding,
+                                       std::string_view subject) {
+  std::string uploader = Clean(bytes, encoding, subject);
+  uploader.erase(uploader.find_last_not_of(' ') + 1);
+  return uploader;
+}
+
 }  // namespace varnox::list

@@ -35,6 +35,8 @@ class TextCleaner {
   // The same for an area title, whose bars 0xB3 become "|": a bar inside the title would be
   // taken for the end of the area's name.
   std::string CleanTitle(std::string_view bytes, Encoding encoding, std::string_view subject);
+  // The same for an uploader, without the blanks at its end, so that a blank one is none.
+  std::string CleanUploader(std::string_view bytes, Encoding encoding, std::string_view subject);
   // The same for a text of several lines, as a FILE_ID.DIZ or a board's own description is:
   // its lines (CR LF, LF or CR), each without blanks at its end, the empty ones at either end
   // dropped, nothing after a 0x1A.

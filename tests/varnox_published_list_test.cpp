@@ -362,15 +362,30 @@ TEST_F(PublishedList, TheNewListKeepsTheOldOnesInodeFlags) {
 // scene and runs varnox under setpriv as "nobody".
 TEST_F(PublishedList, WhereTheUserCannotReplaceTheOutputItIsWrittenInPlace) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run varnox as another user (CI runs as root)";
-  // A copy of the program where the other user may run it, wherever the build lies.
+  // A copy of the program where the other user may run it, wherever the build lies: a clone
+  // in a folder closed to others (under /root, or in a mktemp -d folder) keeps them out of the
+  // build tree. A build with shared floors loads the build's own libraries, which lie beside
+  // the program: they are copied with it and found through LD_LIBRARY_PATH.
   ScratchDirectory bin;
   std::filesystem::permissions(bin.Path(), std::filesystem::perms(0755));
-  std::filesystem::copy_file(VARNOX_BINARY, bin.Path("varnox"));
+  const std::filesystem::path program(VARNOX_BINARY);
+  std::vector<std::filesystem::path> copies = {program};
+  for (const auto& entry : std::filesystem::directory_iterator(program.parent_path())) {
+    if (entry.is_regular_file() && entry.path().extension() == ".so") {
+      copies.push_back(entry.path());
+    }
+  }
+  for (const std::filesystem::path& from : copies) {
+    const std::string to = bin.Path(from.filename().string());
+    std::filesystem::copy_file(from, to);
+    std::filesystem::permissions(to, std::filesystem::perms(0755));
+  }
   auto runAsNobody = [&] {
     ScratchDirectory outside;
     PtyOptions options;
-    options.argv = {"/usr/bin/setpriv", "--reuid=65534",    "--regid=65534",
-                    "--clear-groups",   bin.Path("varnox"), "RUN.CFG"};
+    options.argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                    "--clear-groups",   "/usr/bin/env",  "LD_LIBRARY_PATH=" + bin.Path(),
+                    bin.Path("varnox"), "RUN.CFG"};
     options.workingDirectory = dir_.Path();
     options.output = PtyOptions::Output::kPipe;
     options.errorPath = outside.Path("stderr");

@@ -64,7 +64,7 @@ std::string CheckTsvReader(std::string_view input) {
     entry.date = row.date;
     entry.downloads = row.downloads;
     entry.rating = row.rating;
-    entry.uploader = cleaner.Clean(row.uploader, encoding, "uploader");
+    entry.uploader = cleaner.CleanUploader(row.uploader, encoding, "uploader");
     entry.lines = cleaner.CleanLines(row.description, encoding, "description");
     for (const std::string& line : entry.lines) {
       for (char c : line) {

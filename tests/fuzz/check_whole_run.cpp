@@ -123,13 +123,26 @@ bool EndsWith(const std::string& s, std::string_view end) {
   return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
+// The outputs a run emptied or made under their own name: those written in place.
+std::set<std::string> WrittenInPlace(const RunResult& run) {
+  std::set<std::string> inPlace;
+  for (const auto& [handle, record] : run.handles) {
+    if (record.access != Access::kWrite) continue;
+    if (record.truncated || (record.created && run.filesAfter.count(record.path) &&
+                             !run.filesBefore.count(record.path))) {
+      inPlace.insert(record.path);
+    }
+  }
+  return inPlace;
+}
+
 // The output file holds the whole new list after "Done!", and after any other end exactly
 // what it held before (or is still absent), unless it was written in place, where it holds
 // what its writes put there since it was emptied. No other file changes or appears.
 std::string CheckFiles(const RunResult& run) {
   if (run.handlesLeftOpen != 0) return std::to_string(run.handlesLeftOpen) + " handles left open";
 
-  std::set<std::string> inPlace;  // outputs emptied or made under their own name
+  const std::set<std::string> inPlace = WrittenInPlace(run);
   for (const auto& [handle, record] : run.handles) {
     if (!record.closed) return "a handle of " + record.path + " was never closed";
     if (record.access != Access::kWrite) continue;
@@ -140,10 +153,7 @@ std::string CheckFiles(const RunResult& run) {
         return record.path + " was written while it was open for reading";
       }
     }
-    if (record.truncated || (record.created && run.filesAfter.count(record.path) &&
-                             !run.filesBefore.count(record.path))) {
-      inPlace.insert(record.path);
-    } else if (!record.created && !record.written.empty()) {
+    if (!record.truncated && !record.created && !record.written.empty()) {
       return record.path + " was written without being emptied first";
     }
   }
@@ -260,14 +270,25 @@ std::string CheckWholeRun(std::string_view input) {
   if (!settings.InjectsFaults()) return "";
 
   // A fault can only cut the output short: what was written is the start of what the same run
-  // writes without it.
+  // writes without it. An output written in place keeps the part handed to it before the run
+  // stopped, where the same run without the fault may have ended in an error that left its
+  // output as it was: that part is the start of what that run handed to its output.
   Settings clean = settings;
   clean.failingOperation.reset();
   clean.freeSpace.reset();
   const RunResult whole = RunOnce(clean, parts);
+  const std::set<std::string> inPlace = WrittenInPlace(run);
   for (const auto& [path, cut] : run.filesAfter) {
     const auto before = run.filesBefore.find(path);
     if (before != run.filesBefore.end() && before->second == cut) continue;
+    if (inPlace.count(path)) {
+      if (whole.handed.compare(0, cut.size(), cut) != 0) {
+        return path +
+               " written in place under the fault is not the start of what the run "
+               "hands its output without it";
+      }
+      continue;
+    }
     const auto full = whole.filesAfter.find(path);
     if (full == whole.filesAfter.end()) continue;
     if (cut.size() > full->second.size() || full->second.compare(0, cut.size(), cut) != 0) {
