@@ -137,7 +137,7 @@ class ListRun {
 
   // The board's file base as rows: the areas in the order they first appear, each file's texts
   // cleaned as those of a folder are. False, with the reason given, when the rows cannot be
-  // read, one is malformed, or they are the file the list goes to.
+  // read, one is malformed, there are none, or they are the file the list goes to.
   bool ReadRows(const std::string& source, std::vector<AreaListing>& areas) {
     const bool standardInput = source == "-";
     const std::string shown = standardInput ? "standard input" : source;
@@ -166,6 +166,12 @@ class ListRun {
     TsvFile file = ReadTsv(bytes);
     if (!file.error.empty()) {
       Failed(shown, file.error);
+      return false;
+    }
+    // A list without an area is one varnox cannot colour: an empty export, or a failed query
+    // upstream, must not replace a good list.
+    if (file.rows.empty()) {
+      Failed(shown, "holds no row, and a list needs at least one area");
       return false;
     }
     const Encoding encoding = DescriptionFileEncoding(bytes);

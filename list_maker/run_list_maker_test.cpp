@@ -484,5 +484,35 @@ TEST_F(ListMakerRun, StandardStreamsThatAreFilesTheRunReadsAreRefused) {
   EXPECT_EQ(files_.AllFiles(), before);
 }
 
+// A list without an area is one varnox cannot colour: rows that make none (an empty export, a
+// failed query upstream) end the run with the output untouched; a folder, even an empty one,
+// always makes its area.
+TEST_F(ListMakerRun, RowsThatMakeNoAreaLeaveTheOutputAlone) {
+  AddFile("/bbs/FILES.TXT", "the old list");
+  AddFile("/bbs/header.tsv",
+          "area\tname\tsize\tdate\tdownloads\trating\tuploader\tdescription\r\n");
+  const struct {
+    std::string input;  // standard input; empty for the header-only file
+    std::string shown;
+  } cases[] = {
+      {"", "standard input"},
+      {"\n\r\n", "standard input"},
+      {"-", "/bbs/header.tsv"},
+  };
+  for (const auto& c : cases) {
+    input_ = c.input == "-" ? "" : c.input;
+    const std::string source = c.input == "-" ? "/bbs/header.tsv" : "-";
+    EXPECT_EQ(Run({"--from-tsv", source, "-o", "/bbs/FILES.TXT"}), kListNotMade) << c.shown;
+    EXPECT_EQ(streams_.Error(), "varnox-list: " + c.shown +
+                                    ": holds no row, and a list needs at least one area; no list "
+                                    "was made\n");
+    EXPECT_EQ(files_.Contents("/bbs/FILES.TXT"), "the old list");
+    EXPECT_EQ(files_.NamesIn("/bbs").size(), 4u) << "nothing left beside it";
+  }
+  ASSERT_EQ(Run({"/bbs/empty"}), kListWritten);
+  EXPECT_NE(streams_.Output().find("\xB3 Area 1   \xB3 empty "), std::string::npos);
+  EXPECT_NE(streams_.Output().find("   Total areas: 1        Total files: 0"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace varnox::list

@@ -1,7 +1,7 @@
 // varnox-list's output on the real binary, where a typo would destroy what the run reads: an -o
 // file or a standard output that is a file the run reads or lists, by any name that leads to
-// it, is refused with status 1, the file and the reason on standard error, and every file
-// left as it was. An earlier list in its own area is replaced.
+// it, and a list that would have no area, are refused with status 1, the file and the reason
+// on standard error, and every file left as it was. An earlier list in its own area is replaced.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -51,6 +51,9 @@ TEST(VarnoxListRefusals, AnOutputThatIsAFileTheRunReadsOrListsChangesNothing) {
   directory.WriteFile("descript/C.ZIP", "c");
   directory.WriteFile("rows.tsv", "Utilities\tPKZ204G.EXE\t202574\t1993-02-01\t1\t4\t\tZip it\n");
   directory.MakeHardLink("rows.tsv", "rows-link.tsv");
+  directory.WriteFile("header.tsv",
+                      "area\tname\tsize\tdate\tdownloads\trating\tuploader\tdescription\n");
+  directory.WriteFile("OLD.TXT", "the old list\r\n");
   directory.MakeSymlink(directory.Path("uploads/B.ZIP"), "B-LINK.ZIP");
   directory.MakeSymlink(directory.Path("nowhere"), "gone.txt");
 
@@ -91,6 +94,10 @@ TEST(VarnoxListRefusals, AnOutputThatIsAFileTheRunReadsOrListsChangesNothing) {
       {"standard output appended to a file of a later area", list + "area uploads >> uploads/B.ZIP",
        "standard output: is the same file as uploads/B.ZIP, a file the run lists, which the "
        "list would be written into; no list was made\n"},
+      {"no row: a failed query upstream", "false | " + list + "--from-tsv - -o OLD.TXT",
+       "standard input: holds no row, and a list needs at least one area; no list was made\n"},
+      {"no row: a header alone", list + "--from-tsv header.tsv -o OLD.TXT",
+       "header.tsv: holds no row, and a list needs at least one area; no list was made\n"},
   };
   const std::map<std::string, std::string> before = Tree(directory.Path());
   for (const auto& c : cases) {
