@@ -192,6 +192,7 @@ ArchiveDescription ReadArchiveDescription(platform::FileSystem& files,
       if (!reason.empty()) result.reason += " (" + reason + ")";
     }
   }
+  result.file = info;
   files.Close(handle);
   return result;
 }

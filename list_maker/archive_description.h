@@ -25,9 +25,10 @@ struct ArchiveBounds {
 struct ArchiveDescription {
   enum class Outcome { kFound, kNone, kNotArchive, kFailed };
   Outcome outcome = Outcome::kNone;
-  std::string text;    // kFound: the file's bytes
-  std::string inside;  // kFound: its name in the archive
-  std::string reason;  // kFailed: why, in a few words
+  std::string text;         // kFound: the file's bytes
+  std::string inside;       // kFound: its name in the archive
+  std::string reason;       // kFailed: why, in a few words
+  platform::FileInfo file;  // the facts of the file opened, when it was
 };
 
 // Which description file an archive's entry is, by its name: 1 for FILE_ID.DIZ, 2 for

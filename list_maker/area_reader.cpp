@@ -5,7 +5,6 @@
 #include <tuple>
 
 #include "list_maker/description_files.h"
-#include "services/files/same_file.h"
 
 namespace varnox::list {
 
@@ -21,6 +20,10 @@ std::string Folded(std::string_view name) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return folded;
+}
+
+bool IsDescriptionFile(const std::string& folded) {
+  return folded == "files.bbs" || folded == "descript.ion";
 }
 
 std::string Joined(const std::string& folder, const std::string& name) {
@@ -94,7 +97,7 @@ std::string HostReason(HostCondition condition) {
 }
 
 HostCondition ReadWholeFile(platform::FileSystem& files, const std::string& path,
-                            std::string& bytes) {
+                            std::string& bytes, FileInfo* facts) {
   bytes.clear();
   platform::FileHandle handle = -1;
   if (HostCondition opened = files.Open(path, platform::Access::kRead, handle);
@@ -116,32 +119,72 @@ HostCondition ReadWholeFile(platform::FileSystem& files, const std::string& path
   }
   files.Close(handle);
   if (condition != HostCondition::kNone) bytes.clear();
+  if (condition == HostCondition::kNone && facts) *facts = info;
   return condition;
 }
 
-bool AreaReader::CanList(const std::string& folder, std::string& reason) {
+bool AreaReader::CanList(const std::string& folder, ReadFailure& failure) {
   FileInfo info;
   HostCondition condition = files_.Stat(folder, info);
   if (condition == HostCondition::kNone && info.type != FileType::kDirectory) {
     condition = HostCondition::kNotDirectory;
   }
-  std::vector<std::string> names;
-  if (condition == HostCondition::kNone) condition = files_.ListDirectory(folder, names);
+  if (condition == HostCondition::kNone && destination_.IsStandardOutput()) {
+    // The list goes out as each area is read: a file of a later area that is standard
+    // output must be found before the first byte.
+    std::vector<platform::FileSystem::EntryFacts> entries;
+    condition = files_.ListDirectoryFacts(folder, entries);
+    if (condition == HostCondition::kNone) return KeepOutputApart(folder, entries, failure);
+  } else if (condition == HostCondition::kNone) {
+    std::vector<std::string> names;
+    condition = files_.ListDirectory(folder, names);
+  }
   if (condition == HostCondition::kNone) return true;
-  reason = HostReason(condition);
+  failure = {folder, HostReason(condition)};
   return false;
 }
 
-bool AreaReader::Read(const AreaRequest& request, AreaListing& area, std::string& reason) {
+bool AreaReader::KeepOutputApart(const std::string& folder,
+                                 std::vector<platform::FileSystem::EntryFacts>& entries,
+                                 ReadFailure& failure) {
+  bool refused = false;
+  const auto leftOut = [&](const platform::FileSystem::EntryFacts& entry) {
+    if (refused || entry.name.empty() || entry.name[0] == '.' ||
+        entry.condition != HostCondition::kNone || !destination_.SharesInode(entry.info)) {
+      return false;
+    }
+    // A listing does not say whether a file lies on an overlay mount, which the rule needs.
+    const std::string path = Joined(folder, entry.name);
+    FileInfo info = entry.info;
+    (void)files_.Stat(path, info);
+    const auto part = IsDescriptionFile(Folded(entry.name)) ? ListDestination::Part::kDescriptions
+                                                            : ListDestination::Part::kListed;
+    switch (destination_.Judge(path, info, part, failure.subject, failure.reason)) {
+      case ListDestination::Verdict::kUse:
+        return false;
+      case ListDestination::Verdict::kLeaveOut:
+        return true;
+      case ListDestination::Verdict::kRefuse:
+        refused = true;
+        return false;
+    }
+    return false;
+  };
+  entries.erase(std::remove_if(entries.begin(), entries.end(), leftOut), entries.end());
+  return !refused;
+}
+
+bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure& failure) {
   area = AreaListing();
   area.number = request.number;
   area.folder = request.folder;
   std::vector<platform::FileSystem::EntryFacts> entries;
   if (HostCondition listed = files_.ListDirectoryFacts(request.folder, entries);
       listed != HostCondition::kNone) {
-    reason = HostReason(listed);
+    failure = {request.folder, HostReason(listed)};
     return false;
   }
+  if (!KeepOutputApart(request.folder, entries, failure)) return false;
   std::sort(entries.begin(), entries.end(),
             [](const auto& a, const auto& b) { return a.name < b.name; });
 
@@ -180,10 +223,17 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, std::string
     if (descriptionName.empty()) continue;
     const std::string path = Joined(request.folder, descriptionName);
     std::string bytes;
-    if (HostCondition read = ReadWholeFile(files_, path, bytes); read != HostCondition::kNone) {
+    FileInfo opened;
+    if (HostCondition read = ReadWholeFile(files_, path, bytes, &opened);
+        read != HostCondition::kNone) {
       warnings_.Warn(path, "cannot be read (" + HostReason(read) +
                                "); the area is listed without its descriptions");
       break;
+    }
+    // The folder's listing was held to the rule; this is the file that was read.
+    if (destination_.Judge(path, opened, ListDestination::Part::kDescriptions, failure.subject,
+                           failure.reason) != ListDestination::Verdict::kUse) {
+      return false;
     }
     const Encoding encoding = DescriptionFileEncoding(bytes);
     const bool isFilesBbs = descriptionName == filesBbs;
@@ -205,7 +255,7 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, std::string
     const std::string& name = entry.name;
     if (name.empty() || name[0] == '.') continue;
     const std::string folded = Folded(name);
-    if (folded == "files.bbs" || folded == "descript.ion") continue;
+    if (IsDescriptionFile(folded)) continue;
     const std::string path = Joined(request.folder, name);
     if (entry.condition != HostCondition::kNone) {
       warnings_.Warn(path,
@@ -214,7 +264,6 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, std::string
     }
     const FileInfo& info = entry.info;
     if (info.type != FileType::kRegular) continue;
-    if (request.output && SameHostFile(*request.output, info)) continue;
     FileEntry file;
     file.hostName = name;
     file.name = cleaner_.Clean(name, TextEncoding(name), path);
@@ -234,7 +283,7 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, std::string
     }
     if (request.diz == DizUse::kPrefer ||
         (request.diz == DizUse::kFallback && it == described.end())) {
-      ReadInside(path, file);
+      if (!ReadInside(path, file, failure)) return false;
     }
     area.files.push_back(std::move(file));
   }
@@ -255,24 +304,29 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, std::string
   return true;
 }
 
-bool AreaReader::ReadInside(const std::string& path, FileEntry& file) {
+bool AreaReader::ReadInside(const std::string& path, FileEntry& file, ReadFailure& failure) {
   const ArchiveDescription inside =
       ReadArchiveDescription(files_, archives_, timer_, path, bounds_);
+  // The folder's listing was held to the rule; this is the file that was opened.
+  if (destination_.Judge(path, inside.file, ListDestination::Part::kArchive, failure.subject,
+                         failure.reason) != ListDestination::Verdict::kUse) {
+    return false;
+  }
   switch (inside.outcome) {
     case ArchiveDescription::Outcome::kNone:
     case ArchiveDescription::Outcome::kNotArchive:
-      return false;
+      return true;
     case ArchiveDescription::Outcome::kFailed:
       warnings_.Warn(path,
                      "is listed without the description inside it: " + Printable(inside.reason));
-      return false;
+      return true;
     case ArchiveDescription::Outcome::kFound:
       break;
   }
   std::vector<std::string> lines =
       cleaner_.CleanLines(inside.text, DescriptionFileEncoding(inside.text),
                           path + " (" + Printable(inside.inside) + ")");
-  if (lines.empty()) return false;
+  if (lines.empty()) return true;
   file.lines = std::move(lines);
   file.description.clear();
   return true;

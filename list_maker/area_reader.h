@@ -4,10 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "list_maker/archive_description.h"
+#include "list_maker/list_destination.h"
 #include "list_maker/records.h"
 #include "list_maker/text_cleanup.h"
 #include "list_maker/warnings.h"
@@ -31,8 +32,13 @@ struct AreaRequest {
   SortOrder sort = SortOrder::kName;
   bool skipMissing = false;
   DizUse diz = DizUse::kFallback;
-  // The list's own output file, left out of the listing when it lies in the folder.
-  std::optional<platform::FileInfo> output;
+};
+
+// Why an area cannot be listed, or why the run may not go on: the file or folder, and the
+// reason.
+struct ReadFailure {
+  std::string subject;
+  std::string reason;
 };
 
 // Why a host call failed, in a few plain words.
@@ -42,33 +48,43 @@ std::string HostReason(platform::HostCondition condition);
 // and size.
 void SortEntries(std::vector<FileEntry>& files, SortOrder order);
 
-// Reads all of a file into `bytes`.
+// Reads all of a file into `bytes`; `facts`, when given, takes those of the file opened.
 platform::HostCondition ReadWholeFile(platform::FileSystem& files, const std::string& path,
-                                      std::string& bytes);
+                                      std::string& bytes, platform::FileInfo* facts = nullptr);
 
 class AreaReader {
  public:
   AreaReader(platform::FileSystem& files, platform::WallClock& clock,
              platform::ArchiveReader& archives, platform::Clock& timer, TextCleaner& cleaner,
-             Warnings& warnings, ArchiveBounds bounds = {})
+             Warnings& warnings, ListDestination& destination, ArchiveBounds bounds = {})
       : files_(files),
         clock_(clock),
         archives_(archives),
         timer_(timer),
         cleaner_(cleaner),
         warnings_(warnings),
+        destination_(destination),
         bounds_(bounds) {}
 
-  // Whether the folder can be listed at all; `reason` says why not.
-  bool CanList(const std::string& folder, std::string& reason);
+  // Whether the folder can be listed at all, and, where the list goes into standard output
+  // as it is made, holds no file that is that output: `failure` says why not.
+  bool CanList(const std::string& folder, ReadFailure& failure);
 
-  // False, with `reason`, when the folder cannot be listed; a file or description file that
-  // cannot be read is a warning, and the area is listed without it.
-  bool Read(const AreaRequest& request, AreaListing& area, std::string& reason);
+  // False, with `failure`, when the folder cannot be listed or a file the run would read or
+  // list is the one the list goes to; a file or description file that cannot be read is a
+  // warning, and the area is listed without it.
+  bool Read(const AreaRequest& request, AreaListing& area, ReadFailure& failure);
 
  private:
-  // The description inside the file at `path`, into `file`; false where there is none.
-  bool ReadInside(const std::string& path, FileEntry& file);
+  // Holds the entries of `folder` that the run reads or lists to the rule that none is the
+  // file the list goes to: false, with `failure`, where one is. An earlier list that the -o
+  // file is goes from `entries`.
+  bool KeepOutputApart(const std::string& folder,
+                       std::vector<platform::FileSystem::EntryFacts>& entries,
+                       ReadFailure& failure);
+  // The description inside the file at `path`, into `file` where there is one; false, with
+  // `failure`, when the file opened is the one the list goes to.
+  bool ReadInside(const std::string& path, FileEntry& file, ReadFailure& failure);
 
   platform::FileSystem& files_;
   platform::WallClock& clock_;
@@ -76,6 +92,7 @@ class AreaReader {
   platform::Clock& timer_;
   TextCleaner& cleaner_;
   Warnings& warnings_;
+  ListDestination& destination_;
   ArchiveBounds bounds_;
 };
 

@@ -236,9 +236,16 @@ Layout LayoutPreamble(const ListSettings& settings) {
   Layout layout;
   LayoutBuilder out(layout);
   const std::string subject = "the list's first lines";
+  // The line ends with "Master File Listing" whatever the board's name, which is cut to fit:
+  // that end tells a list this program made, one that its -o may replace.
+  const std::string listing = "Master File Listing";
+  const std::string joint = " - ";
   const std::string title =
-      settings.board.empty() ? "Master File Listing" : settings.board + " - Master File Listing";
-  out.Add(LineKind::kPreamble, title.substr(0, kMostColumns), subject);
+      settings.board.empty()
+          ? listing
+          : settings.board.substr(0, kMostColumns - joint.size() - listing.size()) + joint +
+                listing;
+  out.Add(LineKind::kPreamble, title, subject);
   out.Add(LineKind::kPreamble, "Made on " + DateText(settings.today), subject);
   out.Add(LineKind::kPreamble, "", subject);
   return layout;

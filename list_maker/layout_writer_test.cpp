@@ -229,6 +229,27 @@ TEST(LayoutPreamble, NothingInItLooksLikeABoxTop) {
   EXPECT_EQ(layout.warnings.size(), 1u);
 }
 
+// The first line always ends with "Master File Listing": a name too long is cut instead.
+TEST(LayoutPreamble, TheBoardsNameIsCutNeverTheListingsName) {
+  const struct {
+    std::string board;
+    std::string first;
+  } cases[] = {
+      {"", "Master File Listing"},
+      {std::string(57, 'b'), std::string(57, 'b') + " - Master File Listing"},
+      {std::string(58, 'b'), std::string(57, 'b') + " - Master File Listing"},
+      {std::string(200, 'b'), std::string(57, 'b') + " - Master File Listing"},
+  };
+  for (const auto& c : cases) {
+    ListSettings settings = Settings();
+    settings.board = c.board;
+    const Layout layout = LayoutPreamble(settings);
+    ASSERT_FALSE(layout.lines.empty());
+    EXPECT_EQ(layout.lines[0], c.first) << c.board.size();
+    EXPECT_LE(layout.lines[0].size(), kMostColumns);
+  }
+}
+
 TEST(LayoutPieces, SizesAndNumbers) {
   const struct {
     uint64_t size;

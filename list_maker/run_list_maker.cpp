@@ -6,6 +6,7 @@
 #include "list_maker/area_reader.h"
 #include "list_maker/command_line.h"
 #include "list_maker/layout_writer.h"
+#include "list_maker/list_destination.h"
 #include "list_maker/list_output.h"
 #include "list_maker/text_cleanup.h"
 #include "list_maker/tsv_reader.h"
@@ -23,24 +24,34 @@ class ListRun {
         request_(request),
         warnings_(host.streams),
         cleaner_(host.converter, warnings_),
-        reader_(host.files, host.clock, host.archives, host.timer, cleaner_, warnings_) {}
+        destination_(host.files),
+        reader_(host.files, host.clock, host.archives, host.timer, cleaner_, warnings_,
+                destination_) {}
 
   int Run() {
     Settings();
+    const std::string target = request_.output ? Absolute(*request_.output) : "";
+    WatchWhereTheListGoes(target);
     // Every folder is tried, and every row read, before a byte is written, so that a missing
-    // folder or a malformed row fails the run before its output is begun.
+    // folder or a malformed row fails the run before its output is begun. A file the run reads
+    // or lists that is where the list goes stops it before that file is touched: the -o file
+    // is replaced only at the end, and standard output is held to the rule here.
     for (const AreaArgument& area : request_.areas) {
-      std::string reason;
-      if (!reader_.CanList(area.folder, reason)) return Failed(area.folder, reason);
+      ReadFailure failure;
+      if (!reader_.CanList(area.folder, failure)) return Failed(failure.subject, failure.reason);
     }
     std::vector<AreaListing> tsvAreas;
     if (request_.fromTsv && !ReadRows(*request_.fromTsv, tsvAreas)) return kListNotMade;
     std::unique_ptr<ListOutput> output;
-    std::optional<platform::FileInfo> outputFile;
     if (request_.output) {
-      const std::string target = Absolute(*request_.output);
+      // A new file is never made through a link, as varnox never makes one.
       platform::FileInfo info;
-      if (host_.files.Stat(target, info) == platform::HostCondition::kNone) outputFile = info;
+      bool taken = false;
+      if (host_.files.Stat(target, info) == platform::HostCondition::kNotFound &&
+          host_.files.NameTaken(target, taken) == platform::HostCondition::kNone && taken) {
+        return Failed(*request_.output,
+                      "is a symbolic link that leads nowhere, and no file is made through one");
+      }
       auto file = std::make_unique<ReplacedFile>(host_.files, target);
       std::string reason;
       if (!file->Begin(reason)) return Failed(*request_.output, reason);
@@ -74,10 +85,9 @@ class ListRun {
       area.sort = request_.sort;
       area.skipMissing = request_.skipMissing;
       area.diz = request_.diz;
-      area.output = outputFile;
       AreaListing listing;
-      std::string reason;
-      if (!reader_.Read(area, listing, reason)) return Failed(argument.folder, reason);
+      ReadFailure failure;
+      if (!reader_.Read(area, listing, failure)) return Failed(failure.subject, failure.reason);
       ++totals.areas;
       for (const FileEntry& file : listing.files) {
         if (file.offline) continue;
@@ -109,26 +119,59 @@ class ListRun {
                                                 "the uploader (--uploader)");
   }
 
+  // The file the list goes to, as it stands before the run: the -o file at `target`, else a
+  // standard output that is a file.
+  void WatchWhereTheListGoes(const std::string& target) {
+    platform::FileInfo info;
+    if (request_.output) {
+      if (host_.files.Stat(target, info) == platform::HostCondition::kNone &&
+          info.type == platform::FileType::kRegular) {
+        destination_.SetOutput(*request_.output, info);
+      }
+    } else if (host_.files.DescribeStandardStream(platform::StandardStream::kOutput, info) ==
+                   platform::HostCondition::kNone &&
+               info.type == platform::FileType::kRegular) {
+      destination_.SetStandardOutput(info);
+    }
+  }
+
   // The board's file base as rows: the areas in the order they first appear, each file's texts
   // cleaned as those of a folder are. False, with the reason given, when the rows cannot be
-  // read or one is malformed.
+  // read, one is malformed, there are none, or they are the file the list goes to.
   bool ReadRows(const std::string& source, std::vector<AreaListing>& areas) {
     const bool standardInput = source == "-";
     const std::string shown = standardInput ? "standard input" : source;
     std::string bytes;
+    platform::FileInfo read;
     if (standardInput) {
       if (!host_.streams.ReadInput(bytes)) {
         Failed(shown, "cannot be read");
         return false;
       }
-    } else if (platform::HostCondition read = ReadWholeFile(host_.files, source, bytes);
-               read != platform::HostCondition::kNone) {
-      Failed(shown, HostReason(read));
+      if (host_.files.DescribeStandardStream(platform::StandardStream::kInput, read) !=
+          platform::HostCondition::kNone) {
+        read = platform::FileInfo();
+      }
+    } else if (platform::HostCondition condition = ReadWholeFile(host_.files, source, bytes, &read);
+               condition != platform::HostCondition::kNone) {
+      Failed(shown, HostReason(condition));
+      return false;
+    }
+    std::string subject, reason;
+    if (destination_.Judge(shown, read, ListDestination::Part::kRows, subject, reason) !=
+        ListDestination::Verdict::kUse) {
+      Failed(subject, reason);
       return false;
     }
     TsvFile file = ReadTsv(bytes);
     if (!file.error.empty()) {
       Failed(shown, file.error);
+      return false;
+    }
+    // A list without an area is one varnox cannot colour: an empty export, or a failed query
+    // upstream, must not replace a good list.
+    if (file.rows.empty()) {
+      Failed(shown, "holds no row, and a list needs at least one area");
       return false;
     }
     const Encoding encoding = DescriptionFileEncoding(bytes);
@@ -199,6 +242,7 @@ class ListRun {
   const ListRequest& request_;
   Warnings warnings_;
   TextCleaner cleaner_;
+  ListDestination destination_;
   AreaReader reader_;
   ListSettings settings_;
 };

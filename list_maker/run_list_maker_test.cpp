@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <map>
 #include <string>
 #include <vector>
 
@@ -289,13 +289,25 @@ TEST_F(ListMakerRun, ARelativeOutputIsReplacedInTheWorkingDirectory) {
   EXPECT_NE(files_.Contents("/bbs/LIST.TXT").find("a.zip"), std::string::npos);
 }
 
+// An earlier list that varnox-list made, as the -o file in its own area, is replaced and not
+// listed; any other file there is refused.
 TEST_F(ListMakerRun, TheOutputFileIsNotListedInItsOwnArea) {
   AddFile("/bbs/utils/a.zip", "a");
-  AddFile("/bbs/utils/LIST.TXT", "an old list");
-  ASSERT_EQ(Run({"-o", "/bbs/utils/LIST.TXT", "/bbs/utils"}), kListWritten);
+  ASSERT_EQ(Run({"--board", std::string(100, 'B'), "/bbs/utils"}), kListWritten);
+  AddFile("/bbs/utils/LIST.TXT", streams_.Output());
+  ASSERT_EQ(Run({"-o", "/bbs/utils/LIST.TXT", "/bbs/utils"}), kListWritten) << streams_.Error();
   const std::string list = files_.Contents("/bbs/utils/LIST.TXT");
   EXPECT_NE(list.find("a.zip"), std::string::npos);
   EXPECT_EQ(list.find("LIST.TXT"), std::string::npos);
+  EXPECT_EQ(streams_.Error(), "");
+
+  AddFile("/bbs/utils/LIST.TXT", "the sysop's own notes");
+  EXPECT_EQ(Run({"-o", "/bbs/utils/LIST.TXT", "/bbs/utils"}), kListNotMade);
+  EXPECT_EQ(streams_.Error(),
+            "varnox-list: /bbs/utils/LIST.TXT: is the same file as /bbs/utils/LIST.TXT, a file "
+            "the run lists (not a list that varnox-list made), which the list would replace; no "
+            "list was made\n");
+  EXPECT_EQ(files_.Contents("/bbs/utils/LIST.TXT"), "the sysop's own notes");
 }
 
 TEST_F(ListMakerRun, NamesThatAreNotAscii) {
@@ -440,6 +452,109 @@ TEST_F(ListMakerRun, AMalformedRowLeavesTheOutputAlone) {
             "varnox-list: /bbs/none.tsv: no such file or folder; no list was made\n");
   EXPECT_EQ(Run({"--from-tsv", "/bbs/rows.tsv", "/bbs/utils"}), kBadUsage);
   EXPECT_EQ(Run({"--from-tsv", ""}), kBadUsage);
+}
+
+// An output that is a file the run reads or lists, by any name that leads to it, is refused
+// before anything is written, and every file stays as it was, no new one beside them.
+TEST_F(ListMakerRun, AnOutputThatIsAFileTheRunReadsOrListsIsRefused) {
+  AddFile("/bbs/utils/FILES.BBS", "A.ZIP Described\r\n");
+  AddFile("/bbs/utils/DESCRIPT.ION", "a.zip Not read beside a FILES.BBS\r\n");
+  AddFile("/bbs/utils/a.zip", "zip a");
+  AddFile("/bbs/rows.tsv", kRows);
+  files_.AddHardLink("/bbs/rows.tsv", "/bbs/web/rows.tsv");
+  files_.SetOverlay();
+  files_.AddOverlayView("/bbs/utils/a.zip", "/lower/utils/a.zip");
+  const std::string tail = ", which the list would replace; no list was made\n";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string error;
+  } cases[] = {
+      {{"-o", "/bbs/utils/FILES.BBS", "/bbs/utils"},
+       "/bbs/utils/FILES.BBS: is the same file as /bbs/utils/FILES.BBS, a description file the "
+       "run reads"},
+      {{"-o", "/bbs/utils/DESCRIPT.ION", "/bbs/utils"},
+       "/bbs/utils/DESCRIPT.ION: is the same file as /bbs/utils/DESCRIPT.ION, a description "
+       "file the run reads"},
+      {{"-o", "/bbs/utils/a.zip", "/bbs/empty", "/bbs/utils"},
+       "/bbs/utils/a.zip: is the same file as /bbs/utils/a.zip, a file the run lists (not a "
+       "list that varnox-list made)"},
+      {{"-o", "/lower/utils/a.zip", "/bbs/utils"},
+       "/lower/utils/a.zip: is the same file as /bbs/utils/a.zip, a file the run lists (not a "
+       "list that varnox-list made)"},
+      {{"--from-tsv", "/bbs/rows.tsv", "-o", "/bbs/rows.tsv"},
+       "/bbs/rows.tsv: is the same file as /bbs/rows.tsv, the rows the run reads"},
+      {{"--from-tsv", "/bbs/rows.tsv", "-o", "/bbs/web/rows.tsv"},
+       "/bbs/web/rows.tsv: is the same file as /bbs/rows.tsv, the rows the run reads"},
+  };
+  const std::map<std::string, std::string> before = files_.AllFiles();
+  for (const auto& c : cases) {
+    EXPECT_EQ(Run(c.arguments), kListNotMade) << c.error;
+    EXPECT_EQ(streams_.Error(), "varnox-list: " + c.error + tail);
+    EXPECT_EQ(files_.AllFiles(), before) << c.error;
+    EXPECT_EQ(files_.OpenHandles(), 0u) << c.error;
+  }
+}
+
+// Standard output that is a file the run reads or lists takes nothing; nor does standard
+// input as the -o file.
+TEST_F(ListMakerRun, StandardStreamsThatAreFilesTheRunReadsAreRefused) {
+  AddFile("/bbs/utils/FILES.BBS", "A.ZIP Described\r\n");
+  AddFile("/bbs/utils/a.zip", "zip a");
+  AddFile("/bbs/rows.tsv", kRows);
+  files_.SetStandardStream(platform::StandardStream::kInput, "/bbs/rows.tsv");
+  input_ = kRows;
+  const std::map<std::string, std::string> before = files_.AllFiles();
+  EXPECT_EQ(Run({"--from-tsv", "-", "-o", "/bbs/rows.tsv"}), kListNotMade);
+  EXPECT_EQ(streams_.Error(),
+            "varnox-list: /bbs/rows.tsv: is the same file as standard input, the rows the run "
+            "reads, which the list would replace; no list was made\n");
+  EXPECT_EQ(files_.AllFiles(), before);
+
+  files_.SetStandardStream(platform::StandardStream::kOutput, "/bbs/utils/FILES.BBS");
+  EXPECT_EQ(Run({"/bbs/empty", "/bbs/utils"}), kListNotMade);
+  EXPECT_EQ(streams_.Error(),
+            "varnox-list: standard output: is the same file as /bbs/utils/FILES.BBS, a "
+            "description file the run reads, which the list would be written into; no list was "
+            "made\n");
+  EXPECT_EQ(streams_.Output(), "");
+  files_.SetStandardStream(platform::StandardStream::kOutput, "/bbs/utils/a.zip");
+  EXPECT_EQ(Run({"/bbs/utils"}), kListNotMade);
+  EXPECT_NE(streams_.Error().find("/bbs/utils/a.zip, a file the run lists, which the list would "
+                                  "be written into"),
+            std::string::npos)
+      << streams_.Error();
+  EXPECT_EQ(streams_.Output(), "");
+  EXPECT_EQ(files_.AllFiles(), before);
+}
+
+// A list without an area is one varnox cannot colour: rows that make none (an empty export, a
+// failed query upstream) end the run with the output untouched; a folder, even an empty one,
+// always makes its area.
+TEST_F(ListMakerRun, RowsThatMakeNoAreaLeaveTheOutputAlone) {
+  AddFile("/bbs/FILES.TXT", "the old list");
+  AddFile("/bbs/header.tsv",
+          "area\tname\tsize\tdate\tdownloads\trating\tuploader\tdescription\r\n");
+  const struct {
+    std::string input;  // standard input; empty for the header-only file
+    std::string shown;
+  } cases[] = {
+      {"", "standard input"},
+      {"\n\r\n", "standard input"},
+      {"-", "/bbs/header.tsv"},
+  };
+  for (const auto& c : cases) {
+    input_ = c.input == "-" ? "" : c.input;
+    const std::string source = c.input == "-" ? "/bbs/header.tsv" : "-";
+    EXPECT_EQ(Run({"--from-tsv", source, "-o", "/bbs/FILES.TXT"}), kListNotMade) << c.shown;
+    EXPECT_EQ(streams_.Error(), "varnox-list: " + c.shown +
+                                    ": holds no row, and a list needs at least one area; no list "
+                                    "was made\n");
+    EXPECT_EQ(files_.Contents("/bbs/FILES.TXT"), "the old list");
+    EXPECT_EQ(files_.NamesIn("/bbs").size(), 4u) << "nothing left beside it";
+  }
+  ASSERT_EQ(Run({"/bbs/empty"}), kListWritten);
+  EXPECT_NE(streams_.Output().find("\xB3 Area 1   \xB3 empty "), std::string::npos);
+  EXPECT_NE(streams_.Output().find("   Total areas: 1        Total files: 0"), std::string::npos);
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ struct FileInfo {
 
 enum class Access { kRead, kWrite };
 
-enum class StandardStream { kOutput, kError };
+enum class StandardStream { kInput, kOutput, kError };
 
 using FileHandle = int;
 
@@ -120,7 +120,7 @@ class FileSystem {
   // for this file, and nothing is locked.
   virtual HostCondition Lock(FileHandle handle, Access access) = 0;
 
-  // Facts about standard output or standard error, as the process has it open now.
+  // Facts about a standard stream, as the process has it open now.
   virtual HostCondition DescribeStandardStream(StandardStream stream, FileInfo& info) = 0;
 
   // ---- Replacing a file whole: the new file is written beside the old one and takes its name

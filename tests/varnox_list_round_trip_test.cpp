@@ -379,6 +379,17 @@ TEST(VarnoxListRoundTrip, ArchiveAreasThroughBothPrograms) {
       << "--diz fallback: the folder's description first";
 }
 
+// A folder always makes its area, even an empty one alone: the list has the box varnox needs.
+TEST(VarnoxListRoundTrip, AnEmptyFolderAloneMakesAListThatVarnoxColours) {
+  ScratchDirectory directory;
+  directory.MakeDirectory("empty");
+  const ProgramRun list = RunList(directory, {"-o", "FILES.TXT", "empty"});
+  ASSERT_EQ(list.status, ExitStatus::Code(0)) << list.err;
+  EXPECT_EQ(list.err, "");
+  const std::string coloured = Coloured(directory, {"empty"});
+  EXPECT_NE(coloured.find("Total areas: 1"), std::string::npos) << coloured;
+}
+
 // The README's recipe from an SQLite file base, on a small one made here: sqlite3 -> varnox-list
 // --from-tsv - -> varnox.
 TEST(VarnoxListRoundTrip, RowsFromAnSqliteFileBaseThroughBothPrograms) {

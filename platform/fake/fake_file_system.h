@@ -83,7 +83,7 @@ class FakeFileSystem : public FileSystem {
   // A second view of the file at `existing`, as an overlay's lower layer shows it: another entry
   // with the same inode, size and modification time on another device.
   void AddOverlayView(const std::string& existing, const std::string& path);
-  // Standard output or error is the file at `path` from now on (else neither is any file).
+  // The standard stream is the file at `path` from now on (else it is no file of the tree).
   void SetStandardStream(StandardStream stream, const std::string& path);
   // The medium cannot make files without a name: CreateUnnamed fails with kOther.
   void SetNoUnnamedFiles() { noUnnamedFiles_ = true; }

@@ -196,7 +196,15 @@ HostCondition PosixFileSystem::Describe(FileHandle handle, FileInfo& info) {
 }
 
 HostCondition PosixFileSystem::DescribeStandardStream(StandardStream stream, FileInfo& info) {
-  return Describe(stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO, info);
+  switch (stream) {
+    case StandardStream::kInput:
+      return Describe(STDIN_FILENO, info);
+    case StandardStream::kOutput:
+      return Describe(STDOUT_FILENO, info);
+    case StandardStream::kError:
+      break;
+  }
+  return Describe(STDERR_FILENO, info);
 }
 
 // Every transfer names its offset (pread and pwrite, never read and write). The files

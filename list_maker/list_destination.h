@@ -1,0 +1,61 @@
+// The file a run's list goes to (the -o file, or a standard output that is a file), and the
+// rule that the run reads or lists nothing that is that file: by file identity, the same-file
+// rule of services/files/same_file.h, whatever path or link leads to it. A FILES.BBS that the
+// list made from it replaces, or is appended to, is read back as descriptions the next night.
+// The one file that may be both is an earlier list that varnox-list made, as the -o file in an
+// area it lists: it is replaced, and left out of the area.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace varnox::list {
+
+// Whether a file's first bytes (`head`, from its start) and last bytes (`tail`, to its end;
+// `whole` when they begin at its start) are those of a list that varnox-list made: the first
+// line ends with "Master File Listing", and the last line that is not empty, without its
+// CR LF, begins "   This list was made on".
+bool MadeByVarnoxList(std::string_view head, std::string_view tail, bool whole);
+
+class ListDestination {
+ public:
+  explicit ListDestination(platform::FileSystem& files) : files_(files) {}
+
+  // The list replaces the -o file `shown` (as given), which stands as `info` before the run.
+  void SetOutput(std::string shown, const platform::FileInfo& info);
+  // The list is written into standard output, a regular file as `info`.
+  void SetStandardOutput(const platform::FileInfo& info);
+  bool IsStandardOutput() const { return file_ && !file_->replaced; }
+
+  // What the run does with a file it meets.
+  enum class Part { kRows, kDescriptions, kListed, kArchive };
+  enum class Verdict { kUse, kLeaveOut, kRefuse };
+  // Whether the file at `path` (or "standard input"), whose facts (symbolic links followed)
+  // are `info`, may be read or listed as `part`; kLeaveOut for an earlier list that the -o
+  // file is, among an area's files (read from `path` to be told). kRefuse sets `subject` (the
+  // output as given) and `reason` for the run's failure.
+  Verdict Judge(const std::string& path, const platform::FileInfo& info, Part part,
+                std::string& subject, std::string& reason);
+  // Whether the file of `info` has the inode of the file the list goes to: only then can it
+  // be that file.
+  bool SharesInode(const platform::FileInfo& info) const {
+    return file_ && info.inode == file_->info.inode;
+  }
+
+ private:
+  struct File {
+    std::string shown;
+    platform::FileInfo info;
+    bool replaced = false;  // the -o file; else standard output
+  };
+  bool EarlierList(const std::string& path);
+
+  platform::FileSystem& files_;
+  std::optional<File> file_;
+  std::optional<bool> earlierList_;  // once read
+};
+
+}  // namespace varnox::list
