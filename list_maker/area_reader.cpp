@@ -257,7 +257,7 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, std::string
 
 bool AreaReader::ReadInside(const std::string& path, FileEntry& file) {
   const ArchiveDescription inside =
-      ReadArchiveDescription(files_, archives_, timer_, path, bounds_);
+      ReadArchiveDescription(files_, archives_, path, bounds_, runUnpacked_);
   switch (inside.outcome) {
     case ArchiveDescription::Outcome::kNone:
     case ArchiveDescription::Outcome::kNotArchive:
@@ -265,6 +265,13 @@ bool AreaReader::ReadInside(const std::string& path, FileEntry& file) {
     case ArchiveDescription::Outcome::kFailed:
       warnings_.Warn(path,
                      "is listed without the description inside it: " + Printable(inside.reason));
+      return false;
+    case ArchiveDescription::Outcome::kCannotOpen:
+      warnings_.Warn(path, "cannot be read (" + HostReason(inside.condition) +
+                               "); it is listed without a description from inside it");
+      return false;
+    case ArchiveDescription::Outcome::kPassedOver:
+      if (passedOver_++ == 0) firstPassedOver_ = path;
       return false;
     case ArchiveDescription::Outcome::kFound:
       break;
@@ -276,6 +283,21 @@ bool AreaReader::ReadInside(const std::string& path, FileEntry& file) {
   file.lines = std::move(lines);
   file.description.clear();
   return true;
+}
+
+void AreaReader::WarnPassedOver() {
+  if (passedOver_ == 0) return;
+  const std::string why = "the run's archives may unpack at most " +
+                          SizeShown(bounds_.mostRunUnpackedBytes) +
+                          " on the way to their descriptions";
+  if (passedOver_ == 1) {
+    warnings_.Warn(firstPassedOver_, "is listed without the description inside it: " + why);
+  } else {
+    warnings_.Warn(firstPassedOver_, std::to_string(passedOver_) +
+                                         " archives, from this one on, are listed without the "
+                                         "descriptions inside them: " +
+                                         why);
+  }
 }
 
 void SortEntries(std::vector<FileEntry>& files, SortOrder order) {

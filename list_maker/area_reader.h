@@ -12,7 +12,6 @@
 #include "list_maker/text_cleanup.h"
 #include "list_maker/warnings.h"
 #include "platform/archive_reader.h"
-#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/wall_clock.h"
 
@@ -48,13 +47,13 @@ platform::HostCondition ReadWholeFile(platform::FileSystem& files, const std::st
 
 class AreaReader {
  public:
+  // One reader for all the areas of a run: the run's bound on what archives unpack is kept here.
   AreaReader(platform::FileSystem& files, platform::WallClock& clock,
-             platform::ArchiveReader& archives, platform::Clock& timer, TextCleaner& cleaner,
-             Warnings& warnings, ArchiveBounds bounds = {})
+             platform::ArchiveReader& archives, TextCleaner& cleaner, Warnings& warnings,
+             ArchiveBounds bounds = {})
       : files_(files),
         clock_(clock),
         archives_(archives),
-        timer_(timer),
         cleaner_(cleaner),
         warnings_(warnings),
         bounds_(bounds) {}
@@ -66,6 +65,10 @@ class AreaReader {
   // cannot be read is a warning, and the area is listed without it.
   bool Read(const AreaRequest& request, AreaListing& area, std::string& reason);
 
+  // Once every area is read: the one warning on the archives that the run's bound left
+  // without their descriptions, if any.
+  void WarnPassedOver();
+
  private:
   // The description inside the file at `path`, into `file`; false where there is none.
   bool ReadInside(const std::string& path, FileEntry& file);
@@ -73,10 +76,12 @@ class AreaReader {
   platform::FileSystem& files_;
   platform::WallClock& clock_;
   platform::ArchiveReader& archives_;
-  platform::Clock& timer_;
   TextCleaner& cleaner_;
   Warnings& warnings_;
   ArchiveBounds bounds_;
+  uint64_t runUnpacked_ = 0;
+  uint64_t passedOver_ = 0;
+  std::string firstPassedOver_;
 };
 
 }  // namespace varnox::list

@@ -23,7 +23,7 @@ class ListRun {
         request_(request),
         warnings_(host.streams),
         cleaner_(host.converter, warnings_),
-        reader_(host.files, host.clock, host.archives, host.timer, cleaner_, warnings_) {}
+        reader_(host.files, host.clock, host.archives, cleaner_, warnings_) {}
 
   int Run() {
     Settings();
@@ -86,6 +86,7 @@ class ListRun {
       }
       if (!Put(*output, LayoutArea(listing, settings_))) return kListNotMade;
     }
+    reader_.WarnPassedOver();
     if (!Put(*output, LayoutSummary(totals, settings_))) return kListNotMade;
     std::string reason;
     if (!output->Finish(reason)) return Failed(*request_.output, reason);
