@@ -2,7 +2,7 @@
 """Times varnox-list on an area of ZIPs, each with a FILE_ID.DIZ, against two references.
 
 usage: run_diz_benchmark.py [--binary PATH] [--floor PATH] [--archives N] [--runs N]
-                            [--keep DIR]
+                            [--hostile N] [--keep DIR]
 
 The area (default 5,000 archives, in a temporary directory) has no FILES.BBS: every file is a
 ZIP holding a FILE_ID.DIZ of a few drawn lines and one to three other members of a few to some
@@ -16,9 +16,18 @@ timed beside `varnox-list -o`:
 
 In each round the three run one after the other, in turn first; each headline is the median
 over the rounds of a ratio of wall times: the peer's over varnox-list's (goal: at least 20) and
-varnox-list's over the floor's (goal: at most 1.5). Standard library only; the binary should be
-a Release or RelWithDebInfo build.
+varnox-list's over the floor's (goal: at most 1.5).
+
+Then the run's bound on what archives unpack: one area of N (default 10,000; 0 skips it) copies
+of a hostile upload, a .tar.bz2 of under a kilobyte holding 1 GiB of zeros before its
+FILE_ID.DIZ, each of which costs the 256 MiB that one archive may unpack. varnox-list runs once
+on it; the headline is its wall time (goal: at most 60 s, where each copy read to its own bound
+would cost about an hour and a half in all), with the warnings it gave. Standard library only;
+the binary should be a Release or RelWithDebInfo build.
 """
+import bz2
+import io
+import tarfile
 import argparse
 import os
 import random
@@ -59,12 +68,76 @@ def generate(folder, archives, seed):
                 out.writestr(name, data)
 
 
+def hostile_archive():
+    """A .tar.bz2 of under a kilobyte: 1 GiB of zeros, then a FILE_ID.DIZ."""
+    packed = io.BytesIO()
+    compressor = bz2.BZ2Compressor(9)
+
+    class Sink:
+        def write(self, data):
+            packed.write(compressor.compress(data))
+            return len(data)
+
+    class Zeros(io.RawIOBase):
+        def __init__(self, size):
+            self.left = size
+
+        def readable(self):
+            return True
+
+        def readinto(self, buffer):
+            n = min(len(buffer), self.left)
+            buffer[:n] = bytes(n)
+            self.left -= n
+            return n
+
+    diz = b"Behind a gigabyte of zeros\r\n"
+    with tarfile.open(fileobj=Sink(), mode="w|", format=tarfile.USTAR_FORMAT) as tar:
+        for name, size, data in (("ZEROS.DAT", 1 << 30, Zeros(1 << 30)),
+                                 ("FILE_ID.DIZ", len(diz), io.BytesIO(diz))):
+            info = tarfile.TarInfo(name)
+            info.size = size
+            info.mtime = 668908800
+            tar.addfile(info, data)
+    packed.write(compressor.flush())
+    return packed.getvalue()
+
+
+def hostile(binary, copies, directory):
+    folder = os.path.join(directory, "hostile")
+    os.makedirs(folder)
+    archive = hostile_archive()
+    for n in range(copies):
+        with open(os.path.join(folder, "h%05d.tbz" % n), "wb") as out:
+            out.write(archive)
+    warnings = os.path.join(directory, "hostile.err")
+    saved = os.dup(2)
+    with open(warnings, "wb") as err:
+        os.dup2(err.fileno(), 2)
+        try:
+            result = run([binary, "-o", os.path.join(directory, "HOSTILE.TXT"),
+                          "Uploads=" + folder], directory)
+        finally:
+            os.dup2(saved, 2)
+            os.close(saved)
+    if result[4] != 0:
+        sys.exit("%s ended with status %d on the hostile area" % (binary, result[4]))
+    with open(warnings, "rb") as err:
+        lines = err.read().decode("latin-1").splitlines()
+    print("== %d copies of a hostile .tar.bz2 of %d bytes (1 GiB of zeros before its FILE_ID.DIZ)"
+          % (copies, len(archive)))
+    print("varnox-list: %.1f s wall, %.1f s user, %d KiB peak (goal at most 60 s)"
+          % (result[0], result[1], result[3]))
+    print("%d warnings; the last: %s" % (len(lines), lines[-1] if lines else "none"))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--binary", default=os.path.join(ROOT, "build", "varnox-list"))
     parser.add_argument("--floor", default=os.path.join(ROOT, "build", "bench", "diz_floor"))
     parser.add_argument("--archives", type=int, default=5000)
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--hostile", type=int, default=10000)
     parser.add_argument("--keep", help="generate the area into this directory and leave it")
     args = parser.parse_args()
     for program in (args.binary, args.floor):
@@ -110,6 +183,8 @@ def main():
               % faster)
         print("varnox-list / floor: %.2fx (goal at most 1.5x; median of the rounds' ratios)"
               % over)
+        if args.hostile > 0:
+            hostile(args.binary, args.hostile, directory)
     finally:
         if not args.keep:
             shutil.rmtree(directory)

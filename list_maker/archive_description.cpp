@@ -17,21 +17,29 @@ std::string Folded(std::string_view name) {
   return folded;
 }
 
-std::string Size(uint64_t bytes) {
-  if (bytes % (1024 * 1024) == 0) return std::to_string(bytes / (1024 * 1024)) + " MiB";
-  if (bytes % 1024 == 0) return std::to_string(bytes / 1024) + " KiB";
-  return std::to_string(bytes) + " bytes";
+// What an entry that bears a description's name is, when it is not a regular file.
+std::string KindShown(platform::EntryKind kind) {
+  switch (kind) {
+    case platform::EntryKind::kFolder:
+      return "a folder";
+    case platform::EntryKind::kSymbolicLink:
+      return "a symbolic link";
+    case platform::EntryKind::kHardLink:
+      return "a hard link";
+    case platform::EntryKind::kDevice:
+      return "a device";
+    case platform::EntryKind::kRegular:
+    case platform::EntryKind::kOther:
+      break;
+  }
+  return "not a regular file";
 }
 
-// One archive read under its bounds.
+// One archive read under its bounds; `runLeft` is what the run's bound leaves it to unpack.
 class BoundedReading {
  public:
-  BoundedReading(platform::ArchiveReading& reading, platform::Clock& clock,
-                 const ArchiveBounds& bounds)
-      : reading_(reading),
-        clock_(clock),
-        bounds_(bounds),
-        deadline_(clock.Now() + bounds.mostTime) {}
+  BoundedReading(platform::ArchiveReading& reading, const ArchiveBounds& bounds, uint64_t runLeft)
+      : reading_(reading), bounds_(bounds), runLeft_(runLeft) {}
 
   ArchiveDescription Run() {
     std::string secondChoice;
@@ -44,8 +52,9 @@ class BoundedReading {
       if (++entries > bounds_.mostEntries) {
         return Failed("it has more than " + std::to_string(bounds_.mostEntries) + " entries");
       }
-      if (Late()) return TooLong();
-      const int rank = entry.regular ? DescriptionRank(entry.name) : 0;
+      // Reaching a header may itself unpack: a tar's, inside a compressed stream.
+      if (ArchiveDescription stopped; Stopped(stopped)) return stopped;
+      const int rank = DescriptionRank(entry.name);
       if (rank == 0 || (rank == 2 && !secondName.empty())) {
         if (!reading_.PassingUnpacks()) continue;
         std::string ignored;
@@ -53,6 +62,9 @@ class BoundedReading {
           return failed;
         }
         continue;
+      }
+      if (entry.kind != platform::EntryKind::kRegular) {
+        return Failed("its " + Shown(entry.name) + " is " + KindShown(entry.kind));
       }
       if (entry.encrypted) return Failed("its " + Shown(entry.name) + " is encrypted");
       std::string text;
@@ -81,31 +93,31 @@ class BoundedReading {
         return false;
       }
       if (count == 0) return true;
-      unpacked_ += count;
       if (most > 0) {
         if (text.size() + count > most) {
-          failed = Failed("its " + Shown(name) + " is longer than " + Size(most));
+          failed = Failed("its " + Shown(name) + " is longer than " + SizeShown(most));
           return false;
         }
         text.append(buffer, count);
       }
-      if (unpacked_ > bounds_.mostUnpackedBytes) {
-        failed = Failed("more than " + Size(bounds_.mostUnpackedBytes) +
-                        " would be unpacked to reach its description");
-        return false;
-      }
-      if (Late()) {
-        failed = TooLong();
-        return false;
-      }
+      if (Stopped(failed)) return false;
     }
   }
 
-  bool Late() { return clock_.Now() > deadline_; }
-
-  ArchiveDescription TooLong() {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(bounds_.mostTime);
-    return Failed("reading it took longer than " + std::to_string(seconds.count()) + " seconds");
+  // Whether what the archive has unpacked so far passes its own bound or the run's.
+  bool Stopped(ArchiveDescription& stopped) {
+    const uint64_t unpacked = reading_.Unpacked();
+    if (unpacked > bounds_.mostUnpackedBytes) {
+      stopped = Failed("more than " + SizeShown(bounds_.mostUnpackedBytes) +
+                       " would be unpacked to reach its description");
+      return true;
+    }
+    if (unpacked > runLeft_) {
+      stopped = ArchiveDescription();
+      stopped.outcome = Outcome::kPassedOver;
+      return true;
+    }
+    return false;
   }
 
   static std::string Shown(const std::string& name) { return "\"" + name + "\""; }
@@ -138,17 +150,24 @@ class BoundedReading {
   }
 
   platform::ArchiveReading& reading_;
-  platform::Clock& clock_;
   const ArchiveBounds& bounds_;
-  const std::chrono::nanoseconds deadline_;
-  uint64_t unpacked_ = 0;
+  const uint64_t runLeft_;
 };
 
 }  // namespace
 
+std::string SizeShown(uint64_t bytes) {
+  constexpr uint64_t kKiB = 1024, kMiB = kKiB * 1024, kGiB = kMiB * 1024;
+  if (bytes > 0 && bytes % kGiB == 0) return std::to_string(bytes / kGiB) + " GiB";
+  if (bytes > 0 && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  if (bytes > 0 && bytes % kKiB == 0) return std::to_string(bytes / kKiB) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
+
 int DescriptionRank(std::string_view entryName) {
-  // Tar archives made of a folder name their entries "./NAME".
+  // Tar archives made of a folder name their entries "./NAME"; a folder's name may end in "/".
   while (entryName.size() > 2 && entryName.substr(0, 2) == "./") entryName.remove_prefix(2);
+  if (entryName.size() > 1 && entryName.back() == '/') entryName.remove_suffix(1);
   if (entryName.find_first_of("/\\") != std::string_view::npos) return 0;
   const std::string folded = Folded(entryName);
   if (folded == "file_id.diz") return 1;
@@ -157,32 +176,39 @@ int DescriptionRank(std::string_view entryName) {
 }
 
 ArchiveDescription ReadArchiveDescription(platform::FileSystem& files,
-                                          platform::ArchiveReader& archives, platform::Clock& clock,
-                                          const std::string& path, const ArchiveBounds& bounds) {
-  ArchiveDescription none;
+                                          platform::ArchiveReader& archives,
+                                          const std::string& path, const ArchiveBounds& bounds,
+                                          uint64_t& runUnpacked) {
+  ArchiveDescription result;
   platform::FileHandle handle = -1;
-  // A file that cannot be opened here was already listed with its facts: it has no archive's
-  // description to give, and its reading elsewhere says why.
-  if (files.Open(path, platform::Access::kRead, handle) != platform::HostCondition::kNone) {
-    none.outcome = Outcome::kNotArchive;
-    return none;
+  if (const platform::HostCondition opened = files.Open(path, platform::Access::kRead, handle);
+      opened != platform::HostCondition::kNone) {
+    result.outcome = Outcome::kCannotOpen;
+    result.condition = opened;
+    return result;
   }
   // The open never blocks; only a regular file goes to the library, never a FIFO or a device
   // put in the file's place since the folder was listed.
   platform::FileInfo info;
-  if (files.Describe(handle, info) != platform::HostCondition::kNone ||
-      info.type != platform::FileType::kRegular) {
-    files.Close(handle);
-    none.outcome = Outcome::kNotArchive;
-    return none;
-  }
-  ArchiveDescription result;
-  {
+  if (const platform::HostCondition described = files.Describe(handle, info);
+      described != platform::HostCondition::kNone) {
+    result.outcome = Outcome::kCannotOpen;
+    result.condition = described;
+  } else if (info.type != platform::FileType::kRegular) {
+    result.outcome = Outcome::kNotArchive;
+  } else {
     ArchiveCondition condition = ArchiveCondition::kNone;
     std::string reason;
     std::unique_ptr<platform::ArchiveReading> reading = archives.Open(handle, condition, reason);
     if (reading) {
-      result = BoundedReading(*reading, clock, bounds).Run();
+      // Past the run's bound an archive is still told from other files, by its first bytes,
+      // but none of it is read.
+      if (runUnpacked > bounds.mostRunUnpackedBytes) {
+        result.outcome = Outcome::kPassedOver;
+      } else {
+        result = BoundedReading(*reading, bounds, bounds.mostRunUnpackedBytes - runUnpacked).Run();
+      }
+      runUnpacked += reading->Unpacked();
     } else if (condition == ArchiveCondition::kNotArchive) {
       result.outcome = Outcome::kNotArchive;
     } else {

@@ -1,15 +1,14 @@
 // The description an author put inside an archive: its FILE_ID.DIZ, else its DESC.SDI, at the
 // archive's top level, the name matched ignoring case. An archive is hostile input like any
-// other: the reading stops at fixed bounds and says why.
+// other: the reading stops at fixed bounds and says why. The bounds count entries and bytes,
+// never time, so that the same board always gives the same list.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/archive_reader.h"
-#include "platform/clock.h"
 #include "platform/file_system.h"
 
 namespace varnox::list {
@@ -17,28 +16,44 @@ namespace varnox::list {
 struct ArchiveBounds {
   size_t mostTextBytes = 64 * 1024;
   uint64_t mostEntries = 100000;
-  // Unpacked in all, the description's bytes and those of the entries read through to reach it.
+  // Unpacked in one archive, the description's bytes and those unpacked to reach it.
   uint64_t mostUnpackedBytes = uint64_t{256} * 1024 * 1024;
-  std::chrono::nanoseconds mostTime = std::chrono::seconds(10);
+  // Unpacked in all by the archives of a run: a board of hostile uploads, each stopped by the
+  // bound above, costs some seconds in all, not an hour; a board's own archives come nowhere
+  // near it (5,000 ZIPs unpack a few MB to reach their descriptions).
+  uint64_t mostRunUnpackedBytes = uint64_t{4} * 1024 * 1024 * 1024;
 };
 
 struct ArchiveDescription {
-  enum class Outcome { kFound, kNone, kNotArchive, kFailed };
+  enum class Outcome {
+    kFound,
+    kNone,
+    kNotArchive,
+    kFailed,
+    kCannotOpen,  // the file cannot be opened: `condition` says why
+    kPassedOver,  // an archive left unread, or its reading stopped, by the run's bound
+  };
   Outcome outcome = Outcome::kNone;
   std::string text;         // kFound: the file's bytes
   std::string inside;       // kFound: its name in the archive
   std::string reason;       // kFailed: why, in a few words
   platform::FileInfo file;  // the facts of the file opened, when it was
+  platform::HostCondition condition = platform::HostCondition::kNone;
 };
+
+// A bound's bytes as the warnings give them: "4 GiB", "64 KiB", "100000 bytes".
+std::string SizeShown(uint64_t bytes);
 
 // Which description file an archive's entry is, by its name: 1 for FILE_ID.DIZ, 2 for
 // DESC.SDI, 0 for neither or for one in a folder.
 int DescriptionRank(std::string_view entryName);
 
 // Reads the description inside the file at `path`, opened through the host layer and held
-// to be a regular file before the archive library sees it.
+// to be a regular file before the archive library sees it. `runUnpacked` is what the run's
+// archives unpacked before this one, against the run's bound; this one's bytes are added.
 ArchiveDescription ReadArchiveDescription(platform::FileSystem& files,
-                                          platform::ArchiveReader& archives, platform::Clock& clock,
-                                          const std::string& path, const ArchiveBounds& bounds);
+                                          platform::ArchiveReader& archives,
+                                          const std::string& path, const ArchiveBounds& bounds,
+                                          uint64_t& runUnpacked);
 
 }  // namespace varnox::list

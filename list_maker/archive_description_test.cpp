@@ -1,5 +1,6 @@
 // The reading of an archive's description against the in-memory host: which entry is taken,
-// and each bound that stops a hostile archive, with the reason it gives.
+// each bound that stops a hostile archive, with the reason it gives, and the run's bound on
+// what all its archives unpack.
 #include "list_maker/archive_description.h"
 
 #include <gtest/gtest.h>
@@ -8,13 +9,13 @@
 #include <vector>
 
 #include "platform/fake/fake_archive_reader.h"
-#include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_file_system.h"
 
 namespace varnox::list {
 namespace {
 
 using platform::ArchiveCondition;
+using platform::EntryKind;
 using platform::FakeArchiveReader;
 using Outcome = ArchiveDescription::Outcome;
 
@@ -26,7 +27,7 @@ TEST(DescriptionRank, NamesAtTheTopIgnoringCase) {
       {"FILE_ID.DIZ", 1},       {"file_id.diz", 1},     {"./File_Id.Diz", 1},
       {"DESC.SDI", 2},          {"desc.sdi", 2},        {"docs/FILE_ID.DIZ", 0},
       {"docs\\FILE_ID.DIZ", 0}, {"FILE_ID.DIZ.bak", 0}, {"", 0},
-      {"FILE_ID", 0},
+      {"FILE_ID", 0},           {"FILE_ID.DIZ/", 1},    {"docs/", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(DescriptionRank(c.name), c.rank) << c.name;
 }
@@ -35,15 +36,16 @@ class ArchiveDescriptionRead : public ::testing::Test {
  protected:
   ArchiveDescriptionRead() { files_.AddDirectory("/area"); }
 
+  // Each archive read as the first of its run.
   ArchiveDescription Read(FakeArchiveReader::Archive archive) {
     files_.AddFile("/area/a.zip", "archive");
     archives_.Add("archive", std::move(archive));
-    return ReadArchiveDescription(files_, archives_, clock_, "/area/a.zip", bounds_);
+    uint64_t runUnpacked = 0;
+    return ReadArchiveDescription(files_, archives_, "/area/a.zip", bounds_, runUnpacked);
   }
 
   platform::FakeFileSystem files_;
   FakeArchiveReader archives_{files_};
-  platform::FakeClock clock_;
   ArchiveBounds bounds_;
 };
 
@@ -80,30 +82,40 @@ TEST_F(ArchiveDescriptionRead, WhichEntryIsTaken) {
     EXPECT_EQ(read.outcome, c.outcome) << c.what << ": " << read.reason;
     EXPECT_EQ(read.text, c.text) << c.what;
   }
-  FakeArchiveReader::Entry folder = File("FILE_ID.DIZ", "");
-  folder.regular = false;
-  FakeArchiveReader::Archive archive;
-  archive.entries = {folder};
-  EXPECT_EQ(Read(archive).outcome, Outcome::kNone) << "a folder of that name";
 }
 
-TEST_F(ArchiveDescriptionRead, NotAnArchive) {
+TEST_F(ArchiveDescriptionRead, NotAnArchiveOrNotOpened) {
   files_.AddFile("/area/notes.txt", "plain text");
-  EXPECT_EQ(ReadArchiveDescription(files_, archives_, clock_, "/area/notes.txt", bounds_).outcome,
-            Outcome::kNotArchive);
-  EXPECT_EQ(ReadArchiveDescription(files_, archives_, clock_, "/area/gone.zip", bounds_).outcome,
-            Outcome::kNotArchive);
+  uint64_t runUnpacked = 0;
+  EXPECT_EQ(
+      ReadArchiveDescription(files_, archives_, "/area/notes.txt", bounds_, runUnpacked).outcome,
+      Outcome::kNotArchive);
+  const ArchiveDescription gone =
+      ReadArchiveDescription(files_, archives_, "/area/gone.zip", bounds_, runUnpacked);
+  EXPECT_EQ(gone.outcome, Outcome::kCannotOpen);
+  EXPECT_EQ(gone.condition, platform::HostCondition::kNotFound);
+  files_.FailCall(platform::FakeFileSystem::Operation::kOpen,
+                  platform::HostCondition::kAccessDenied);
+  const ArchiveDescription locked =
+      ReadArchiveDescription(files_, archives_, "/area/notes.txt", bounds_, runUnpacked);
+  EXPECT_EQ(locked.outcome, Outcome::kCannotOpen);
+  EXPECT_EQ(locked.condition, platform::HostCondition::kAccessDenied);
+  EXPECT_EQ(files_.OpenHandles(), 0u);
 }
 
 // Each hostile archive stops at its bound, with a reason, and the reading goes no further.
 TEST_F(ArchiveDescriptionRead, BoundsAndFailures) {
   bounds_.mostEntries = 1000;
   bounds_.mostUnpackedBytes = 100000;
-  bounds_.mostTime = std::chrono::seconds(10);
   FakeArchiveReader::Entry encrypted = File("FILE_ID.DIZ", "diz");
   encrypted.encrypted = true;
   FakeArchiveReader::Entry unreadable = File("FILE_ID.DIZ", "diz");
   unreadable.dataCondition = ArchiveCondition::kDamaged;
+  const auto kind = [](const char* name, EntryKind kind) {
+    FakeArchiveReader::Entry entry = File(name, "");
+    entry.kind = kind;
+    return entry;
+  };
 
   const auto only = [](FakeArchiveReader::Entry entry) {
     FakeArchiveReader::Archive archive;
@@ -118,10 +130,10 @@ TEST_F(ArchiveDescriptionRead, BoundsAndFailures) {
   solid.entries = {File("BIG.DAT", std::string(1000000, 'b')), File("FILE_ID.DIZ", "diz")};
   FakeArchiveReader::Archive skipped = solid;  // the same, where passing costs nothing
   skipped.passingUnpacks = false;
-  FakeArchiveReader::Archive slow;
-  slow.passingUnpacks = true;
-  slow.entries = {File("A.DAT", std::string(50000, 'a')), File("FILE_ID.DIZ", "diz")};
-  slow.beforePiece = [this] { clock_.Advance(std::chrono::seconds(1)); };
+  FakeArchiveReader::Archive headers;  // a compressed tar of empty files: only headers unpacked
+  headers.fillers = 900;
+  headers.headerBytes = 512;
+  headers.entries = {File("FILE_ID.DIZ", "diz")};
   FakeArchiveReader::Archive truncated;
   truncated.entries = {File("TOOL.EXE", "x")};
   truncated.after = ArchiveCondition::kDamaged;
@@ -129,6 +141,8 @@ TEST_F(ArchiveDescriptionRead, BoundsAndFailures) {
   huge.entries = {File("FILE_ID.DIZ", std::string(64 * 1024 + 1, 'd'))};
   FakeArchiveReader::Archive full;
   full.entries = {File("FILE_ID.DIZ", std::string(64 * 1024, 'd'))};
+  FakeArchiveReader::Archive linkThenDiz;  // the link is met first: the archive says so
+  linkThenDiz.entries = {kind("DESC.SDI", EntryKind::kSymbolicLink), File("FILE_ID.DIZ", "diz")};
 
   const struct {
     const char* what;
@@ -143,10 +157,24 @@ TEST_F(ArchiveDescriptionRead, BoundsAndFailures) {
       {"too much unpacked", solid, Outcome::kFailed,
        "more than 100000 bytes would be unpacked to reach its description"},
       {"a huge entry passed by", skipped, Outcome::kFound, ""},
-      {"too slow", slow, Outcome::kFailed, "reading it took longer than 10 seconds"},
+      {"headers unpacked to reach it", headers, Outcome::kFailed,
+       "more than 100000 bytes would be unpacked to reach its description"},
       {"truncated", truncated, Outcome::kFailed, "it is damaged (truncated)"},
       {"a DIZ past 64 KiB", huge, Outcome::kFailed, "its \"FILE_ID.DIZ\" is longer than 64 KiB"},
       {"a DIZ of 64 KiB", full, Outcome::kFound, ""},
+      {"a DIZ that is a folder", only(kind("FILE_ID.DIZ/", EntryKind::kFolder)), Outcome::kFailed,
+       "its \"FILE_ID.DIZ/\" is a folder"},
+      {"a DIZ that is a symbolic link", only(kind("file_id.diz", EntryKind::kSymbolicLink)),
+       Outcome::kFailed, "its \"file_id.diz\" is a symbolic link"},
+      {"a DIZ that is a hard link", only(kind("FILE_ID.DIZ", EntryKind::kHardLink)),
+       Outcome::kFailed, "its \"FILE_ID.DIZ\" is a hard link"},
+      {"a DIZ that is a device", only(kind("FILE_ID.DIZ", EntryKind::kDevice)), Outcome::kFailed,
+       "its \"FILE_ID.DIZ\" is a device"},
+      {"a DIZ that is a FIFO", only(kind("FILE_ID.DIZ", EntryKind::kOther)), Outcome::kFailed,
+       "its \"FILE_ID.DIZ\" is not a regular file"},
+      {"a DESC.SDI link before a DIZ", linkThenDiz, Outcome::kFailed,
+       "its \"DESC.SDI\" is a symbolic link"},
+      {"a folder of another name", only(kind("docs/", EntryKind::kFolder)), Outcome::kNone, ""},
   };
   for (const auto& c : cases) {
     const uint64_t piecesBefore = archives_.Pieces();
@@ -157,6 +185,48 @@ TEST_F(ArchiveDescriptionRead, BoundsAndFailures) {
     EXPECT_LE(archives_.Pieces() - piecesBefore, 64u) << c.what;
   }
   EXPECT_EQ(files_.OpenHandles(), 0u) << "every archive closed";
+}
+
+// The run's bound, small here: archives are read until what they unpacked in all passes it;
+// the one it stops, and every archive after it, are passed over, the later ones told from other
+// files but not read at all. What passing by costs nothing is not counted.
+TEST_F(ArchiveDescriptionRead, TheRunsBoundOnWhatAllItsArchivesUnpack) {
+  bounds_.mostRunUnpackedBytes = 10000;
+  FakeArchiveReader::Archive solid;  // 6000 bytes unpacked to reach a DIZ of 3
+  solid.passingUnpacks = true;
+  solid.entries = {File("BIG.DAT", std::string(6000, 'b')), File("FILE_ID.DIZ", "diz")};
+  FakeArchiveReader::Archive skipped = solid;  // 3 bytes: the DIZ alone
+  skipped.passingUnpacks = false;
+  skipped.entries[0].data = std::string(1000000, 'b');
+  archives_.Add("solid", solid);
+  archives_.Add("skipped", skipped);
+  const struct {
+    const char* name;
+    const char* contents;
+    Outcome outcome;
+    uint64_t unpackedAfter;  // by the run so far
+    bool read;               // whether any of its data was unpacked
+  } cases[] = {
+      {"1.zip", "skipped", Outcome::kFound, 3, true},
+      {"2.zip", "solid", Outcome::kFound, 6006, true},
+      {"3.zip", "skipped", Outcome::kFound, 6009, true},
+      {"4.zip", "solid", Outcome::kPassedOver, 6009 + 4096, true},  // stopped past 10000
+      {"5.zip", "skipped", Outcome::kPassedOver, 6009 + 4096, false},
+      {"6.txt", "plain text", Outcome::kNotArchive, 6009 + 4096, false},
+      {"7.zip", "solid", Outcome::kPassedOver, 6009 + 4096, false},
+  };
+  uint64_t runUnpacked = 0;
+  for (const auto& c : cases) {
+    files_.AddFile(std::string("/area/") + c.name, c.contents);
+    const uint64_t piecesBefore = archives_.Pieces();
+    const ArchiveDescription read = ReadArchiveDescription(
+        files_, archives_, std::string("/area/") + c.name, bounds_, runUnpacked);
+    EXPECT_EQ(read.outcome, c.outcome) << c.name << ": " << read.reason;
+    EXPECT_EQ(read.text, c.outcome == Outcome::kFound ? "diz" : "") << c.name;
+    EXPECT_EQ(runUnpacked, c.unpackedAfter) << c.name;
+    EXPECT_EQ(archives_.Pieces() > piecesBefore, c.read) << c.name;
+  }
+  EXPECT_EQ(archives_.Opened(), 6) << "every archive told from other files";
 }
 
 }  // namespace

@@ -306,7 +306,7 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
 
 bool AreaReader::ReadInside(const std::string& path, FileEntry& file, ReadFailure& failure) {
   const ArchiveDescription inside =
-      ReadArchiveDescription(files_, archives_, timer_, path, bounds_);
+      ReadArchiveDescription(files_, archives_, path, bounds_, runUnpacked_);
   // The folder's listing was held to the rule; this is the file that was opened.
   if (destination_.Judge(path, inside.file, ListDestination::Part::kArchive, failure.subject,
                          failure.reason) != ListDestination::Verdict::kUse) {
@@ -320,6 +320,13 @@ bool AreaReader::ReadInside(const std::string& path, FileEntry& file, ReadFailur
       warnings_.Warn(path,
                      "is listed without the description inside it: " + Printable(inside.reason));
       return true;
+    case ArchiveDescription::Outcome::kCannotOpen:
+      warnings_.Warn(path, "cannot be read (" + HostReason(inside.condition) +
+                               "); it is listed without a description from inside it");
+      return true;
+    case ArchiveDescription::Outcome::kPassedOver:
+      if (passedOver_++ == 0) firstPassedOver_ = path;
+      return true;
     case ArchiveDescription::Outcome::kFound:
       break;
   }
@@ -330,6 +337,21 @@ bool AreaReader::ReadInside(const std::string& path, FileEntry& file, ReadFailur
   file.lines = std::move(lines);
   file.description.clear();
   return true;
+}
+
+void AreaReader::WarnPassedOver() {
+  if (passedOver_ == 0) return;
+  const std::string why = "the run's archives may unpack at most " +
+                          SizeShown(bounds_.mostRunUnpackedBytes) +
+                          " on the way to their descriptions";
+  if (passedOver_ == 1) {
+    warnings_.Warn(firstPassedOver_, "is listed without the description inside it: " + why);
+  } else {
+    warnings_.Warn(firstPassedOver_, std::to_string(passedOver_) +
+                                         " archives, from this one on, are listed without the "
+                                         "descriptions inside them: " +
+                                         why);
+  }
 }
 
 void SortEntries(std::vector<FileEntry>& files, SortOrder order) {

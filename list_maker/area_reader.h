@@ -13,7 +13,6 @@
 #include "list_maker/text_cleanup.h"
 #include "list_maker/warnings.h"
 #include "platform/archive_reader.h"
-#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/wall_clock.h"
 
@@ -54,13 +53,13 @@ platform::HostCondition ReadWholeFile(platform::FileSystem& files, const std::st
 
 class AreaReader {
  public:
+  // One reader for all the areas of a run: the run's bound on what archives unpack is kept here.
   AreaReader(platform::FileSystem& files, platform::WallClock& clock,
-             platform::ArchiveReader& archives, platform::Clock& timer, TextCleaner& cleaner,
-             Warnings& warnings, ListDestination& destination, ArchiveBounds bounds = {})
+             platform::ArchiveReader& archives, TextCleaner& cleaner, Warnings& warnings,
+             ListDestination& destination, ArchiveBounds bounds = {})
       : files_(files),
         clock_(clock),
         archives_(archives),
-        timer_(timer),
         cleaner_(cleaner),
         warnings_(warnings),
         destination_(destination),
@@ -74,6 +73,10 @@ class AreaReader {
   // list is the one the list goes to; a file or description file that cannot be read is a
   // warning, and the area is listed without it.
   bool Read(const AreaRequest& request, AreaListing& area, ReadFailure& failure);
+
+  // Once every area is read: the one warning on the archives that the run's bound left
+  // without their descriptions, if any.
+  void WarnPassedOver();
 
  private:
   // Holds the entries of `folder` that the run reads or lists to the rule that none is the
@@ -89,11 +92,13 @@ class AreaReader {
   platform::FileSystem& files_;
   platform::WallClock& clock_;
   platform::ArchiveReader& archives_;
-  platform::Clock& timer_;
   TextCleaner& cleaner_;
   Warnings& warnings_;
   ListDestination& destination_;
   ArchiveBounds bounds_;
+  uint64_t runUnpacked_ = 0;
+  uint64_t passedOver_ = 0;
+  std::string firstPassedOver_;
 };
 
 }  // namespace varnox::list

@@ -4,7 +4,6 @@
 
 #include "list_maker/run_list_maker.h"
 #include "platform/posix/posix_archive_reader.h"
-#include "platform/posix/posix_clock.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_option_scanner.h"
 #include "platform/posix/posix_standard_streams.h"
@@ -21,7 +20,6 @@ int main(int argc, char** argv) {
   platform::PosixOptionScanner options;
   platform::PosixStandardStreams streams;
   platform::PosixArchiveReader archives;
-  platform::PosixClock timer;
-  list::ListMakerHost host{files, clock, converter, options, streams, archives, timer};
+  list::ListMakerHost host{files, clock, converter, options, streams, archives};
   return list::RunListMaker(host, arguments);
 }

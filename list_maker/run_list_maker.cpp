@@ -25,8 +25,7 @@ class ListRun {
         warnings_(host.streams),
         cleaner_(host.converter, warnings_),
         destination_(host.files),
-        reader_(host.files, host.clock, host.archives, host.timer, cleaner_, warnings_,
-                destination_) {}
+        reader_(host.files, host.clock, host.archives, cleaner_, warnings_, destination_) {}
 
   int Run() {
     Settings();
@@ -96,6 +95,7 @@ class ListRun {
       }
       if (!Put(*output, LayoutArea(listing, settings_))) return kListNotMade;
     }
+    reader_.WarnPassedOver();
     if (!Put(*output, LayoutSummary(totals, settings_))) return kListNotMade;
     std::string reason;
     if (!output->Finish(reason)) return Failed(*request_.output, reason);

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/archive_reader.h"
-#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/option_scanner.h"
 #include "platform/standard_streams.h"
@@ -22,7 +21,6 @@ struct ListMakerHost {
   platform::OptionScanner& options;
   platform::StandardStreams& streams;
   platform::ArchiveReader& archives;
-  platform::Clock& timer;  // the archives' time bound
 };
 
 inline constexpr int kListWritten = 0;

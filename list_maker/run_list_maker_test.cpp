@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/fake/fake_archive_reader.h"
-#include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_file_system.h"
 #include "platform/fake/fake_standard_streams.h"
 #include "platform/fake/fake_wall_clock.h"
@@ -45,7 +44,7 @@ class ListMakerRun : public ::testing::Test {
     if (!outputFailure.empty()) streams_.FailOutput(outputFailure);
     streams_.SetInput(input_);
     arguments.insert(arguments.begin(), "varnox-list");
-    ListMakerHost host{files_, clock_, converter_, options_, streams_, archives_, timer_};
+    ListMakerHost host{files_, clock_, converter_, options_, streams_, archives_};
     return RunListMaker(host, arguments);
   }
 
@@ -80,7 +79,6 @@ class ListMakerRun : public ::testing::Test {
   platform::PosixOptionScanner options_;
   platform::FakeStandardStreams streams_;
   platform::FakeArchiveReader archives_{files_};
-  platform::FakeClock timer_;
   std::string input_;  // standard input of the next run
 };
 
@@ -331,9 +329,8 @@ TEST_F(ListMakerRun, DescriptionsInsideArchivesByTheDizOption) {
   AddFile("/bbs/utils/a.zip", "zip a");
   AddFile("/bbs/utils/b.zip", "zip b");
   platform::FakeArchiveReader::Archive a, b;
-  a.entries = {{"FILE_ID.DIZ", "Inside A\r\n", true, false, platform::ArchiveCondition::kNone}};
-  b.entries = {{"file_id.diz", "\r\nInside B\r\n   drawn line\r\n\r\n", true, false,
-                platform::ArchiveCondition::kNone}};
+  a.entries = {{"FILE_ID.DIZ", "Inside A\r\n"}};
+  b.entries = {{"file_id.diz", "\r\nInside B\r\n   drawn line\r\n\r\n"}};
   archives_.Add("zip a", a);
   archives_.Add("zip b", b);
   const struct {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -20,9 +21,12 @@ enum class ArchiveCondition {
   kDamaged,     // corrupt, truncated, or beyond what the library reads
 };
 
+// What an entry is. A hard link is an entry that names another one for its data.
+enum class EntryKind { kRegular, kFolder, kSymbolicLink, kHardLink, kDevice, kOther };
+
 struct ArchiveEntry {
   std::string name;  // the path inside the archive, as stored
-  bool regular = false;
+  EntryKind kind = EntryKind::kOther;
   bool encrypted = false;
 };
 
@@ -36,10 +40,14 @@ class ArchiveReading {
   virtual ArchiveCondition NextEntry(ArchiveEntry& entry) = 0;
   // One piece of the current entry's data: `count` 0 at its end.
   virtual ArchiveCondition ReadData(char* buffer, size_t size, size_t& count) = 0;
-  // Whether passing an entry by means unpacking it all (a solid block, or an archive inside a
-  // compressed stream): then the caller reads it through in pieces instead, so that its bounds
-  // hold for every byte unpacked.
+  // Whether passing the current entry by means unpacking it all (a solid block, an archive
+  // inside a compressed stream, or an entry whose end is found only by unpacking it): then the
+  // caller reads it through in pieces instead, so that its bounds hold for every byte unpacked.
   virtual bool PassingUnpacks() const = 0;
+  // The bytes unpacked from this archive so far: the data handed out, or, for an archive inside
+  // a compressed stream, every byte of that stream unpacked, headers and entries passed by
+  // included.
+  virtual uint64_t Unpacked() const = 0;
   virtual std::string Reason() const = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -134,6 +135,14 @@ std::vector<ArchiveCase> Cases() {
        {"CAB packed tool", "from a cabinet"},
        "",
        ""},
+      {"a DIZ that is a symbolic link", "symlink.tar",
+       Written("ustar", {{"README.TXT", diz}, {"FILE_ID.DIZ", "", 0, "README.TXT"}}), none,
+       "Pralund",
+       "is listed without the description inside it: its \"FILE_ID.DIZ\" is a symbolic link"},
+      {"a DIZ that is a hard link", "hardlink.tar",
+       Written("ustar", {{"README.TXT", diz}, {"FILE_ID.DIZ", "", 0, "README.TXT", true}}), none,
+       "Pralund",
+       "is listed without the description inside it: its \"FILE_ID.DIZ\" is a hard link"},
       {"a tar compressed by lzop, named as a ZIP", "upload.zip", LzopTar(), none, "", ""},
       {"an mtree text", "mtree.txt", "#mtree\n./FILE_ID.DIZ type=file size=10\n", none, "", ""},
       {"an empty file", "nothing.zip", "", none, "", ""},
@@ -187,7 +196,9 @@ TEST(VarnoxListArchives, EachArchiveGivesItsDescriptionOrAWarning) {
 }
 
 // The bombs: a solid 7-Zip whose DIZ sits behind an entry of 260 MiB of zeros stops at the
-// bound on what is unpacked; a ZIP holding the same before its DIZ costs nothing to pass by.
+// bound on what is unpacked; a ZIP holding the same before its DIZ costs nothing to pass by,
+// but the same ZIP without its central directory does: its entries' sizes come after their
+// data, and only unpacking an entry finds its end.
 TEST(VarnoxListArchives, BombsStopAtTheirBoundOrArePassedBy) {
   ScratchDirectory directory;
   directory.MakeDirectory("area");
@@ -195,8 +206,11 @@ TEST(VarnoxListArchives, BombsStopAtTheirBoundOrArePassedBy) {
   directory.WriteFile("area/solid.7z",
                       Written("7zip", {{"BIG.DAT", "", huge}, {"FILE_ID.DIZ", "Behind the bomb"}},
                               "7zip:compression=deflate"));
-  directory.WriteFile("area/bomb.zip",
-                      Zip({{"BIG.DAT", "", huge}, {"FILE_ID.DIZ", "Past the bomb"}}));
+  const std::string bomb = Zip({{"BIG.DAT", "", huge}, {"FILE_ID.DIZ", "Past the bomb"}});
+  directory.WriteFile("area/bomb.zip", bomb);
+  const size_t lastEntry = bomb.rfind(std::string("PK\x03\x04", 4));
+  directory.WriteFile("area/streamed.zip",
+                      bomb.substr(0, bomb.find(std::string("PK\x01\x02", 4), lastEntry)));
   ChildRun run;
   run.argv = {VARNOX_LIST_BINARY, "area"};
   run.workingDirectory = directory.Path();
@@ -204,10 +218,32 @@ TEST(VarnoxListArchives, BombsStopAtTheirBoundOrArePassedBy) {
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err,
             "varnox-list: area/solid.7z: is listed without the description inside it: more than "
-            "256 MiB would be unpacked to reach its description\n");
+            "256 MiB would be unpacked to reach its description\n"
+            "varnox-list: area/streamed.zip: is listed without the description inside it: more "
+            "than 256 MiB would be unpacked to reach its description\n");
   EXPECT_EQ(result.out.find("Behind the bomb"), std::string::npos);
   EXPECT_NE(result.out.find("  Past the bomb\r\n"), std::string::npos) << result.out;
-  EXPECT_EQ(directory.Names("area").size(), 2u) << "nothing unpacked to disk";
+  EXPECT_EQ(result.out.find("  Past the bomb\r\n"), result.out.rfind("  Past the bomb\r\n"))
+      << "only the ZIP with its central directory is described";
+  EXPECT_EQ(directory.Names("area").size(), 3u) << "nothing unpacked to disk";
+}
+
+// An archive that cannot be opened is named, not passed over without a word.
+TEST(VarnoxListArchives, AnArchiveThatCannotBeOpenedIsNamed) {
+  if (geteuid() == 0) GTEST_SKIP() << "root opens a file of mode 000";
+  ScratchDirectory directory;
+  directory.MakeDirectory("area");
+  directory.WriteFile("area/locked.zip", Zip({{"FILE_ID.DIZ", "Locked away"}}), 0);
+  ChildRun run;
+  run.argv = {VARNOX_LIST_BINARY, "area"};
+  run.workingDirectory = directory.Path();
+  const ChildResult result = RunChild(run);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err,
+            "varnox-list: area/locked.zip: cannot be read (permission denied); it is listed "
+            "without a description from inside it\n");
+  EXPECT_NE(result.out.find("\r\nlocked.zip "), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("Locked away"), std::string::npos);
 }
 
 // The lzop case above holds only if the file is one that a reader with every filter on hands

@@ -19,12 +19,13 @@ class FakeArchiveReading : public ArchiveReading {
       return archive_.after;
     }
     current_ = nullptr;
+    unpacked_ += archive_.headerBytes;
     if (next_ <= archive_.fillers) {
-      entry = ArchiveEntry{"filler/" + std::to_string(next_), true, false};
+      entry = ArchiveEntry{"filler/" + std::to_string(next_), EntryKind::kRegular, false};
       return ArchiveCondition::kNone;
     }
     current_ = &archive_.entries[next_ - archive_.fillers - 1];
-    entry = ArchiveEntry{current_->name, current_->regular, current_->encrypted};
+    entry = ArchiveEntry{current_->name, current_->kind, current_->encrypted};
     return ArchiveCondition::kNone;
   }
 
@@ -35,15 +36,16 @@ class FakeArchiveReading : public ArchiveReading {
       reason_ = "the data cannot be read";
       return current_->dataCondition;
     }
-    if (archive_.beforePiece) archive_.beforePiece();
     ++reader_.pieces_;
     count = std::min({size, archive_.piece, current_->data.size() - offset_});
     std::memcpy(buffer, current_->data.data() + offset_, count);
     offset_ += count;
+    unpacked_ += count;
     return ArchiveCondition::kNone;
   }
 
   bool PassingUnpacks() const override { return archive_.passingUnpacks; }
+  uint64_t Unpacked() const override { return unpacked_; }
   std::string Reason() const override { return reason_; }
 
  private:
@@ -52,6 +54,7 @@ class FakeArchiveReading : public ArchiveReading {
   uint64_t next_ = 0;
   const FakeArchiveReader::Entry* current_ = nullptr;
   size_t offset_ = 0;
+  uint64_t unpacked_ = 0;
   std::string reason_;
 };
 

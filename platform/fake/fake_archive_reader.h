@@ -1,10 +1,9 @@
 // Archives for tests: a file whose whole contents are a given key holds the archive set for
 // that key; any other file is no archive. Entries come one after the other, their data in
-// pieces of a set size, and a hook runs before each piece (to move a fake clock, say).
+// pieces of a set size, and what is unpacked is counted as a compressed stream's would be.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,7 +18,7 @@ class FakeArchiveReader : public ArchiveReader {
   struct Entry {
     std::string name;
     std::string data;
-    bool regular = true;
+    EntryKind kind = EntryKind::kRegular;
     bool encrypted = false;
     // Given once the data is asked for, in place of it (kNone: the data comes).
     ArchiveCondition dataCondition = ArchiveCondition::kNone;
@@ -32,7 +31,9 @@ class FakeArchiveReader : public ArchiveReader {
     // What comes after the last entry: kEnd, or kDamaged for a truncated archive.
     ArchiveCondition after = ArchiveCondition::kEnd;
     size_t piece = 4096;
-    std::function<void()> beforePiece;
+    // Unpacked to reach each entry, before its data: the header of a tar inside a compressed
+    // stream, say.
+    uint64_t headerBytes = 0;
   };
 
   explicit FakeArchiveReader(FileSystem& files) : files_(files) {}

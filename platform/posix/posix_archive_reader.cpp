@@ -4,6 +4,7 @@
 #include <archive_entry.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace varnox::platform {
@@ -11,9 +12,11 @@ namespace varnox::platform {
 namespace {
 
 // The formats a board's files come in. Never the mtree, raw or empty readers: they take a text
-// file, any file at all, or an empty one for an archive.
+// file, any file at all, or an empty one for an archive. A ZIP is read here by its central
+// directory, which gives every entry's size and place, so that passing an entry is a seek; one
+// without a central directory (a cut upload, say) is read from its entries on a second try.
 void EnableFormats(archive* reading) {
-  archive_read_support_format_zip(reading);
+  archive_read_support_format_zip_seekable(reading);
   archive_read_support_format_lha(reading);
   archive_read_support_format_rar(reading);
   archive_read_support_format_rar5(reading);
@@ -52,7 +55,8 @@ std::string ErrorText(archive* reading) {
 
 class PosixArchiveReading : public ArchiveReading {
  public:
-  explicit PosixArchiveReading(archive* reading) : reading_(reading) {}
+  // `streamed`: a ZIP read from its entries alone.
+  PosixArchiveReading(archive* reading, bool streamed) : reading_(reading), streamed_(streamed) {}
   ~PosixArchiveReading() override { archive_read_free(reading_); }
   PosixArchiveReading(const PosixArchiveReading&) = delete;
   PosixArchiveReading& operator=(const PosixArchiveReading&) = delete;
@@ -73,7 +77,7 @@ class PosixArchiveReading : public ArchiveReading {
     first_ = false;
     const char* name = archive_entry_pathname(header);
     entry.name = name != nullptr ? name : "";
-    entry.regular = archive_entry_filetype(header) == AE_IFREG;
+    entry.kind = Kind(header);
     entry.encrypted = archive_entry_is_encrypted(header) != 0;
     return ArchiveCondition::kNone;
   }
@@ -87,10 +91,14 @@ class PosixArchiveReading : public ArchiveReading {
                                                               : ArchiveCondition::kDamaged;
     }
     count = static_cast<size_t>(n);
+    handedOut_ += count;
     return ArchiveCondition::kNone;
   }
 
   bool PassingUnpacks() const override {
+    // A ZIP read from its entries may keep an entry's size after its data (as a ZIP written to
+    // a pipe does): libarchive finds the end of such an entry by unpacking all of it.
+    if (streamed_) return true;
     // The formats whose entries may share one compressed block, and any archive inside a
     // compressed stream, which cannot be skipped but only unpacked.
     switch (archive_format(reading_) & ARCHIVE_FORMAT_BASE_MASK) {
@@ -102,14 +110,42 @@ class PosixArchiveReading : public ArchiveReading {
       default:
         break;
     }
-    return archive_filter_code(reading_, 0) != ARCHIVE_FILTER_NONE;
+    return Filtered();
+  }
+
+  uint64_t Unpacked() const override {
+    // Filter 0 is the one the format reads from: its count is the stream's bytes after every
+    // filter, as far as the format has gone (the raw file's bytes are filter -1's).
+    const int64_t stream = Filtered() ? archive_filter_bytes(reading_, 0) : 0;
+    return std::max(stream > 0 ? static_cast<uint64_t>(stream) : 0, handedOut_);
   }
 
   std::string Reason() const override { return reason_; }
 
  private:
+  bool Filtered() const { return archive_filter_code(reading_, 0) != ARCHIVE_FILTER_NONE; }
+
+  static EntryKind Kind(archive_entry* header) {
+    if (archive_entry_hardlink(header) != nullptr) return EntryKind::kHardLink;
+    switch (archive_entry_filetype(header)) {
+      case AE_IFREG:
+        return EntryKind::kRegular;
+      case AE_IFDIR:
+        return EntryKind::kFolder;
+      case AE_IFLNK:
+        return EntryKind::kSymbolicLink;
+      case AE_IFCHR:
+      case AE_IFBLK:
+        return EntryKind::kDevice;
+      default:
+        return EntryKind::kOther;
+    }
+  }
+
   archive* reading_;
+  const bool streamed_;
   bool first_ = true;
+  uint64_t handedOut_ = 0;
   std::string reason_;
 };
 
@@ -119,30 +155,40 @@ std::unique_ptr<ArchiveReading> PosixArchiveReader::Open(FileHandle handle,
                                                          ArchiveCondition& condition,
                                                          std::string& reason) {
   condition = ArchiveCondition::kNone;
-  // From the file's start, whoever read it before.
-  if (lseek(handle, 0, SEEK_SET) != 0) {
-    condition = ArchiveCondition::kDamaged;
-    reason = "the file cannot be read from its start";
-    return nullptr;
-  }
-  archive* reading = archive_read_new();
-  if (reading == nullptr) {
-    condition = ArchiveCondition::kDamaged;
-    reason = "out of memory";
-    return nullptr;
-  }
-  EnableFormats(reading);
-  EnableFilters(reading);
-  constexpr size_t kBlock = 64 * 1024;
-  if (archive_read_open_fd(reading, handle, kBlock) != ARCHIVE_OK) {
+  for (const bool streamed : {false, true}) {
+    // From the file's start, whoever read it before.
+    if (lseek(handle, 0, SEEK_SET) != 0) {
+      condition = ArchiveCondition::kDamaged;
+      reason = "the file cannot be read from its start";
+      return nullptr;
+    }
+    archive* reading = archive_read_new();
+    if (reading == nullptr) {
+      condition = ArchiveCondition::kDamaged;
+      reason = "out of memory";
+      return nullptr;
+    }
+    if (streamed) {
+      archive_read_support_format_zip_streamable(reading);
+    } else {
+      EnableFormats(reading);
+    }
+    EnableFilters(reading);
+    constexpr size_t kBlock = 64 * 1024;
+    if (archive_read_open_fd(reading, handle, kBlock) == ARCHIVE_OK) {
+      return std::make_unique<PosixArchiveReading>(reading, streamed);
+    }
     reason = ErrorText(reading);
     // No filter or format took the content: the open's own test of the first bytes.
-    condition = archive_errno(reading) == EILSEQ ? ArchiveCondition::kNotArchive
-                                                 : ArchiveCondition::kDamaged;
+    const bool unrecognised = archive_errno(reading) == EILSEQ;
     archive_read_free(reading);
-    return nullptr;
+    if (!unrecognised) {
+      condition = ArchiveCondition::kDamaged;
+      return nullptr;
+    }
   }
-  return std::make_unique<PosixArchiveReading>(reading);
+  condition = ArchiveCondition::kNotArchive;
+  return nullptr;
 }
 
 }  // namespace varnox::platform

@@ -14,7 +14,6 @@
 #include "list_maker/text_cleanup.h"
 #include "platform/fake/fake_standard_streams.h"
 #include "platform/posix/posix_archive_reader.h"
-#include "platform/posix/posix_clock.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_text_converter.h"
 #include "tests/fuzz/fuzz_checks.h"
@@ -35,14 +34,16 @@ std::string CheckArchiveDescription(std::string_view input) {
   }
   platform::PosixFileSystem files;
   platform::PosixArchiveReader archives;
-  platform::PosixClock clock;
   const list::ArchiveBounds bounds;
+  uint64_t runUnpacked = 0;
   const list::ArchiveDescription read = list::ReadArchiveDescription(
-      files, archives, clock, "/proc/self/fd/" + std::to_string(fd), bounds);
+      files, archives, "/proc/self/fd/" + std::to_string(fd), bounds, runUnpacked);
   close(fd);
 
   using Outcome = list::ArchiveDescription::Outcome;
   if (read.outcome == Outcome::kFailed && read.reason.empty()) return "a failure without reason";
+  // One archive's own bound stops it long before the run's.
+  if (read.outcome == Outcome::kPassedOver) return "one archive past the run's bound";
   if (read.outcome != Outcome::kFound) return "";
   if (read.text.size() > bounds.mostTextBytes) return "a description past its bound";
   if (list::DescriptionRank(read.inside) == 0) return "a description from another entry";

@@ -30,6 +30,14 @@ std::string Written(const std::string& format, const std::vector<Member>& member
     archive_entry_set_filetype(entry, AE_IFREG);
     archive_entry_set_perm(entry, 0644);
     archive_entry_set_size(entry, static_cast<la_int64_t>(member.data.size() + member.zeros));
+    if (member.hardLink) {
+      archive_entry_set_hardlink(entry, member.linkTo.c_str());
+      archive_entry_set_size(entry, 0);
+    } else if (!member.linkTo.empty()) {
+      archive_entry_set_filetype(entry, AE_IFLNK);
+      archive_entry_set_symlink(entry, member.linkTo.c_str());
+      archive_entry_set_size(entry, 0);
+    }
     archive_entry_set_mtime(entry, 668908800, 0);
     EXPECT_EQ(archive_write_header(out, entry), ARCHIVE_OK) << archive_error_string(out);
     EXPECT_EQ(archive_write_data(out, member.data.data(), member.data.size()),

@@ -12,10 +12,13 @@ struct Member {
   std::string name;
   std::string data;
   uint64_t zeros = 0;  // that many zero bytes after `data`, written a piece at a time
+  // Not a file but a symbolic link to this path (a hard link to this member, with `hardLink`).
+  std::string linkTo = "";
+  bool hardLink = false;
 };
 
-// An archive of regular files: `format` as archive_write_set_format_by_name knows it ("zip",
-// "7zip", "ustar"), `options` and `passphrase` for its compression and encryption. A failed
+// An archive of regular files and links: `format` as archive_write_set_format_by_name knows it
+// ("zip", "7zip", "ustar"), `options` and `passphrase` for its compression and encryption. A failed
 // step of the writer fails the test.
 std::string Written(const std::string& format, const std::vector<Member>& members,
                     const std::string& options = "", const std::string& passphrase = "");
