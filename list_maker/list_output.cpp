@@ -17,6 +17,13 @@ ReplacedFile::~ReplacedFile() {
 }
 
 bool ReplacedFile::Begin(std::string& reason) {
+  // Before anything is opened: a file there is the kernel's, whatever its type and mode say.
+  if (const platform::FileSystemKind kind = FileSystemOfOutput(files_, target_);
+      kind != platform::FileSystemKind::kOrdinary) {
+    reason = std::string("the output is on ") + platform::FileSystemKindName(kind) +
+             ", a kernel's pseudo file system";
+    return false;
+  }
   platform::FileHandle held = -1;
   platform::FileInfo info;
   HostCondition opened = files_.Open(target_, platform::Access::kWrite, held);

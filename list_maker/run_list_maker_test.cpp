@@ -267,6 +267,35 @@ TEST_F(ListMakerRun, TheOutputFileIsReplacedOnlyByACompleteList) {
   EXPECT_EQ(files_.Contents("/bbs/FILES.TXT"), list);
 }
 
+// A kernel's pseudo file system holds the kernel's settings: an output there, of a file or of a
+// new name, is refused before anything is opened or made; the rows read from there are fine.
+TEST_F(ListMakerRun, AnOutputOnAKernelsPseudoFileSystemIsRefused) {
+  AddFile("/bbs/utils/a.zip", "a");
+  files_.SetFileSystem("/proc", platform::FileSystemKind::kProc);
+  files_.AddFile("/proc/sys/kernel/hostname", "nightowl\n");
+  files_.SetFileSystem("/sys", platform::FileSystemKind::kSysfs);
+  files_.AddDirectory("/sys/kernel");
+  for (const std::string path : {"/proc/sys/kernel/hostname", "/sys/kernel/NEW.TXT"}) {
+    files_.ClearCalls();
+    EXPECT_EQ(Run({"-o", path, "/bbs/utils"}), kListNotMade) << path;
+    const std::string kind = path.starts_with("/proc") ? "proc" : "sysfs";
+    EXPECT_EQ(streams_.Error(), "varnox-list: " + path + ": the output is on " + kind +
+                                    ", a kernel's pseudo file system; no list was made\n");
+    // Looked at, never opened nor made.
+    for (const auto& call : files_.Calls()) {
+      if (!call.path.starts_with("/proc") && !call.path.starts_with("/sys")) continue;
+      for (Operation touch : {Operation::kOpen, Operation::kCreate, Operation::kCreateUnnamed,
+                              Operation::kCreateHidden}) {
+        EXPECT_NE(call.operation, touch) << call.path;
+      }
+    }
+  }
+  EXPECT_EQ(files_.Contents("/proc/sys/kernel/hostname"), "nightowl\n");
+  EXPECT_EQ(files_.NamesIn("/sys/kernel"), std::vector<std::string>{});
+  AddFile("/proc/rows.tsv", "Games\tDOOM.ZIP\t2000\t1994-12-10\t\t\t\tRip and tear\n");
+  EXPECT_EQ(Run({"--from-tsv", "/proc/rows.tsv"}), kListWritten) << streams_.Error();
+}
+
 TEST_F(ListMakerRun, AnOutputWithHardLinksIsWrittenInPlaceWithAWarning) {
   AddFile("/bbs/utils/a.zip", "a");
   files_.AddFile("/bbs/FILES.TXT", "the old list");
