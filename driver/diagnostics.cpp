@@ -255,6 +255,11 @@ std::string OpenReason(uint16_t number, const LineFileFailure& failure, const Ru
       }
       return cannot + "a directory of its path does not exist";  // the next lines say which
     case kPathFileAccessError: {
+      if (failure.pseudoFileSystem != platform::FileSystemKind::kOrdinary) {
+        return std::string("the output is on ") +
+               platform::FileSystemKindName(failure.pseudoFileSystem) +
+               ", a kernel's pseudo file system";
+      }
       if (failure.namesDirectory) return cannot + "the path names a directory";
       if (!failure.targetFound) {
         return cannot + "the file cannot be created there (the directory does not allow it)";

@@ -17,6 +17,13 @@ ReplacedFile::~ReplacedFile() {
 }
 
 bool ReplacedFile::Begin(std::string& reason) {
+  // Before anything is opened: a file there is the kernel's, whatever its type and mode say.
+  if (const platform::FileSystemKind kind = FileSystemOfOutput(files_, target_);
+      kind != platform::FileSystemKind::kOrdinary) {
+    reason = std::string("the output is on ") + platform::FileSystemKindName(kind) +
+             ", a kernel's pseudo file system";
+    return false;
+  }
   platform::FileHandle held = -1;
   platform::FileInfo info;
   HostCondition opened = files_.Open(target_, platform::Access::kWrite, held);
@@ -88,22 +95,30 @@ bool ReplacedFile::Write(std::string_view bytes, std::string& reason) {
 }
 
 bool ReplacedFile::Finish(std::string& reason) {
-  if (replacement_.way != OutputWay::kInPlace) {
-    const PublishResult published = PublishReplacement(files_, replacement_);
-    if (!published.Failed()) return true;
-    reason = HostReason(published.condition);
-    if (replacement_.way == OutputWay::kInPlace) {
-      reason += " (written in place, so the file holds a part of the list)";
-    }
-    return false;
+  const PublishResult result = replacement_.way == OutputWay::kInPlace
+                                   ? WriteInPlace(files_, replacement_.heldHandle, inPlace_)
+                                   : PublishReplacement(files_, replacement_);
+  if (!result.Failed()) return true;
+  reason = HostReason(result.condition) + "; " + WhatTheFileHolds(result);
+  return false;
+}
+
+bool ReplacedFile::RenameRefused() const {
+  return replacement_.reason == InPlaceReason::kRenameRefused;
+}
+
+std::string ReplacedFile::WhatTheFileHolds(const PublishResult& failure) const {
+  if (replacement_.published) {
+    return "the new list took the file's place, but the disk may not hold it yet";
   }
-  if (const PublishResult written = WriteInPlace(files_, replacement_.heldHandle, inPlace_);
-      written.Failed()) {
-    reason =
-        HostReason(written.condition) + " (written in place, so the file holds a part of the list)";
-    return false;
+  // Until the list is written into the file itself, the old file is as it was (or absent).
+  if (replacement_.way != OutputWay::kInPlace || failure.step == HostStep::kCreate) {
+    return "no list was made";
   }
-  return true;
+  if (failure.step == HostStep::kClose) {
+    return "the list was written in place, but the disk may not hold it yet";
+  }
+  return "the file was written in place and holds a part of the list";
 }
 
 }  // namespace varnox::list

@@ -17,7 +17,8 @@ class ListOutput {
   virtual ~ListOutput() = default;
   // False, with `reason`, when the bytes could not be written.
   virtual bool Write(std::string_view bytes, std::string& reason) = 0;
-  // Called once, after the last byte: the list is complete.
+  // Called once, after the last byte: the list is complete. False, with `reason`, when it could
+  // not be put in its place; the reason ends with what the output now holds.
   virtual bool Finish(std::string& reason) = 0;
 };
 
@@ -54,8 +55,14 @@ class ReplacedFile : public ListOutput {
   bool Finish(std::string& reason) override;
   // Why the list goes into the file itself; empty when it replaces the file.
   std::string InPlaceReasonText() const;
+  // The file system refused the new file the output's place, so the list was copied into the
+  // file itself (InPlaceReasonText says so).
+  bool RenameRefused() const;
 
  private:
+  // What the output holds after `failure` of Finish.
+  std::string WhatTheFileHolds(const PublishResult& failure) const;
+
   platform::FileSystem& files_;
   std::string target_;
   OutputReplacement replacement_;

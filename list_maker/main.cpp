@@ -4,6 +4,7 @@
 
 #include "list_maker/run_list_maker.h"
 #include "platform/posix/posix_archive_reader.h"
+#include "platform/posix/posix_ending_signals.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_option_scanner.h"
 #include "platform/posix/posix_standard_streams.h"
@@ -12,13 +13,17 @@
 
 int main(int argc, char** argv) {
   using namespace varnox;
-  platform::posix::OpenClosedStandardStreams();
+  const platform::posix::ClosedStandardStreams closed =
+      platform::posix::OpenClosedStandardStreams();
+  // The ending rules of varnox's run: a signal removes the output's hidden new file, a file
+  // size limit is a failed write.
+  platform::posix::BeginRunWithoutConsole();
   const std::vector<std::string> arguments(argv, argv + argc);
   platform::PosixFileSystem files;
   platform::PosixWallClock clock;
   platform::PosixTextConverter converter;
   platform::PosixOptionScanner options;
-  platform::PosixStandardStreams streams;
+  platform::PosixStandardStreams streams(closed);
   platform::PosixArchiveReader archives;
   list::ListMakerHost host{files, clock, converter, options, streams, archives};
   return list::RunListMaker(host, arguments);

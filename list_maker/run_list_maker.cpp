@@ -42,6 +42,7 @@ class ListRun {
     std::vector<AreaListing> tsvAreas;
     if (request_.fromTsv && !ReadRows(*request_.fromTsv, tsvAreas)) return kListNotMade;
     std::unique_ptr<ListOutput> output;
+    const ReplacedFile* replaced = nullptr;
     if (request_.output) {
       // A new file is never made through a link, as varnox never makes one.
       platform::FileInfo info;
@@ -60,6 +61,7 @@ class ListRun {
                        "replaced: " +
                            inPlace);
       }
+      replaced = file.get();
       output = std::move(file);
     } else {
       output = std::make_unique<StandardOutput>(host_.streams);
@@ -97,8 +99,14 @@ class ListRun {
     }
     reader_.WarnPassedOver();
     if (!Put(*output, LayoutSummary(totals, settings_))) return kListNotMade;
-    std::string reason;
-    if (!output->Finish(reason)) return Failed(*request_.output, reason);
+    if (std::string reason; !output->Finish(reason)) {
+      warnings_.Fail(Printable(*request_.output) + ": " + reason);
+      return kListNotMade;
+    }
+    if (replaced != nullptr && replaced->RenameRefused()) {
+      warnings_.Warn(*request_.output,
+                     "was written in place, not replaced: " + replaced->InPlaceReasonText());
+    }
     return kListWritten;
   }
 

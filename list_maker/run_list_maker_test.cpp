@@ -232,27 +232,88 @@ TEST_F(ListMakerRun, TheOutputFileIsReplacedOnlyByACompleteList) {
   files_.ListDirectory("/bbs", names);
   EXPECT_EQ(names.size(), 3u) << "no hidden file is left beside it";
 
-  const struct {
+  // Each failure, and what the output holds after it, as standard error says.
+  struct Failure {
     Operation operation;
     HostCondition condition;
-  } failures[] = {
-      {Operation::kWrite, HostCondition::kNoSpace},
-      {Operation::kSync, HostCondition::kIoError},
-      {Operation::kLinkHidden, HostCondition::kNoSpace},
-      {Operation::kRename, HostCondition::kIoError},
+    int skip = 0;
   };
-  for (const auto& failure : failures) {
+  enum class Holds { kTheOldList, kTheList, kAPartOfIt };
+  // The writes of a run, all into the new file: the next one is the copy's after a refused rename.
+  const int writes = static_cast<int>(files_.CountCalls(Operation::kWrite));
+  const std::string subject = "varnox-list: /bbs/FILES.TXT: ";
+  const struct {
+    std::vector<Failure> failures;
+    int status;
+    Holds holds;
+    std::string error;  // all of standard error, after the subject
+  } cases[] = {
+      {{{Operation::kWrite, HostCondition::kNoSpace}},
+       kListNotMade,
+       Holds::kTheOldList,
+       "no space left on the device; no list was made\n"},
+      {{{Operation::kSync, HostCondition::kIoError}},
+       kListNotMade,
+       Holds::kTheOldList,
+       "input/output error; no list was made\n"},
+      {{{Operation::kLinkHidden, HostCondition::kNoSpace}},
+       kListNotMade,
+       Holds::kTheOldList,
+       "no space left on the device; no list was made\n"},
+      {{{Operation::kRename, HostCondition::kIoError}},
+       kListNotMade,
+       Holds::kTheOldList,
+       "input/output error; no list was made\n"},
+      {{{Operation::kSyncDirectory, HostCondition::kIoError}},
+       kListNotMade,
+       Holds::kTheList,
+       "input/output error; the new list took the file's place, but the disk may not hold it "
+       "yet\n"},
+      // A folder whose sticky bit keeps another's file from being replaced, and the like.
+      {{{Operation::kRename, HostCondition::kAccessDenied}},
+       kListWritten,
+       Holds::kTheList,
+       "was written in place, not replaced: the file system refused to put a new file in its "
+       "place\n"},
+      {{{Operation::kRename, HostCondition::kAccessDenied},
+        {Operation::kWrite, HostCondition::kNoSpace, writes}},
+       kListNotMade,
+       Holds::kAPartOfIt,
+       "no space left on the device; the file was written in place and holds a part of the "
+       "list\n"},
+      {{{Operation::kRename, HostCondition::kAccessDenied},
+        {Operation::kSync, HostCondition::kIoError, 1}},
+       kListNotMade,
+       Holds::kTheList,
+       "input/output error; the list was written in place, but the disk may not hold it yet\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
     files_.AddFile("/bbs/FILES.TXT", "the old list");
-    files_.FailCall(failure.operation, failure.condition);
-    EXPECT_EQ(Run({"-o", "/bbs/FILES.TXT", "/bbs/utils"}), kListNotMade)
-        << static_cast<int>(failure.operation);
-    EXPECT_EQ(files_.Contents("/bbs/FILES.TXT"), "the old list");
-    EXPECT_NE(streams_.Error().find("varnox-list: /bbs/FILES.TXT: "), std::string::npos);
+    for (const Failure& failure : c.failures) {
+      files_.FailCall(failure.operation, failure.condition, failure.skip);
+    }
+    EXPECT_EQ(Run({"-o", "/bbs/FILES.TXT", "/bbs/utils"}), c.status);
+    EXPECT_EQ(streams_.Error(), subject + c.error);
+    const std::string holds = files_.Contents("/bbs/FILES.TXT");
+    switch (c.holds) {
+      case Holds::kTheOldList:
+        EXPECT_EQ(holds, "the old list");
+        break;
+      case Holds::kTheList:
+        EXPECT_EQ(holds, list);
+        break;
+      case Holds::kAPartOfIt:
+        EXPECT_LT(holds.size(), list.size());
+        EXPECT_EQ(list.substr(0, holds.size()), holds);
+        break;
+    }
     files_.ListDirectory("/bbs", names);
-    EXPECT_EQ(names.size(), 3u) << static_cast<int>(failure.operation);
+    EXPECT_EQ(names.size(), 3u) << "no hidden file is left beside it";
   }
 
   // An area that cannot be read: nothing is begun.
+  files_.AddFile("/bbs/FILES.TXT", "the old list");
   files_.ClearCalls();
   files_.FailCall(Operation::kListDirectory, HostCondition::kAccessDenied);
   EXPECT_EQ(Run({"-o", "/bbs/FILES.TXT", "/bbs/utils"}), kListNotMade);
@@ -263,6 +324,35 @@ TEST_F(ListMakerRun, TheOutputFileIsReplacedOnlyByACompleteList) {
   files_.SetShortWrites(5);
   ASSERT_EQ(Run({"-o", "/bbs/FILES.TXT", "/bbs/utils"}), kListWritten) << streams_.Error();
   EXPECT_EQ(files_.Contents("/bbs/FILES.TXT"), list);
+}
+
+// A kernel's pseudo file system holds the kernel's settings: an output there, of a file or of a
+// new name, is refused before anything is opened or made; the rows read from there are fine.
+TEST_F(ListMakerRun, AnOutputOnAKernelsPseudoFileSystemIsRefused) {
+  AddFile("/bbs/utils/a.zip", "a");
+  files_.SetFileSystem("/proc", platform::FileSystemKind::kProc);
+  files_.AddFile("/proc/sys/kernel/hostname", "nightowl\n");
+  files_.SetFileSystem("/sys", platform::FileSystemKind::kSysfs);
+  files_.AddDirectory("/sys/kernel");
+  for (const std::string path : {"/proc/sys/kernel/hostname", "/sys/kernel/NEW.TXT"}) {
+    files_.ClearCalls();
+    EXPECT_EQ(Run({"-o", path, "/bbs/utils"}), kListNotMade) << path;
+    const std::string kind = path.starts_with("/proc") ? "proc" : "sysfs";
+    EXPECT_EQ(streams_.Error(), "varnox-list: " + path + ": the output is on " + kind +
+                                    ", a kernel's pseudo file system; no list was made\n");
+    // Looked at, never opened nor made.
+    for (const auto& call : files_.Calls()) {
+      if (!call.path.starts_with("/proc") && !call.path.starts_with("/sys")) continue;
+      for (Operation touch : {Operation::kOpen, Operation::kCreate, Operation::kCreateUnnamed,
+                              Operation::kCreateHidden}) {
+        EXPECT_NE(call.operation, touch) << call.path;
+      }
+    }
+  }
+  EXPECT_EQ(files_.Contents("/proc/sys/kernel/hostname"), "nightowl\n");
+  EXPECT_EQ(files_.NamesIn("/sys/kernel"), std::vector<std::string>{});
+  AddFile("/proc/rows.tsv", "Games\tDOOM.ZIP\t2000\t1994-12-10\t\t\t\tRip and tear\n");
+  EXPECT_EQ(Run({"--from-tsv", "/proc/rows.tsv"}), kListWritten) << streams_.Error();
 }
 
 TEST_F(ListMakerRun, AnOutputWithHardLinksIsWrittenInPlaceWithAWarning) {

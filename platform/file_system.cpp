@@ -38,6 +38,36 @@ const char* HostConditionName(HostCondition condition) {
   return "?";
 }
 
+const char* FileSystemKindName(FileSystemKind kind) {
+  switch (kind) {
+    case FileSystemKind::kOrdinary:
+      return "";
+    case FileSystemKind::kProc:
+      return "proc";
+    case FileSystemKind::kSysfs:
+      return "sysfs";
+    case FileSystemKind::kCgroup:
+      return "cgroup";
+    case FileSystemKind::kCgroup2:
+      return "cgroup2";
+    case FileSystemKind::kDebugfs:
+      return "debugfs";
+    case FileSystemKind::kTracefs:
+      return "tracefs";
+    case FileSystemKind::kSecurityfs:
+      return "securityfs";
+    case FileSystemKind::kBpf:
+      return "bpf";
+    case FileSystemKind::kPstore:
+      return "pstore";
+    case FileSystemKind::kEfivarfs:
+      return "efivarfs";
+    case FileSystemKind::kConfigfs:
+      return "configfs";
+  }
+  return "";
+}
+
 HostCondition WriteWhole(FileSystem& files, FileHandle handle, const char* data, size_t size,
                          uint64_t offset, size_t& written) {
   written = 0;

@@ -54,6 +54,28 @@ struct FileInfo {
   uint32_t modifiedNanoseconds = 0;
 };
 
+// The kind of file system an entry is on, as far as the programs tell kinds apart: a kernel's
+// pseudo file system, whose files are the kernel's own state and settings (root writing
+// /proc/sys/kernel/hostname renames the machine), or any other. tmpfs, and devtmpfs under /dev,
+// are ordinary here.
+enum class FileSystemKind {
+  kOrdinary,
+  kProc,
+  kSysfs,
+  kCgroup,
+  kCgroup2,
+  kDebugfs,
+  kTracefs,
+  kSecurityfs,
+  kBpf,
+  kPstore,
+  kEfivarfs,
+  kConfigfs,
+};
+
+// The name a pseudo file system is mounted by ("proc", "sysfs", ...); empty for kOrdinary.
+const char* FileSystemKindName(FileSystemKind kind);
+
 enum class Access { kRead, kWrite };
 
 enum class StandardStream { kInput, kOutput, kError };
@@ -122,6 +144,9 @@ class FileSystem {
 
   // Facts about a standard stream, as the process has it open now.
   virtual HostCondition DescribeStandardStream(StandardStream stream, FileInfo& info) = 0;
+
+  // The kind of file system that holds the entry at `path`, symbolic links followed.
+  virtual HostCondition FileSystemOf(const std::string& path, FileSystemKind& kind) = 0;
 
   // ---- Replacing a file whole: the new file is written beside the old one and takes its name
   // in one step at the end, so that readers see the old file or the new one, never a part.

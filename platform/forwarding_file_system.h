@@ -54,6 +54,9 @@ class ForwardingFileSystem : public FileSystem {
   HostCondition DescribeStandardStream(StandardStream stream, FileInfo& info) override {
     return inner_.DescribeStandardStream(stream, info);
   }
+  HostCondition FileSystemOf(const std::string& path, FileSystemKind& kind) override {
+    return inner_.FileSystemOf(path, kind);
+  }
   HostCondition ResolveLinks(const std::string& path, std::string& resolved) override {
     return inner_.ResolveLinks(path, resolved);
   }

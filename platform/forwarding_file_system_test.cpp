@@ -21,6 +21,7 @@ void Prepare(FakeFileSystem& files) {
   files.SetExtendedAttribute("/DIR/A.TXT", "user.note", "kept");
   files.SetInodeFlags("/DIR/A.TXT", "d");
   files.SetStandardStream(StandardStream::kOutput, "/DIR/B.TXT");
+  files.SetFileSystem("/DIR", FileSystemKind::kTracefs);
 }
 
 std::string Answer(HostCondition condition, const std::string& results = "") {
@@ -139,6 +140,11 @@ TEST(ForwardingFileSystem, EveryCallReachesTheWrappedOneAndBringsBackItsAnswer) 
        [](FileSystem& files) {
          FileInfo info;
          return Answer(files.DescribeStandardStream(StandardStream::kOutput, info), Facts(info));
+       }},
+      {"file system", Operation::kFileSystemOf,
+       [](FileSystem& files) {
+         FileSystemKind kind = FileSystemKind::kOrdinary;
+         return Answer(files.FileSystemOf("/DIR/A.TXT", kind), FileSystemKindName(kind));
        }},
       {"resolve links", Operation::kResolveLinks,
        [](FileSystem& files) {

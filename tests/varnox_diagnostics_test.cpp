@@ -262,6 +262,16 @@ TEST_F(DiagnosticRun, EveryEndWithItsStatusAndItsText) {
        "varnox: output file \"PIPE.ANS\" (host file {DIR}/PIPE.ANS), opening it for output\n"
        "varnox: the output cannot be written: it is no ordinary file (a FIFO, a device or a "
        "socket)\n"},
+      // Not writable even by root: nothing can change, should the refusal fail.
+      {"an output on a kernel's pseudo file system",
+       {"run.cfg"},
+       SmallConfig("HEAD.TXT", "LIST.TXT", "C:\\proc\\version"),
+       "",
+       75,
+       "varnox: error 75: Path/File access error\n"
+       "varnox: output file \"C:\\proc\\version\" (host file /proc/version), opening it for "
+       "output\n"
+       "varnox: the output is on proc, a kernel's pseudo file system\n"},
       {"an output in a missing directory",
        {"run.cfg"},
        SmallConfig("HEAD.TXT", "LIST.TXT", "NODIR\\OUT.ANS"),

@@ -180,6 +180,13 @@ TEST_F(PublishedList, ARunThatDoesNotFinishLeavesTheFolderAsItWas) {
          return held.Kill(SIGTERM);
        },
        false},
+      {"SIGTERM half way, the new file under a hidden name",
+       [&] {
+         HeldRun held(dir_, "BIG.CFG", true);
+         EXPECT_TRUE(held.Held());
+         return held.Kill(SIGTERM);
+       },
+       false},
       {"SIGKILL half way through a long list",
        [&] {
          HeldRun held(dir_, "BIG.CFG");
@@ -189,7 +196,8 @@ TEST_F(PublishedList, ARunThatDoesNotFinishLeavesTheFolderAsItWas) {
        !unnamed},
   };
   const ExitStatus expected[] = {ExitStatus::Code(62), ExitStatus::Code(61),
-                                 ExitStatus::Signal(SIGTERM), ExitStatus::Signal(SIGKILL)};
+                                 ExitStatus::Signal(SIGTERM), ExitStatus::Signal(SIGTERM),
+                                 ExitStatus::Signal(SIGKILL)};
   for (bool existing : {true, false}) {
     for (size_t i = 0; i < std::size(cases); ++i) {
       const auto& c = cases[i];

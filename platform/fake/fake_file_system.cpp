@@ -112,6 +112,13 @@ void FakeFileSystem::SetStandardStream(StandardStream stream, const std::string&
   standardStreams_[stream] = node;
 }
 
+void FakeFileSystem::SetFileSystem(const std::string& path, FileSystemKind kind) {
+  MakeDirectories(path);
+  std::string mountPoint;
+  for (const std::string& name : SplitPath(path)) mountPoint += "/" + name;
+  mounts_[mountPoint.empty() ? "/" : mountPoint] = kind;
+}
+
 uint32_t FakeFileSystem::ModeOf(const std::string& path) const {
   std::shared_ptr<Node> node;
   return Find(path, node) == HostCondition::kNone ? node->mode : 0;
@@ -532,6 +539,23 @@ HostCondition FakeFileSystem::DescribeStandardStream(StandardStream stream, File
     return HostCondition::kNone;
   }
   info = InfoOf(*it->second);
+  return HostCondition::kNone;
+}
+
+HostCondition FakeFileSystem::FileSystemOf(const std::string& path, FileSystemKind& kind) {
+  if (auto failure = Enter(Operation::kFileSystemOf, path)) return *failure;
+  std::shared_ptr<Node> node;
+  if (HostCondition found = Find(path, node); found != HostCondition::kNone) return found;
+  // The mount nearest the entry, on its way from the root.
+  kind = FileSystemKind::kOrdinary;
+  const std::vector<std::string> names = SplitPath(path);
+  for (size_t depth = 0; depth <= names.size(); ++depth) {
+    std::string prefix;
+    for (size_t i = 0; i < depth; ++i) prefix += "/" + names[i];
+    if (auto mount = mounts_.find(prefix.empty() ? "/" : prefix); mount != mounts_.end()) {
+      kind = mount->second;
+    }
+  }
   return HostCondition::kNone;
 }
 

@@ -36,6 +36,7 @@ class FakeFileSystem : public FileSystem {
     kLockProbe,
     kLock,
     kDescribeStandardStream,
+    kFileSystemOf,
     kResolveLinks,
     kNameTaken,
     kCreateUnnamed,
@@ -85,6 +86,9 @@ class FakeFileSystem : public FileSystem {
   void AddOverlayView(const std::string& existing, const std::string& path);
   // The standard stream is the file at `path` from now on (else it is no file of the tree).
   void SetStandardStream(StandardStream stream, const std::string& path);
+  // The directory `path` and everything under it are on a file system of `kind` from now on (a
+  // mount there); the rest of the tree is ordinary.
+  void SetFileSystem(const std::string& path, FileSystemKind kind);
   // The medium cannot make files without a name: CreateUnnamed fails with kOther.
   void SetNoUnnamedFiles() { noUnnamedFiles_ = true; }
   // No new file can be made beside another (CreateUnnamed and CreateHidden fail with
@@ -138,6 +142,7 @@ class FakeFileSystem : public FileSystem {
   HostCondition LockHeldByOther(FileHandle handle, Access access, bool& held) override;
   HostCondition Lock(FileHandle handle, Access access) override;
   HostCondition DescribeStandardStream(StandardStream stream, FileInfo& info) override;
+  HostCondition FileSystemOf(const std::string& path, FileSystemKind& kind) override;
   HostCondition ResolveLinks(const std::string& path, std::string& resolved) override;
   HostCondition NameTaken(const std::string& path, bool& taken) override;
   HostCondition CreateUnnamed(const std::string& directory, FileHandle& handle) override;
@@ -207,6 +212,7 @@ class FakeFileSystem : public FileSystem {
   bool noUnnamedFiles_ = false;
   bool noReplacements_ = false;
   std::map<StandardStream, std::shared_ptr<Node>> standardStreams_;
+  std::map<std::string, FileSystemKind> mounts_;  // by the directory each is mounted on
   int hiddenNames_ = 0;
   std::vector<Call> calls_;
 };

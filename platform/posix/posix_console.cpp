@@ -25,6 +25,7 @@
 #include <typeinfo>
 
 #include "platform/posix/posix_clock.h"
+#include "platform/posix/posix_ending_signals.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_io.h"
 #include "platform/terminal.h"
@@ -38,20 +39,11 @@ namespace {
 
 // ---- The signals the run restores the terminal for
 
-// Signals whose default action ends the process, and that a user, a limit or another program
-// may send: the terminal is restored before the process goes.
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-                                  SIGPROF, SIGIO,  SIGPWR,  SIGSYS,  SIGXCPU, SIGSTKFLT};
-// Besides these, every real-time signal ends the process by default: SIGRTMIN to SIGRTMAX as the
-// C library tells them at run time (glibc keeps 32 and 33 for itself; they are not the program's).
-// Left alone on purpose: SIGINT and SIGQUIT, which the key watch ignores (they are keys, Part
-// 3.5), and SIGPIPE and SIGXFSZ, ignored so that a failed write becomes an error number.
-template <typename Each>
-void ForEachRealTimeSignal(Each each) {
-  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
-    each(signalNumber);
-  }
-}
+// The ending signals of posix_ending_signals.h. Left alone on purpose: SIGINT and SIGQUIT, which
+// the key watch ignores (they are keys), and SIGPIPE and SIGXFSZ, ignored so that a
+// failed write becomes an error number.
+using posix::ForEachEndingSignal;
+
 // Faults of the program itself. Raised again with the default action, they still leave a core
 // dump. A sanitizer build has a handler of its own for them, which reports where they happened.
 #if defined(VARNOX_SANITIZE)
@@ -247,19 +239,9 @@ void GiveTerminalBack() {
 void OnTermination(int signalNumber) {
   const int savedErrno = errno;
   GiveTerminalBack();
-
   // End by the same signal, so that the parent sees how the process ended (and a fault still
   // leaves its core dump).
-  struct sigaction defaultAction {};
-  defaultAction.sa_handler = SIG_DFL;
-  sigaction(signalNumber, &defaultAction, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signalNumber);
-  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signalNumber);
-  // A fault raised by the processor comes again when the handler returns, now with its
-  // default action.
+  posix::EndBySignal(signalNumber);
   errno = savedErrno;
 }
 
@@ -423,12 +405,10 @@ void PosixConsole::BeginSession(bool watchScreen) {
   if (inSession_) return;
   inSession_ = true;
   UseAlternateStack();
-  IgnoreSignal(SIGPIPE);
   // A write at a file size limit ("ulimit -f") must fail like a full disk, so that the line file
   // reports it, instead of killing the process with the files half written.
-  IgnoreSignal(SIGXFSZ);
-  for (int ending : kEndingSignals) InstallUnlessIgnored(ending, &OnTermination);
-  ForEachRealTimeSignal([this](int ending) { InstallUnlessIgnored(ending, &OnTermination); });
+  posix::IgnoreFailedWriteSignals();
+  ForEachEndingSignal([this](int ending) { InstallUnlessIgnored(ending, &OnTermination); });
   for (int fault : kFaultSignals) InstallUnlessIgnored(fault, &OnTermination);
   watchScreen_ = watchScreen;
   if (watchScreen) {
@@ -460,8 +440,7 @@ void PosixConsole::Install(int signalNumber, void (*handler)(int)) {
   sigemptyset(&action.sa_mask);
   // One termination at a time; and while the handler gives the terminal back (up to a second),
   // a resize or a continue waits: nothing notes one that could bring a new frame or key mode.
-  for (int ending : kEndingSignals) sigaddset(&action.sa_mask, ending);
-  ForEachRealTimeSignal([&](int ending) { sigaddset(&action.sa_mask, ending); });
+  ForEachEndingSignal([&](int ending) { sigaddset(&action.sa_mask, ending); });
   for (int fault : kFaultSignals) sigaddset(&action.sa_mask, fault);
   sigaddset(&action.sa_mask, SIGWINCH);
   sigaddset(&action.sa_mask, SIGCONT);
@@ -473,10 +452,7 @@ void PosixConsole::Install(int signalNumber, void (*handler)(int)) {
 // A signal that the run was started with ignored, as "nohup" leaves SIGHUP, is the user's
 // choice: it stays ignored.
 void PosixConsole::InstallUnlessIgnored(int signalNumber, void (*handler)(int)) {
-  struct sigaction previous {};
-  sigaction(signalNumber, nullptr, &previous);
-  if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN) return;
-  Install(signalNumber, handler);
+  if (!posix::SignalIgnored(signalNumber)) Install(signalNumber, handler);
 }
 
 bool PosixConsole::TakeWindowChange() {

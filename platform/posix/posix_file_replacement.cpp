@@ -133,15 +133,19 @@ HostCondition PosixFileSystem::CreateHidden(const std::string& directory, const 
                                             FileHandle& handle, std::string& path) {
   for (int tries = 0; tries < kNameTries; ++tries) {
     const std::string name = HiddenName(directory, stem);
+    // Noted before it is made, so that no signal comes between the two; a name that turns out
+    // taken is another's and is forgotten at once, as LinkHidden does.
+    NoteHiddenFile(name);
     // O_EXCL: never a name that is taken, nor a link lying there.
     const int fd = posix::RetryOnInterrupt(
         [&] { return open(name.c_str(), O_CREAT | O_EXCL | kNewFileFlags, kNewFileMode); });
     if (fd >= 0) {
-      NoteHiddenFile(name);
       path = name;
       return HandOut(fd, handle);
     }
-    if (errno != EEXIST) return LastError();
+    const int error = errno;
+    g_hidden_path_set.store(false);
+    if (error != EEXIST) return HostConditionFromErrno(error);
   }
   return HostCondition::kExists;
 }

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -90,6 +91,37 @@ FileInfo InfoFromStat(const struct stat& st) {
 
 // statfs's f_type of an overlay mount.
 constexpr decltype(statfs::f_type) kOverlayMagic = 0x794C7630;
+
+// The kernel's pseudo file systems by statfs's f_type (linux/magic.h, which lacks configfs's).
+FileSystemKind KindOfMagic(decltype(statfs::f_type) magic) {
+  constexpr decltype(statfs::f_type) kConfigfsMagic = 0x62656570;
+  switch (magic) {
+    case PROC_SUPER_MAGIC:
+      return FileSystemKind::kProc;
+    case SYSFS_MAGIC:
+      return FileSystemKind::kSysfs;
+    case CGROUP_SUPER_MAGIC:
+      return FileSystemKind::kCgroup;
+    case CGROUP2_SUPER_MAGIC:
+      return FileSystemKind::kCgroup2;
+    case DEBUGFS_MAGIC:
+      return FileSystemKind::kDebugfs;
+    case TRACEFS_MAGIC:
+      return FileSystemKind::kTracefs;
+    case SECURITYFS_MAGIC:
+      return FileSystemKind::kSecurityfs;
+    case BPF_FS_MAGIC:
+      return FileSystemKind::kBpf;
+    case PSTOREFS_MAGIC:
+      return FileSystemKind::kPstore;
+    case EFIVARFS_MAGIC:
+      return FileSystemKind::kEfivarfs;
+    case kConfigfsMagic:
+      return FileSystemKind::kConfigfs;
+    default:
+      return FileSystemKind::kOrdinary;
+  }
+}
 
 // Flags of every open: no waiting on a FIFO or device, no controlling terminal, and no handle
 // leaking into a program started later.
@@ -205,6 +237,15 @@ HostCondition PosixFileSystem::DescribeStandardStream(StandardStream stream, Fil
       break;
   }
   return Describe(STDERR_FILENO, info);
+}
+
+HostCondition PosixFileSystem::FileSystemOf(const std::string& path, FileSystemKind& kind) {
+  struct statfs medium {};
+  if (posix::RetryOnInterrupt([&] { return statfs(path.c_str(), &medium); }) != 0) {
+    return LastError();
+  }
+  kind = KindOfMagic(medium.f_type);
+  return HostCondition::kNone;
 }
 
 // Every transfer names its offset (pread and pwrite, never read and write). The files

@@ -24,8 +24,9 @@ ClosedStandardStreams OpenClosedStandardStreams();
 
 class PosixStandardStreams : public StandardStreams {
  public:
-  // `closed`: the streams that /dev/null stands in for, which take nothing that was asked for.
-  explicit PosixStandardStreams(posix::ClosedStandardStreams closed = {}) : closed_(closed) {}
+  // `closed`: what OpenClosedStandardStreams gave, the streams that /dev/null stands in for,
+  // which take nothing that was asked for.
+  explicit PosixStandardStreams(posix::ClosedStandardStreams closed) : closed_(closed) {}
 
   std::string WriteOutput(std::string_view bytes) override;
   void WriteError(std::string_view bytes) override;

@@ -76,6 +76,12 @@ void RefuseStandardStreams(State& table, const platform::FileInfo& info) {
 // Finds, opens or makes the host files of an output open.
 void OpenOutput(State& table, LineFile& file, const OpenTarget& target) {
   platform::FileSystem& files = table.files;
+  // Before anything is opened: a file there is the kernel's, whatever its type and mode say.
+  if (const platform::FileSystemKind kind = FileSystemOfOutput(files, target.path);
+      kind != platform::FileSystemKind::kOrdinary) {
+    table.openNote.pseudoFileSystem = kind;
+    RaiseError(kPathFileAccessError);
+  }
   platform::FileHandle held = -1;
   if (target.exists) {
     const OpenedFile opened = OpenExisting(files, target, FileMode::kOutput);

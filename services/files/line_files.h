@@ -59,6 +59,8 @@ struct LineFileFailure {
   // Standard output or error is the file, which refused the open.
   bool sameAsStandardOutput = false;
   bool sameAsStandardError = false;
+  // The kernel's pseudo file system an output would have been written on, which refused it.
+  platform::FileSystemKind pseudoFileSystem = platform::FileSystemKind::kOrdinary;
   // A directory of an output's path, as written, that several host directories may be.
   std::string ambiguousFolder;
   std::vector<std::string> folderCandidates;

@@ -714,6 +714,8 @@ TEST_F(LineFilesTest, WhatTheOpenRefusesOnTheHost) {
   host_.AddSpecial("/FIFO");
   host_.AddFile("/LOCKED.TXT", "x");
   host_.SetLockedByOther("/LOCKED.TXT");
+  host_.SetFileSystem("/PROC", platform::FileSystemKind::kProc);
+  host_.AddFile("/PROC/HOSTNAME", "x");
   const struct {
     const char* path;
     FileMode mode;
@@ -734,6 +736,8 @@ TEST_F(LineFilesTest, WhatTheOpenRefusesOnTheHost) {
       {"\\LOCKED.TXT", kOut, 70},
       {"LPT1:", kOut, 68},
       {"com2:x", kIn, 68},
+      {"\\PROC\\HOSTNAME", kOut, 75},  // a kernel's setting, whatever its mode says
+      {"\\PROC\\NEW.TXT", kOut, 75},
   };
   for (const auto& c : cases) {
     EXPECT_RAISES(c.error, files_.LineFileOpen(c.path, 2, c.mode)) << c.path;
@@ -741,13 +745,15 @@ TEST_F(LineFilesTest, WhatTheOpenRefusesOnTheHost) {
   EXPECT_FALSE(files_.AnyOpen());
   EXPECT_EQ(host_.OpenHandles(), 0u);
   EXPECT_EQ(host_.Contents("/LOCKED.TXT"), "x");
-  // Nothing but regular files is ever opened.
+  EXPECT_EQ(host_.Contents("/PROC/HOSTNAME"), "x");
+  // Nothing but regular files is ever opened, nor an output on a pseudo file system.
   for (const auto& call : host_.Calls()) {
     if (call.operation == Op::kOpen) {
       EXPECT_EQ(call.path, "/LOCKED.TXT");
     }
   }
-  files_.LineFileOpen("\\RO.TXT", 1, kIn);  // read-only is fine for reading
+  files_.LineFileOpen("\\RO.TXT", 1, kIn);          // read-only is fine for reading
+  files_.LineFileOpen("\\PROC\\HOSTNAME", 3, kIn);  // and so is an input there
 }
 
 // --- Host failures ----------------------------------------------------------------------------

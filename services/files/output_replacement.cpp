@@ -178,6 +178,16 @@ PublishResult WriteInPlace(platform::FileSystem& files, platform::FileHandle han
   });
 }
 
+platform::FileSystemKind FileSystemOfOutput(platform::FileSystem& files, const std::string& path) {
+  platform::FileSystemKind kind = platform::FileSystemKind::kOrdinary;
+  if (files.FileSystemOf(path, kind) == HostCondition::kNotFound) {
+    if (files.FileSystemOf(DirectoryOf(path), kind) != HostCondition::kNone) {
+      return platform::FileSystemKind::kOrdinary;
+    }
+  }
+  return kind;
+}
+
 void DiscardReplacement(platform::FileSystem& files, OutputReplacement& replacement) {
   if (!replacement.hiddenPath.empty()) {
     (void)files.RemoveFile(replacement.hiddenPath);

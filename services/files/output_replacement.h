@@ -72,6 +72,12 @@ struct PublishResult {
 [[nodiscard]] PublishResult WriteInPlace(platform::FileSystem& files, platform::FileHandle handle,
                                          std::string_view bytes);
 
+// The kernel's pseudo file system that an output at `path` would be written on: that of the
+// entry at `path`, or, where nothing has that name, of the folder it would be made in. kOrdinary
+// for any other file system, and where neither can be looked at (the open that follows says
+// why). An output is never written there: the files of those are the kernel's settings.
+platform::FileSystemKind FileSystemOfOutput(platform::FileSystem& files, const std::string& path);
+
 // Drops the new file and its hidden name; the output stays as it was. Never raises.
 void DiscardReplacement(platform::FileSystem& files, OutputReplacement& replacement);
 

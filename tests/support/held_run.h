@@ -27,13 +27,15 @@ class HeldRun {
  public:
   static constexpr std::chrono::milliseconds kTimeout{20000};
 
-  HeldRun(const ScratchDirectory& directory, const std::string& config)
+  // `noUnnamedFiles`: the output's new file takes a hidden name (PtyOptions::noUnnamedFiles).
+  HeldRun(const ScratchDirectory& directory, const std::string& config, bool noUnnamedFiles = false)
       : session_([&] {
           PtyOptions options;
           options.argv = {VARNOX_BINARY, config};
           options.workingDirectory = directory.Path();
           options.output = PtyOptions::Output::kPipe;
           options.pipeCapacity = 4096;
+          options.noUnnamedFiles = noUnnamedFiles;
           return options;
         }()) {
     held_ = session_.ReadPipeUntil("Current Area: ", kTimeout);

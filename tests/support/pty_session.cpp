@@ -1,15 +1,22 @@
 #include "tests/support/pty_session.h"
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 namespace varnox::testing {
@@ -42,6 +49,27 @@ bool EndsTheProgram(int signalNumber) {
     default:
       return true;
   }
+}
+
+// In the child, before its program starts: every openat with O_TMPFILE fails with EOPNOTSUPP
+// (glibc's open is an openat). No new privileges may be had from then on, as seccomp requires of
+// a process without them. Async-signal-safe; false when the kernel refuses the filter.
+bool RefuseUnnamedFiles() {
+  // The flags, the third argument of openat: its low 32 bits.
+  constexpr uint32_t kFlags = offsetof(seccomp_data, args[2]) +
+                              (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__ ? sizeof(uint32_t) : 0);
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kFlags),
+      // O_TMPFILE is that bit and O_DIRECTORY; a plain directory open has only the second.
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
 int RemainingMs(Clock::time_point deadline) {
@@ -83,6 +111,7 @@ PtySession::PtySession(const PtyOptions& options) {
   const std::optional<rlim_t> limit = options.fileSizeLimit;
   const std::optional<rlim_t> addressSpace = options.addressSpaceLimit;
   const bool background = options.background;
+  const bool noUnnamedFiles = options.noUnnamedFiles;
   const int fileFlags = O_WRONLY | O_CREAT | (options.appendToFiles ? O_APPEND : O_TRUNC);
 
   pid_ = fork();
@@ -106,8 +135,10 @@ PtySession::PtySession(const PtyOptions& options) {
       if (file < 0) _exit(126);
       dup2(file, STDOUT_FILENO);
       close(file);
-    } else {
+    } else if (output == PtyOptions::Output::kPipe) {
       dup2(pipeFds[1], STDOUT_FILENO);
+    } else {
+      close(STDOUT_FILENO);
     }
     if (slave > STDERR_FILENO) close(slave);
     if (directory != nullptr && chdir(directory) < 0) _exit(126);
@@ -129,6 +160,7 @@ PtySession::PtySession(const PtyOptions& options) {
     // A program that a test ends by a fault signal leaves no core file behind.
     rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
+    if (noUnnamedFiles && !RefuseUnnamedFiles()) _exit(126);
     if (background) {
       const pid_t program = fork();
       if (program < 0) _exit(126);

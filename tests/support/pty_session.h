@@ -17,7 +17,8 @@
 namespace varnox::testing {
 
 struct PtyOptions {
-  enum class Output { kTerminal, kFile, kPipe };
+  // kClosed: standard output closed, as a shell's ">&-" leaves it.
+  enum class Output { kTerminal, kFile, kPipe, kClosed };
 
   std::vector<std::string> argv;  // argv[0] is the program's path
   std::string workingDirectory;   // empty: the test's own
@@ -37,6 +38,10 @@ struct PtyOptions {
   std::optional<rlim_t> fileSizeLimit;
   // RLIMIT_AS for the program, as "prlimit --as" sets it: the most address space it may map.
   std::optional<rlim_t> addressSpaceLimit;
+  // The program's file system makes no file without a name: a seccomp filter fails its opens
+  // with O_TMPFILE (EOPNOTSUPP), as on a file system without them, so that its output's new
+  // file takes a hidden name.
+  bool noUnnamedFiles = false;
   // Runs the program outside the terminal's foreground, as a shell runs "program &": a stand-in
   // for the shell keeps the foreground and ends as the program ends. Pid and Signal then
   // concern the stand-in.
