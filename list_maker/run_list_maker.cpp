@@ -174,6 +174,16 @@ class ListRun {
       Failed(subject, reason);
       return false;
     }
+    const ByteOrderMark mark = LeadingByteOrderMark(bytes);
+    if (mark != ByteOrderMark::kNone) {
+      std::string utf8;
+      if (!Utf16Decoder(host_.converter, mark)
+               .Decode(std::string_view(bytes).substr(kByteOrderMarkSize), true, utf8)) {
+        Failed(shown, "UTF-16 cannot be converted here");
+        return false;
+      }
+      bytes = std::move(utf8);
+    }
     TsvFile file = ReadTsv(bytes);
     if (!file.error.empty()) {
       Failed(shown, file.error);
@@ -185,7 +195,9 @@ class ListRun {
       Failed(shown, "holds no row, and a list needs at least one area");
       return false;
     }
-    const Encoding encoding = DescriptionFileEncoding(bytes);
+    // A UTF-16 file is Unicode whatever its characters: its UTF-8 is not told by the rule.
+    const Encoding encoding =
+        mark != ByteOrderMark::kNone ? Encoding::kUtf8 : DescriptionFileEncoding(bytes);
     std::map<std::string, size_t> byName;
     for (TsvRow& row : file.rows) {
       const std::string subject = shown + ", line " + std::to_string(row.line);

@@ -409,7 +409,7 @@ std::string Utf16File(const std::u16string& text, bool bigEndian) {
   return bytes;
 }
 
-// A description file in UTF-16 is read as its characters: each file is listed
+// A description file or rows in UTF-16 are read as their characters: each file is listed
 // once, with its description.
 TEST_F(ListMakerRun, Utf16FilesAreReadAsTheirCharacters) {
   AddFile("/bbs/utils/pkarc36.zip", "zip");
@@ -457,6 +457,19 @@ TEST_F(ListMakerRun, Utf16FilesAreReadAsTheirCharacters) {
     }
     EXPECT_EQ(lines, c.lines);
     EXPECT_EQ(streams_.Output().find("offline"), std::string::npos);
+  }
+
+  const std::string rows = Utf16File(
+      u"area\tname\tsize\tdate\tdownloads\trating\tuploader\tdescription\n"
+      u"Utilities\tPKZ204G.EXE\t202574\t1993-02-01\t311\t4\tAnn\tCaf\u00e9 \u00f0\n",
+      false);
+  AddFile("/bbs/rows.tsv", rows);
+  input_ = rows;
+  for (const char* source : {"/bbs/rows.tsv", "-"}) {
+    ASSERT_EQ(Run({"--from-tsv", source}), kListWritten) << source;
+    EXPECT_EQ(streams_.Error(), "") << source;
+    EXPECT_EQ(LeadLines(), std::vector<std::string>{"PKZ204G.EXE    202574 02-01-93  Caf\x82 d"})
+        << source;
   }
 }
 
