@@ -1,10 +1,9 @@
 #include "list_maker/area_reader.h"
 
 #include <algorithm>
-#include <map>
+#include <numeric>
+#include <optional>
 #include <tuple>
-
-#include "list_maker/description_files.h"
 
 namespace varnox::list {
 
@@ -24,6 +23,21 @@ std::string Folded(std::string_view name) {
 
 bool IsDescriptionFile(const std::string& folded) {
   return folded == "files.bbs" || folded == "descript.ion";
+}
+
+unsigned char FoldedByte(char c) {
+  return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+}
+
+// Folded(a) < Folded(b) and Folded(a) == Folded(b), without making either.
+bool FoldedLess(std::string_view a, std::string_view b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [](char x, char y) { return FoldedByte(x) < FoldedByte(y); });
+}
+
+bool FoldedEqual(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return FoldedByte(x) == FoldedByte(y); });
 }
 
 std::string Joined(const std::string& folder, const std::string& name) {
@@ -123,6 +137,68 @@ HostCondition ReadWholeFile(platform::FileSystem& files, const std::string& path
   return condition;
 }
 
+std::string ReadDescriptionFile(platform::FileSystem& files, const std::string& path,
+                                DescriptionKind kind, platform::TextConverter& converter,
+                                DescriptionFile& file, FileInfo* facts) {
+  file = DescriptionFile();
+  platform::FileHandle handle = -1;
+  if (HostCondition opened = files.Open(path, platform::Access::kRead, handle);
+      opened != HostCondition::kNone) {
+    return HostReason(opened);
+  }
+  FileInfo info;
+  HostCondition condition = files.Describe(handle, info);
+  if (condition == HostCondition::kNone && info.type != FileType::kRegular) {
+    condition =
+        info.type == FileType::kDirectory ? HostCondition::kIsDirectory : HostCondition::kOther;
+  }
+  DescriptionReader reader(kind);
+  std::string start;  // the first bytes, until there are enough to tell a UTF-16 file
+  bool told = false;
+  std::optional<Utf16Decoder> utf16;
+  std::string utf8;
+  std::string failed;
+  char buffer[65536];
+  uint64_t offset = 0;
+  while (condition == HostCondition::kNone) {
+    size_t count = 0;
+    condition = files.ReadAt(handle, buffer, sizeof buffer, offset, count);
+    if (condition != HostCondition::kNone) break;
+    offset += count;
+    const bool last = count == 0;
+    std::string_view bytes(buffer, count);
+    if (!told) {
+      start.append(bytes);
+      if (start.size() < kByteOrderMarkSize && !last) continue;
+      told = true;
+      bytes = start;
+      if (const ByteOrderMark mark = LeadingByteOrderMark(bytes); mark != ByteOrderMark::kNone) {
+        utf16.emplace(converter, mark);
+        bytes.remove_prefix(kByteOrderMarkSize);
+      }
+    }
+    if (utf16) {
+      utf8.clear();
+      if (!utf16->Decode(bytes, last, utf8)) {
+        failed = "UTF-16 cannot be converted here";
+        break;
+      }
+      bytes = utf8;
+    }
+    reader.Feed(bytes);
+    if (last) break;
+  }
+  files.Close(handle);
+  if (condition != HostCondition::kNone) return HostReason(condition);
+  if (!failed.empty()) return failed;
+  reader.Finish();
+  file.entries = std::move(reader.Entries());
+  // A UTF-16 file is Unicode whatever its characters: its UTF-8 is not told by the rule.
+  file.encoding = utf16 || reader.IsUtf8() ? Encoding::kUtf8 : Encoding::kCp437;
+  if (facts) *facts = info;
+  return "";
+}
+
 bool AreaReader::CanList(const std::string& folder, ReadFailure& failure) {
   FileInfo info;
   HostCondition condition = files_.Stat(folder, info);
@@ -210,47 +286,61 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
     if (folded == "descript.ion" && descriptIon.empty()) descriptIon = name;
   }
 
-  // Descriptions by the folded name they describe; the first entry for a name counts.
-  struct Described {
-    DescriptionEntry entry;
-    Encoding encoding;
-    std::string source;
-    bool matched = false;
-  };
-  std::map<std::string, Described> described;
-  std::vector<std::string> order;  // folded names, in the file's order
-  for (const std::string& descriptionName : {filesBbs, descriptIon}) {
-    if (descriptionName.empty()) continue;
-    const std::string path = Joined(request.folder, descriptionName);
-    std::string bytes;
+  DescriptionFile descriptions;
+  std::string descriptionPath;  // DESCRIPT.ION only where there is no FILES.BBS
+  if (const std::string& name = filesBbs.empty() ? descriptIon : filesBbs; !name.empty()) {
+    descriptionPath = Joined(request.folder, name);
+    const DescriptionKind kind =
+        name == filesBbs ? DescriptionKind::kFilesBbs : DescriptionKind::kDescriptIon;
     FileInfo opened;
-    if (HostCondition read = ReadWholeFile(files_, path, bytes, &opened);
-        read != HostCondition::kNone) {
-      warnings_.Warn(path, "cannot be read (" + HostReason(read) +
-                               "); the area is listed without its descriptions");
-      break;
-    }
-    // The folder's listing was held to the rule; this is the file that was read.
-    if (destination_.Judge(path, opened, ListDestination::Part::kDescriptions, failure.subject,
-                           failure.reason) != ListDestination::Verdict::kUse) {
+    if (const std::string failed = ReadDescriptionFile(files_, descriptionPath, kind,
+                                                       cleaner_.Converter(), descriptions, &opened);
+        !failed.empty()) {
+      warnings_.Warn(descriptionPath, "cannot be read (" + failed +
+                                          "); the area is listed without its descriptions");
+      descriptions = DescriptionFile();
+    } else if (destination_.Judge(descriptionPath, opened, ListDestination::Part::kDescriptions,
+                                  failure.subject,
+                                  failure.reason) != ListDestination::Verdict::kUse) {
+      // The folder's listing was held to the rule; this is the file that was read.
       return false;
     }
-    const Encoding encoding = DescriptionFileEncoding(bytes);
-    const bool isFilesBbs = descriptionName == filesBbs;
-    for (DescriptionEntry& entry : isFilesBbs ? ReadFilesBbs(bytes) : ReadDescriptIon(bytes)) {
-      const std::string key = Folded(entry.name);
-      if (described.count(key) != 0) {
-        warnings_.Warn(path, "line " + std::to_string(entry.line) + ": a second entry for " +
-                                 Printable(entry.name) + " is left out");
-        continue;
-      }
-      order.push_back(key);
-      std::string source = path + ", line " + std::to_string(entry.line);
-      described[key] = {std::move(entry), encoding, std::move(source)};
-    }
-    break;  // DESCRIPT.ION only where there is no FILES.BBS
   }
+  std::vector<DescriptionEntry>& described = descriptions.entries;
+  const auto source = [&](const DescriptionEntry& entry) {
+    return descriptionPath + ", line " + std::to_string(entry.line);
+  };
 
+  // The entries by the name they describe, ignoring case; the first entry for a name counts.
+  std::vector<size_t> byName(described.size());
+  std::iota(byName.begin(), byName.end(), size_t{0});
+  std::stable_sort(byName.begin(), byName.end(), [&](size_t a, size_t b) {
+    return FoldedLess(described[a].name, described[b].name);
+  });
+  std::vector<bool> leftOut(described.size()), matched(described.size());
+  for (size_t i = 1; i < byName.size(); ++i) {
+    if (FoldedEqual(described[byName[i]].name, described[byName[i - 1]].name)) {
+      leftOut[byName[i]] = true;
+    }
+  }
+  for (size_t i = 0; i < described.size(); ++i) {
+    if (!leftOut[i]) continue;
+    warnings_.Warn(descriptionPath, "line " + std::to_string(described[i].line) +
+                                        ": a second entry for " + Printable(described[i].name) +
+                                        " is left out");
+    described[i] = DescriptionEntry();
+  }
+  std::erase_if(byName, [&](size_t i) { return leftOut[i]; });
+  const auto describing = [&](std::string_view name) -> std::optional<size_t> {
+    const auto at = std::lower_bound(
+        byName.begin(), byName.end(), name,
+        [&](size_t i, std::string_view sought) { return FoldedLess(described[i].name, sought); });
+    if (at == byName.end() || !FoldedEqual(described[*at].name, name)) return std::nullopt;
+    return *at;
+  };
+
+  // Room for every file the area can list, so that the entries are never moved to grow.
+  area.files.reserve(entries.size() + (request.skipMissing ? 0 : byName.size()));
   for (const auto& entry : entries) {
     const std::string& name = entry.name;
     if (name.empty() || name[0] == '.') continue;
@@ -274,31 +364,36 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
     file.size = info.size;
     file.modifiedSeconds = info.modifiedSeconds;
     file.date = clock_.LocalDate(info.modifiedSeconds);
-    const auto it = described.find(folded);
-    if (it != described.end()) {
-      Described& d = it->second;
-      d.matched = true;
-      file.downloads = d.entry.downloads;
-      file.description = cleaner_.Clean(d.entry.description, d.encoding, d.source);
+    const std::optional<size_t> describes = describing(name);
+    if (describes) {
+      DescriptionEntry& d = described[*describes];
+      matched[*describes] = true;
+      file.downloads = d.downloads;
+      file.description = cleaner_.Clean(d.description, descriptions.encoding, source(d));
+      std::string().swap(d.description);
     }
-    if (request.diz == DizUse::kPrefer ||
-        (request.diz == DizUse::kFallback && it == described.end())) {
+    if (request.diz == DizUse::kPrefer || (request.diz == DizUse::kFallback && !describes)) {
       if (!ReadInside(path, file, failure)) return false;
     }
     area.files.push_back(std::move(file));
   }
 
-  for (const std::string& key : order) {
-    Described& d = described[key];
-    if (d.matched || request.skipMissing) continue;
-    FileEntry file;
-    file.offline = true;
-    file.hostName = d.entry.name;
-    file.name = cleaner_.Clean(d.entry.name, d.encoding, d.source);
-    file.downloads = d.entry.downloads;
-    file.description = cleaner_.Clean(d.entry.description, d.encoding, d.source);
-    area.files.push_back(std::move(file));
+  if (!request.skipMissing) {
+    // Described, but not in the folder: listed in the order of the file.
+    for (size_t i = 0; i < described.size(); ++i) {
+      if (leftOut[i] || matched[i]) continue;
+      DescriptionEntry& d = described[i];
+      FileEntry file;
+      file.offline = true;
+      file.name = cleaner_.Clean(d.name, descriptions.encoding, source(d));
+      file.hostName = std::move(d.name);
+      file.downloads = d.downloads;
+      file.description = cleaner_.Clean(d.description, descriptions.encoding, source(d));
+      std::string().swap(d.description);
+      area.files.push_back(std::move(file));
+    }
   }
+  descriptions = DescriptionFile();
 
   SortEntries(area.files, request.sort);
   return true;

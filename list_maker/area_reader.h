@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "list_maker/archive_description.h"
+#include "list_maker/description_files.h"
 #include "list_maker/list_destination.h"
 #include "list_maker/records.h"
 #include "list_maker/text_cleanup.h"
@@ -50,6 +51,19 @@ void SortEntries(std::vector<FileEntry>& files, SortOrder order);
 // Reads all of a file into `bytes`; `facts`, when given, takes those of the file opened.
 platform::HostCondition ReadWholeFile(platform::FileSystem& files, const std::string& path,
                                       std::string& bytes, platform::FileInfo* facts = nullptr);
+
+// The entries of an area's description file, and the code page of their texts.
+struct DescriptionFile {
+  std::vector<DescriptionEntry> entries;
+  Encoding encoding = Encoding::kCp437;
+};
+
+// Reads the description file at `path` piece by piece, never whole: one that begins with a
+// UTF-16 byte order mark becomes UTF-8 as it is read. Empty, or why the file cannot be read;
+// `facts`, when given, takes those of the file opened.
+std::string ReadDescriptionFile(platform::FileSystem& files, const std::string& path,
+                                DescriptionKind kind, platform::TextConverter& converter,
+                                DescriptionFile& file, platform::FileInfo* facts = nullptr);
 
 class AreaReader {
  public:

@@ -2,9 +2,17 @@
 
 #include <algorithm>
 
+#include "list_maker/layout_writer.h"
+#include "list_maker/line_check.h"
+#include "list_maker/text_cleanup.h"
+
 namespace varnox::list {
 
 namespace {
+
+constexpr unsigned char kEscape = 0x1B;
+// The most of a description's bytes an entry keeps where it cannot tell how many will show.
+constexpr size_t kMostKeptBytes = 64 * 1024;
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
@@ -38,85 +46,133 @@ std::optional<uint64_t> DownloadCount(std::string_view& text) {
   return count;
 }
 
-void AppendText(std::string& description, std::string_view text) {
-  text = TrimBlanksRight(text);
-  if (text.empty()) return;
-  if (!description.empty()) description += ' ';
-  description += text;
-}
-
 }  // namespace
 
-std::vector<std::string_view> DescriptionLines(std::string_view bytes) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] != '\n' && bytes[i] != '\r') continue;
-    lines.push_back(bytes.substr(start, i - start));
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    start = i + 1;
+void DescriptionReader::Feed(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (afterCr_ && bytes.front() == '\n') bytes.remove_prefix(1);
+    afterCr_ = false;
+    size_t end = 0;
+    while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') ++end;
+    if (end == bytes.size()) {
+      partial_.append(bytes);
+      return;
+    }
+    if (partial_.empty()) {
+      Line(bytes.substr(0, end));
+    } else {
+      partial_.append(bytes.substr(0, end));
+      Line(partial_);
+      partial_.clear();
+    }
+    afterCr_ = bytes[end] == '\r';
+    bytes.remove_prefix(end + 1);
   }
-  if (start < bytes.size()) lines.push_back(bytes.substr(start));
-  return lines;
+}
+
+void DescriptionReader::Finish() {
+  if (!partial_.empty()) Line(partial_);
+  std::string().swap(partial_);
+  afterCr_ = false;
+}
+
+void DescriptionReader::Line(std::string_view line) {
+  ++lines_;
+  evidence_.FeedLine(line);
+  if (kind_ == DescriptionKind::kFilesBbs) {
+    FilesBbsLine(line);
+  } else {
+    DescriptIonLine(line);
+  }
+}
+
+void DescriptionReader::FilesBbsLine(std::string_view line) {
+  if (line.empty() || line.front() == '-') return;
+  if (IsBlank(line.front()) || line.front() == '|' || line.front() == '+') {
+    // A continuation, of the entry before it; one before any entry has nothing to go on.
+    if (entries_.empty() || kept_.full) return;
+    std::string_view text = SkipBlanks(line);
+    if (!text.empty() && (text.front() == '|' || text.front() == '+')) text.remove_prefix(1);
+    if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    Append(text);
+    return;
+  }
+  DescriptionEntry& entry = entries_.emplace_back();
+  kept_ = Kept();
+  entry.line = lines_;
+  size_t end = 0;
+  while (end < line.size() && !IsBlank(line[end])) ++end;
+  entry.name = std::string(line.substr(0, end));
+  std::string_view rest = SkipBlanks(line.substr(end));
+  entry.downloads = DownloadCount(rest);
+  Append(SkipBlanks(rest));
+}
+
+void DescriptionReader::DescriptIonLine(std::string_view line) {
+  line = SkipBlanks(line);
+  if (line.empty()) return;
+  std::string name;
+  std::string_view rest;
+  if (line.front() == '"') {
+    const size_t close = line.find('"', 1);
+    if (close == std::string_view::npos) {
+      name = std::string(line.substr(1));
+    } else {
+      name = std::string(line.substr(1, close - 1));
+      rest = line.substr(close + 1);
+    }
+  } else {
+    size_t end = 0;
+    while (end < line.size() && !IsBlank(line[end])) ++end;
+    name = std::string(line.substr(0, end));
+    rest = line.substr(end);
+  }
+  if (name.empty()) return;
+  DescriptionEntry& entry = entries_.emplace_back();
+  kept_ = Kept();
+  entry.line = lines_;
+  entry.name = std::move(name);
+  Append(SkipBlanks(rest));
+}
+
+void DescriptionReader::Append(std::string_view text) {
+  text = TrimBlanksRight(text);
+  if (text.empty()) return;
+  std::string& description = entries_.back().description;
+  if (!description.empty()) description += ' ';
+  description += text;
+  bool ascii = true;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == kEscape) kept_.escape = true;
+    if (byte <= ' ' || byte == 0x7F) continue;
+    ++kept_.shownAsCp437;
+    if (byte < 0x80) {
+      ++kept_.shownAscii;
+    } else {
+      ascii = false;
+    }
+  }
+  if (!ascii) kept_.validUtf8 = kept_.validUtf8 && IsValidUtf8(text);
+  // Without an escape sequence, the clean-up takes none of the bytes counted, and a line of a
+  // description holds fewer than a list line's columns.
+  const uint64_t shown = kept_.validUtf8 ? kept_.shownAscii : kept_.shownAsCp437;
+  kept_.full = description.size() >= kMostKeptBytes ||
+               (!kept_.escape && shown > kMostDescriptionLines * kMostColumns);
 }
 
 std::vector<DescriptionEntry> ReadFilesBbs(std::string_view bytes) {
-  std::vector<DescriptionEntry> entries;
-  int number = 0;
-  for (std::string_view line : DescriptionLines(bytes)) {
-    ++number;
-    if (line.empty() || line.front() == '-') continue;
-    if (IsBlank(line.front()) || line.front() == '|' || line.front() == '+') {
-      // A continuation, of the entry before it; one before any entry has nothing to go on.
-      if (entries.empty()) continue;
-      std::string_view text = SkipBlanks(line);
-      if (!text.empty() && (text.front() == '|' || text.front() == '+')) text.remove_prefix(1);
-      if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-      AppendText(entries.back().description, text);
-      continue;
-    }
-    DescriptionEntry entry;
-    entry.line = number;
-    size_t end = 0;
-    while (end < line.size() && !IsBlank(line[end])) ++end;
-    entry.name = std::string(line.substr(0, end));
-    std::string_view rest = SkipBlanks(line.substr(end));
-    entry.downloads = DownloadCount(rest);
-    AppendText(entry.description, SkipBlanks(rest));
-    entries.push_back(std::move(entry));
-  }
-  return entries;
+  DescriptionReader reader(DescriptionKind::kFilesBbs);
+  reader.Feed(bytes);
+  reader.Finish();
+  return std::move(reader.Entries());
 }
 
 std::vector<DescriptionEntry> ReadDescriptIon(std::string_view bytes) {
-  std::vector<DescriptionEntry> entries;
-  int number = 0;
-  for (std::string_view line : DescriptionLines(bytes)) {
-    ++number;
-    line = SkipBlanks(line);
-    if (line.empty()) continue;
-    DescriptionEntry entry;
-    entry.line = number;
-    std::string_view rest;
-    if (line.front() == '"') {
-      const size_t close = line.find('"', 1);
-      if (close == std::string_view::npos) {
-        entry.name = std::string(line.substr(1));
-      } else {
-        entry.name = std::string(line.substr(1, close - 1));
-        rest = line.substr(close + 1);
-      }
-    } else {
-      size_t end = 0;
-      while (end < line.size() && !IsBlank(line[end])) ++end;
-      entry.name = std::string(line.substr(0, end));
-      rest = line.substr(end);
-    }
-    if (entry.name.empty()) continue;
-    AppendText(entry.description, SkipBlanks(rest));
-    entries.push_back(std::move(entry));
-  }
-  return entries;
+  DescriptionReader reader(DescriptionKind::kDescriptIon);
+  reader.Feed(bytes);
+  reader.Finish();
+  return std::move(reader.Entries());
 }
 
 }  // namespace varnox::list

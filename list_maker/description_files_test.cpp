@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "list_maker/layout_writer.h"
+#include "list_maker/text_cleanup.h"
+#include "platform/fake/fake_standard_streams.h"
+#include "platform/posix/posix_text_converter.h"
+
 namespace varnox::list {
 namespace {
 
@@ -13,17 +18,29 @@ struct Expected {
   std::string name;
   std::string description;
   std::optional<uint64_t> downloads;
-  int line;
+  int64_t line;
 };
 
-void ExpectEntries(const std::vector<DescriptionEntry>& entries,
-                   const std::vector<Expected>& expected, const std::string& input) {
-  ASSERT_EQ(entries.size(), expected.size()) << input;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    EXPECT_EQ(entries[i].name, expected[i].name) << input;
-    EXPECT_EQ(entries[i].description, expected[i].description) << input;
-    EXPECT_EQ(entries[i].downloads, expected[i].downloads) << input;
-    EXPECT_EQ(entries[i].line, expected[i].line) << input;
+// The file fed a byte at a time: its lines, CR LF ends among them, cut everywhere.
+std::vector<DescriptionEntry> ReadByteByByte(DescriptionKind kind, const std::string& input) {
+  DescriptionReader reader(kind);
+  for (char c : input) reader.Feed(std::string_view(&c, 1));
+  reader.Finish();
+  return std::move(reader.Entries());
+}
+
+void ExpectEntries(DescriptionKind kind, const std::string& input,
+                   const std::vector<Expected>& expected) {
+  const std::vector<DescriptionEntry> whole =
+      kind == DescriptionKind::kFilesBbs ? ReadFilesBbs(input) : ReadDescriptIon(input);
+  for (const auto& entries : {whole, ReadByteByByte(kind, input)}) {
+    ASSERT_EQ(entries.size(), expected.size()) << input;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      EXPECT_EQ(entries[i].name, expected[i].name) << input;
+      EXPECT_EQ(entries[i].description, expected[i].description) << input;
+      EXPECT_EQ(entries[i].downloads, expected[i].downloads) << input;
+      EXPECT_EQ(entries[i].line, expected[i].line) << input;
+    }
   }
 }
 
@@ -53,8 +70,10 @@ TEST(FilesBbs, Forms) {
       // Bytes stay as they are: code page 437, UTF-8 and control bytes alike.
       {"\x80X.ZIP \xC4\xBF box \x1b[31mred\x07\r\n",
        {{"\x80X.ZIP", "\xC4\xBF box \x1b[31mred\x07", {}, 1}}},
+      // Empty lines of each end, counted.
+      {"\r\n\n\r\r\nA.ZIP Fifth\r\n", {{"A.ZIP", "Fifth", {}, 5}}},
   };
-  for (const auto& c : cases) ExpectEntries(ReadFilesBbs(c.input), c.expected, c.input);
+  for (const auto& c : cases) ExpectEntries(DescriptionKind::kFilesBbs, c.input, c.expected);
 }
 
 TEST(DescriptIon, Forms) {
@@ -71,7 +90,90 @@ TEST(DescriptIon, Forms) {
        {{"a.zip", "[3] text", {}, 1}, {"b.zip", "indented", {}, 2}}},
       {"\"\" nothing\r\n\r\n", {}},
   };
-  for (const auto& c : cases) ExpectEntries(ReadDescriptIon(c.input), c.expected, c.input);
+  for (const auto& c : cases) ExpectEntries(DescriptionKind::kDescriptIon, c.input, c.expected);
+}
+
+TEST(DescriptionReader, TellsUtf8AsTheRuleDoesOnTheWholeFile) {
+  for (const std::string bytes : {
+           "plain\r\nASCII\n",
+           "caf\xC3\xA9\r\nthen\rmore\n",
+           "\xC4\xBF box pairs\r\n\xCD\xBC\r\n",
+           "caf\xC3\xA9\r\nbut \x82 later\r\n",
+           "cut \xC3\r\n\xA9 by a line end\r\n",
+       }) {
+    DescriptionReader reader(DescriptionKind::kFilesBbs);
+    reader.Feed(bytes);
+    reader.Finish();
+    EXPECT_EQ(reader.IsUtf8(), DescriptionFileEncoding(bytes) == Encoding::kUtf8) << bytes;
+  }
+}
+
+// The list lines of a file with the description `text`, and the layout's warnings; the
+// clean-up's own warnings are not these.
+Layout Laid(const std::string& text, Encoding encoding) {
+  platform::FakeStandardStreams streams;
+  Warnings warnings(streams);
+  platform::PosixTextConverter converter;
+  TextCleaner cleaner(converter, warnings);
+  FileEntry file;
+  file.name = file.hostName = "A.ZIP";
+  file.description = cleaner.Clean(text, encoding, "A.ZIP");
+  AreaListing area;
+  ListSettings settings;
+  settings.uploader = "Sysop";
+  return LayoutEntry(file, area, settings);
+}
+
+// An entry goes on for a hundred thousand lines: what it keeps makes the same list, cut to its
+// lines with the same warning, and the entry after it is read as ever. Where the text kept
+// cannot tell how much of it will show (an escape sequence may take any number of the bytes
+// after it; UTF-8 letters may become nothing), it is kept up to 64 KiB.
+TEST(DescriptionReader, KeepsAnEntryAsFarAsTheListShowsIt) {
+  const struct {
+    const char* what;
+    std::string lead;  // the entry's first line's text
+    std::string line;  // each continuation line's text
+    Encoding encoding;
+    size_t most;  // the most the entry keeps
+  } cases[] = {
+      {"words", "Pralund tools", "the description goes on and on", Encoding::kCp437, 2000},
+      {"an escape sequence", "\x1b[1;33mBright", "words in colour", Encoding::kCp437,
+       64 * 1024 + 40},
+      {"UTF-8 letters", "Caf\xC3\xA9", "\xD0\x96\xD0\xB8\xD0\xB2 \xE2\x82\xAC\xC3\xA9",
+       Encoding::kUtf8, 64 * 1024 + 40},
+  };
+  constexpr int kLines = 100000;
+  for (const auto& c : cases) {
+    std::string file = "A.ZIP " + c.lead + "\r\n";
+    std::string whole = c.lead;
+    for (int i = 0; i < kLines; ++i) {
+      file += " | " + c.line + "\r\n";
+      whole += " " + c.line;
+    }
+    file += "NEXT.ZIP after it\r\n";
+    const std::vector<DescriptionEntry> entries = ReadFilesBbs(file);
+    ASSERT_EQ(entries.size(), 2u) << c.what;
+    EXPECT_LE(entries[0].description.size(), c.most) << c.what;
+    EXPECT_EQ(entries[1].name, "NEXT.ZIP") << c.what;
+    EXPECT_EQ(entries[1].line, kLines + 2) << c.what;
+
+    const Layout kept = Laid(entries[0].description, c.encoding);
+    const Layout full = Laid(whole, c.encoding);
+    EXPECT_EQ(kept.lines, full.lines) << c.what;
+    ASSERT_EQ(kept.warnings.size(), 1u) << c.what;
+    ASSERT_EQ(full.warnings.size(), 1u) << c.what;
+    EXPECT_EQ(kept.warnings[0].what, "the description is cut to 20 lines") << c.what;
+    EXPECT_EQ(full.warnings[0].what, kept.warnings[0].what) << c.what;
+  }
+
+  // Control bytes show nothing: however many lines of them come first, the words after them
+  // are kept.
+  std::string controls = "A.ZIP start\r\n";
+  for (int i = 0; i < 2000; ++i) controls += " | \x01\x02\x03\x04\x05\x06\x07\x08\r\n";
+  controls += " | the end shows\r\n";
+  const std::vector<DescriptionEntry> entries = ReadFilesBbs(controls);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_NE(entries[0].description.find("the end shows"), std::string::npos);
 }
 
 }  // namespace

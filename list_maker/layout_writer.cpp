@@ -197,6 +197,23 @@ void AddEntry(LayoutBuilder& out, Layout& layout, const FileEntry& file, const A
   out.Add(LineKind::kGap, "", subject);
 }
 
+void AddAreaBox(LayoutBuilder& out, const AreaListing& area) {
+  const std::string subject = "area " + std::to_string(area.number) + " (" + area.folder + ")";
+  out.Add(LineKind::kBoxTop,
+          std::string(" ") + kBoxTopLeft + std::string(10, kSingleLine) + kTeeDown +
+              std::string(kBoxWidth - 14, kSingleLine) + kBoxTopRight,
+          subject);
+  const std::string tag = PadTo(" Area " + std::to_string(area.number), 10);
+  std::string title = area.title.substr(0, kTitleWidth);
+  out.Add(LineKind::kAreaTitle,
+          std::string(" ") + kBar + tag + kBar + " " + PadTo(title, kTitleWidth) + kBar, subject);
+  out.Add(LineKind::kBoxBottom,
+          std::string(" ") + kBoxBottomLeft + std::string(10, kSingleLine) + kTeeUp +
+              std::string(kBoxWidth - 14, kSingleLine) + kBoxBottomRight,
+          subject);
+  out.Add(LineKind::kGap, "", subject);
+}
+
 }  // namespace
 
 std::string DateText(const platform::CalendarDate& date) {
@@ -254,21 +271,22 @@ Layout LayoutPreamble(const ListSettings& settings) {
 Layout LayoutArea(const AreaListing& area, const ListSettings& settings) {
   Layout layout;
   LayoutBuilder out(layout);
-  const std::string subject = "area " + std::to_string(area.number) + " (" + area.folder + ")";
-  out.Add(LineKind::kBoxTop,
-          std::string(" ") + kBoxTopLeft + std::string(10, kSingleLine) + kTeeDown +
-              std::string(kBoxWidth - 14, kSingleLine) + kBoxTopRight,
-          subject);
-  const std::string tag = PadTo(" Area " + std::to_string(area.number), 10);
-  std::string title = area.title.substr(0, kTitleWidth);
-  out.Add(LineKind::kAreaTitle,
-          std::string(" ") + kBar + tag + kBar + " " + PadTo(title, kTitleWidth) + kBar, subject);
-  out.Add(LineKind::kBoxBottom,
-          std::string(" ") + kBoxBottomLeft + std::string(10, kSingleLine) + kTeeUp +
-              std::string(kBoxWidth - 14, kSingleLine) + kBoxBottomRight,
-          subject);
-  out.Add(LineKind::kGap, "", subject);
+  AddAreaBox(out, area);
   for (const FileEntry& file : area.files) AddEntry(out, layout, file, area, settings);
+  return layout;
+}
+
+Layout LayoutAreaBox(const AreaListing& area) {
+  Layout layout;
+  LayoutBuilder out(layout);
+  AddAreaBox(out, area);
+  return layout;
+}
+
+Layout LayoutEntry(const FileEntry& file, const AreaListing& area, const ListSettings& settings) {
+  Layout layout;
+  LayoutBuilder out(layout);
+  AddEntry(out, layout, file, area, settings);
   return layout;
 }
 

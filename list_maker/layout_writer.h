@@ -25,6 +25,10 @@ struct Layout {
 Layout LayoutPreamble(const ListSettings& settings);
 // One area: its box, a gap line, and an entry block and a gap line for each file.
 Layout LayoutArea(const AreaListing& area, const ListSettings& settings);
+// The same in parts, for an area too large to hold as lines: its box and gap line, then each
+// file's block and gap line.
+Layout LayoutAreaBox(const AreaListing& area);
+Layout LayoutEntry(const FileEntry& file, const AreaListing& area, const ListSettings& settings);
 // The summary rule and its five lines.
 Layout LayoutSummary(const ListTotals& totals, const ListSettings& settings);
 

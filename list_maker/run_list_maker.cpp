@@ -16,6 +16,9 @@ namespace varnox::list {
 
 namespace {
 
+// The most of an area's lines held before they are written: a list of some 35,000 files.
+constexpr size_t kMostHeldArea = 8 * 1024 * 1024;
+
 // The run's state: the request, the host, the warnings and the totals so far.
 class ListRun {
  public:
@@ -76,7 +79,7 @@ class ListRun {
         ++totals.files;
         totals.bytes += file.size;
       }
-      if (!Put(*output, LayoutArea(listing, settings_))) return kListNotMade;
+      if (!PutArea(*output, listing)) return kListNotMade;
     }
     for (const AreaArgument& argument : request_.areas) {
       AreaRequest area;
@@ -95,7 +98,7 @@ class ListRun {
         ++totals.files;
         totals.bytes += file.size;
       }
-      if (!Put(*output, LayoutArea(listing, settings_))) return kListNotMade;
+      if (!PutArea(*output, listing)) return kListNotMade;
     }
     reader_.WarnPassedOver();
     if (!Put(*output, LayoutSummary(totals, settings_))) return kListNotMade;
@@ -171,6 +174,16 @@ class ListRun {
       Failed(subject, reason);
       return false;
     }
+    const ByteOrderMark mark = LeadingByteOrderMark(bytes);
+    if (mark != ByteOrderMark::kNone) {
+      std::string utf8;
+      if (!Utf16Decoder(host_.converter, mark)
+               .Decode(std::string_view(bytes).substr(kByteOrderMarkSize), true, utf8)) {
+        Failed(shown, "UTF-16 cannot be converted here");
+        return false;
+      }
+      bytes = std::move(utf8);
+    }
     TsvFile file = ReadTsv(bytes);
     if (!file.error.empty()) {
       Failed(shown, file.error);
@@ -182,7 +195,9 @@ class ListRun {
       Failed(shown, "holds no row, and a list needs at least one area");
       return false;
     }
-    const Encoding encoding = DescriptionFileEncoding(bytes);
+    // A UTF-16 file is Unicode whatever its characters: its UTF-8 is not told by the rule.
+    const Encoding encoding =
+        mark != ByteOrderMark::kNone ? Encoding::kUtf8 : DescriptionFileEncoding(bytes);
     std::map<std::string, size_t> byName;
     for (TsvRow& row : file.rows) {
       const std::string subject = shown + ", line " + std::to_string(row.line);
@@ -227,14 +242,46 @@ class ListRun {
 
   // The lines of one part of the list, each with its CR LF, and the warnings its layout gave.
   bool Put(ListOutput& output, const Layout& layout) {
+    Warn(layout);
+    std::string bytes;
+    AddLines(bytes, layout);
+    return Write(output, bytes);
+  }
+
+  // An area, laid out a file at a time. Its lines are held until it is complete, so that its
+  // warnings come before them as those of every part do, unless they pass kMostHeldArea: a
+  // larger area goes out in pieces of that size, each after the warnings of its files.
+  bool PutArea(ListOutput& output, const AreaListing& area) {
+    std::string bytes;
+    bytes.reserve(kMostHeldArea + kMostHeldArea / 8);
+    const Layout box = LayoutAreaBox(area);
+    Warn(box);
+    AddLines(bytes, box);
+    for (const FileEntry& file : area.files) {
+      const Layout entry = LayoutEntry(file, area, settings_);
+      Warn(entry);
+      AddLines(bytes, entry);
+      if (bytes.size() < kMostHeldArea) continue;
+      if (!Write(output, bytes)) return false;
+      bytes.clear();
+    }
+    return Write(output, bytes);
+  }
+
+  void Warn(const Layout& layout) {
     for (const LayoutWarning& warning : layout.warnings) {
       warnings_.Warn(warning.subject, warning.what);
     }
-    std::string bytes;
+  }
+
+  static void AddLines(std::string& bytes, const Layout& layout) {
     for (const std::string& line : layout.lines) {
       bytes += line;
       bytes += "\r\n";
     }
+  }
+
+  bool Write(ListOutput& output, const std::string& bytes) {
     std::string reason;
     if (output.Write(bytes, reason)) return true;
     Failed(request_.output.value_or("standard output"), reason);

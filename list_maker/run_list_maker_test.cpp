@@ -398,6 +398,81 @@ TEST_F(ListMakerRun, TheOutputFileIsNotListedInItsOwnArea) {
   EXPECT_EQ(files_.Contents("/bbs/utils/LIST.TXT"), "the sysop's own notes");
 }
 
+// The bytes of a file that a Windows tool wrote as UTF-16, its byte order mark first.
+std::string Utf16File(const std::u16string& text, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char16_t unit : text) {
+    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    bytes += bigEndian ? high : low;
+    bytes += bigEndian ? low : high;
+  }
+  return bytes;
+}
+
+// A description file or rows in UTF-16 are read as their characters: each file is listed
+// once, with its description.
+TEST_F(ListMakerRun, Utf16FilesAreReadAsTheirCharacters) {
+  AddFile("/bbs/utils/pkarc36.zip", "zip");
+  AddFile("/bbs/utils/long name.txt", "text");
+  const std::string bar = "             \xB3 ";
+  const struct {
+    const char* file;
+    std::string bytes;
+    std::vector<std::string> lines;  // the entries' lead and description lines, in order
+    std::string error;
+  } cases[] = {
+      {"DESCRIPT.ION",
+       Utf16File(u"pkarc36.zip Caf\u00e9 tools \u2500\r\n\"long name.txt\" \U0001F600 x\r\n",
+                 false),
+       {"long name.txt        4 03-14-91", bar + "? x",
+        "pkarc36.zip         3 03-14-91  Caf\x82 tools \xC4"},
+       "varnox-list: /bbs/utils/DESCRIPT.ION, line 2: 1 character has no form in code page 437 "
+       "and is listed as \"?\"\n"},
+      {"FILES.BBS",
+       Utf16File(u"PKARC36.ZIP [3] \u00c4rger\r\n | \u00f0 \u00f6\r\n", true),
+       {"long name.txt        4 03-14-91", "pkarc36.zip         3 03-14-91  \x8Erger d \x94"},
+       ""},
+      // Read in pieces: a character's two halves, and a CR LF, cut by a piece's end.
+      {"FILES.BBS",
+       Utf16File(u"-" + std::u16string(32751, u'x') + u"\r\nPKARC36.ZIP \U0001F600 cut\r\n", false),
+       {"long name.txt        4 03-14-91", "pkarc36.zip         3 03-14-91  ? cut"},
+       "varnox-list: /bbs/utils/FILES.BBS, line 2: 1 character has no form in code page 437 "
+       "and is listed as \"?\"\n"},
+      {"FILES.BBS",
+       "-" + std::string(65534, 'x') + "\r\nPKARC36.ZIP One\r\npkarc36.zip Two\r\n",
+       {"long name.txt        4 03-14-91", "pkarc36.zip         3 03-14-91  One"},
+       "varnox-list: /bbs/utils/FILES.BBS: line 3: a second entry for pkarc36.zip is left out\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines.back());
+    AddFile(std::string("/bbs/utils/") + c.file, c.bytes);
+    ASSERT_EQ(Run({"/bbs/utils"}), kListWritten);
+    files_.Remove(std::string("/bbs/utils/") + c.file);
+    EXPECT_EQ(streams_.Error(), c.error);
+    std::vector<std::string> lines;
+    for (const std::string& line : Lines()) {
+      if (line.rfind("long", 0) == 0 || line.rfind("pkarc", 0) == 0 || line.rfind(bar, 0) == 0) {
+        lines.push_back(line);
+      }
+    }
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(streams_.Output().find("offline"), std::string::npos);
+  }
+
+  const std::string rows = Utf16File(
+      u"area\tname\tsize\tdate\tdownloads\trating\tuploader\tdescription\n"
+      u"Utilities\tPKZ204G.EXE\t202574\t1993-02-01\t311\t4\tAnn\tCaf\u00e9 \u00f0\n",
+      false);
+  AddFile("/bbs/rows.tsv", rows);
+  input_ = rows;
+  for (const char* source : {"/bbs/rows.tsv", "-"}) {
+    ASSERT_EQ(Run({"--from-tsv", source}), kListWritten) << source;
+    EXPECT_EQ(streams_.Error(), "") << source;
+    EXPECT_EQ(LeadLines(), std::vector<std::string>{"PKZ204G.EXE    202574 02-01-93  Caf\x82 d"})
+        << source;
+  }
+}
+
 TEST_F(ListMakerRun, NamesThatAreNotAscii) {
   AddFile("/bbs/utils/caf\xC3\xA9.zip", "a");
   AddFile("/bbs/utils/line\nbreak.zip", "b");

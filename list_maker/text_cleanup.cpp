@@ -33,6 +33,20 @@ Encoding DescriptionFileEncoding(std::string_view bytes) {
   return evidence.IsUtf8() ? Encoding::kUtf8 : Encoding::kCp437;
 }
 
+ByteOrderMark LeadingByteOrderMark(std::string_view start) {
+  if (start.substr(0, kByteOrderMarkSize) == "\xFF\xFE") return ByteOrderMark::kUtf16LittleEndian;
+  if (start.substr(0, kByteOrderMarkSize) == "\xFE\xFF") return ByteOrderMark::kUtf16BigEndian;
+  return ByteOrderMark::kNone;
+}
+
+bool Utf16Decoder::Decode(std::string_view bytes, bool last, std::string& utf8) {
+  pending_.append(bytes);
+  size_t used = 0;
+  if (!converter_.Utf16ToUtf8(pending_, bigEndian_, last, utf8, used)) return false;
+  pending_.erase(0, used);
+  return true;
+}
+
 Encoding TextEncoding(std::string_view bytes) {
   return !IsAscii(bytes) && IsValidUtf8(bytes) ? Encoding::kUtf8 : Encoding::kCp437;
 }

@@ -19,6 +19,30 @@ bool IsValidUtf8(std::string_view bytes);
 // one (services/text/utf8_evidence.h).
 Encoding DescriptionFileEncoding(std::string_view bytes);
 
+// A file that begins with a UTF-16 byte order mark (FF FE little-endian, FE FF big-endian) is
+// UTF-16, as Windows tools write text: it is read as the UTF-8 that its characters are.
+enum class ByteOrderMark { kNone, kUtf16LittleEndian, kUtf16BigEndian };
+inline constexpr size_t kByteOrderMarkSize = 2;
+// The mark that a file whose first bytes are `start` begins with.
+ByteOrderMark LeadingByteOrderMark(std::string_view start);
+
+// The UTF-8 of a UTF-16 file, made piece by piece as the file is read, through the host's
+// converter.
+class Utf16Decoder {
+ public:
+  Utf16Decoder(platform::TextConverter& converter, ByteOrderMark mark)
+      : converter_(converter), bigEndian_(mark == ByteOrderMark::kUtf16BigEndian) {}
+  // The UTF-8 of the file's next bytes (its mark left out) added to `utf8`. A character cut by
+  // the end of `bytes` waits for the next piece; at the `last`, it becomes U+FFFD. False when
+  // the host cannot convert UTF-16.
+  bool Decode(std::string_view bytes, bool last, std::string& utf8);
+
+ private:
+  platform::TextConverter& converter_;
+  bool bigEndian_;
+  std::string pending_;
+};
+
 // Which a single text from the command line or the file system is: UTF-8 when it is valid
 // UTF-8 (as Linux names and arguments are), else code page 437.
 Encoding TextEncoding(std::string_view bytes);
@@ -42,6 +66,8 @@ class TextCleaner {
   // dropped, nothing after a 0x1A.
   std::vector<std::string> CleanLines(std::string_view bytes, Encoding encoding,
                                       std::string_view subject);
+  // The converter it uses, for a file to be read as UTF-8 before its texts are cleaned.
+  platform::TextConverter& Converter() { return converter_; }
 
  private:
   std::string ToCp437(std::string_view bytes, Encoding encoding, std::string_view subject);

@@ -96,6 +96,59 @@ TEST_F(CleanerTest, ABarInATitleBecomesAnAsciiBar) {
             "a|b");
 }
 
+TEST(LeadingByteOrderMark, OnlyUtf16s) {
+  EXPECT_EQ(LeadingByteOrderMark("\xFF\xFE"
+                                 "A"),
+            ByteOrderMark::kUtf16LittleEndian);
+  EXPECT_EQ(LeadingByteOrderMark("\xFE\xFF"), ByteOrderMark::kUtf16BigEndian);
+  for (const std::string start : {"", "\xFF", "\xFE", "\xEF\xBB\xBF", "\xFF\xFF", "AB"}) {
+    EXPECT_EQ(LeadingByteOrderMark(start), ByteOrderMark::kNone) << start;
+  }
+}
+
+std::string Utf16Bytes(const std::u16string& units, bool bigEndian) {
+  std::string bytes;
+  for (const char16_t unit : units) {
+    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    bytes += bigEndian ? high : low;
+    bytes += bigEndian ? low : high;
+  }
+  return bytes;
+}
+
+// Either byte order, handed over in pieces of every size, cut inside units and pairs alike.
+TEST(Utf16Decoder, MakesUtf8OfPiecesOfAnySize) {
+  const std::string kReplacement = "\xEF\xBF\xBD";
+  const struct {
+    std::u16string units;
+    std::string odd;  // a last byte with no other half
+    std::string utf8;
+  } cases[] = {
+      {u"Caf\u00e9 \u2500\r\n", "", "Caf\xC3\xA9 \xE2\x94\x80\r\n"},
+      {u"\U0001F600 pair", "", "\xF0\x9F\x98\x80 pair"},
+      // A surrogate without its other half is no character, nor is an odd byte at the end.
+      {std::u16string{0xD83D, 'A', 0xDE00, 'B'}, "", kReplacement + "A" + kReplacement + "B"},
+      {std::u16string{'A', 0xD83D}, "", "A" + kReplacement},
+      {u"AB", "C", "AB" + kReplacement},
+  };
+  platform::PosixTextConverter converter;
+  for (const auto& c : cases) {
+    for (const ByteOrderMark mark :
+         {ByteOrderMark::kUtf16LittleEndian, ByteOrderMark::kUtf16BigEndian}) {
+      const std::string bytes = Utf16Bytes(c.units, mark == ByteOrderMark::kUtf16BigEndian) + c.odd;
+      for (size_t piece = 1; piece <= bytes.size(); ++piece) {
+        Utf16Decoder decoder(converter, mark);
+        std::string utf8;
+        for (size_t at = 0; at < bytes.size(); at += piece) {
+          ASSERT_TRUE(decoder.Decode(std::string_view(bytes).substr(at, piece),
+                                     at + piece >= bytes.size(), utf8));
+        }
+        EXPECT_EQ(utf8, c.utf8) << c.utf8 << ", pieces of " << piece;
+      }
+    }
+  }
+}
+
 TEST(TextEncoding, NamesAndArguments) {
   EXPECT_EQ(TextEncoding("ascii.zip"), Encoding::kCp437);
   EXPECT_EQ(TextEncoding("caf\xC3\xA9.zip"), Encoding::kUtf8);

@@ -10,6 +10,8 @@ namespace varnox::platform {
 namespace {
 
 const iconv_t kNoConversion = reinterpret_cast<iconv_t>(-1);
+constexpr char kReplacementCharacter[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+constexpr size_t kUtf16Unit = 2;
 
 // The length of the UTF-8 sequence that starts with `lead`, 1 for a byte that starts none.
 size_t SequenceLength(unsigned char lead) {
@@ -24,10 +26,14 @@ size_t SequenceLength(unsigned char lead) {
 PosixTextConverter::PosixTextConverter() {
   std::setlocale(LC_CTYPE, "C.UTF-8");
   descriptor_ = iconv_open("CP437//TRANSLIT", "UTF-8");
+  fromUtf16Le_ = iconv_open("UTF-8", "UTF-16LE");
+  fromUtf16Be_ = iconv_open("UTF-8", "UTF-16BE");
 }
 
 PosixTextConverter::~PosixTextConverter() {
-  if (descriptor_ != kNoConversion) iconv_close(static_cast<iconv_t>(descriptor_));
+  for (void* descriptor : {descriptor_, fromUtf16Le_, fromUtf16Be_}) {
+    if (descriptor != kNoConversion) iconv_close(static_cast<iconv_t>(descriptor));
+  }
 }
 
 bool PosixTextConverter::Utf8ToCp437(std::string_view utf8, std::string& cp437, size_t& inexact) {
@@ -61,6 +67,41 @@ bool PosixTextConverter::Utf8ToCp437(std::string_view utf8, std::string& cp437, 
     in += taken;
     inLeft -= taken;
   }
+  return true;
+}
+
+bool PosixTextConverter::Utf16ToUtf8(std::string_view utf16, bool bigEndian, bool last,
+                                     std::string& utf8, size_t& used) {
+  used = 0;
+  void* descriptor = bigEndian ? fromUtf16Be_ : fromUtf16Le_;
+  if (descriptor == kNoConversion) return false;
+  const iconv_t cd = static_cast<iconv_t>(descriptor);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char* in = const_cast<char*>(utf16.data());
+  size_t inLeft = utf16.size();
+  char buffer[4096];
+  while (inLeft > 0) {
+    char* out = buffer;
+    size_t outLeft = sizeof buffer;
+    const size_t result = iconv(cd, &in, &inLeft, &out, &outLeft);
+    utf8.append(buffer, static_cast<size_t>(out - buffer));
+    if (result != static_cast<size_t>(-1) || errno == E2BIG) continue;
+    if (errno == EINVAL) {
+      // A character cut by the end: an odd byte, or the first half of a surrogate pair.
+      if (!last) break;
+      utf8 += kReplacementCharacter;
+      in += inLeft;
+      inLeft = 0;
+    } else if (errno == EILSEQ) {
+      utf8 += kReplacementCharacter;
+      const size_t skip = kUtf16Unit < inLeft ? kUtf16Unit : inLeft;
+      in += skip;
+      inLeft -= skip;
+    } else {
+      return false;
+    }
+  }
+  used = static_cast<size_t>(in - utf16.data());
   return true;
 }
 

@@ -1,5 +1,5 @@
-// UTF-8 to code page 437 through the C library's iconv, in the locale whose transliteration
-// tables it uses.
+// UTF-8 to code page 437, and UTF-16 to UTF-8, through the C library's iconv, in the locale
+// whose transliteration tables it uses.
 #pragma once
 
 #include "platform/text_converter.h"
@@ -16,9 +16,14 @@ class PosixTextConverter : public TextConverter {
   PosixTextConverter& operator=(const PosixTextConverter&) = delete;
 
   bool Utf8ToCp437(std::string_view utf8, std::string& cp437, size_t& inexact) override;
+  bool Utf16ToUtf8(std::string_view utf16, bool bigEndian, bool last, std::string& utf8,
+                   size_t& used) override;
 
  private:
-  void* descriptor_;  // an iconv_t, or (iconv_t)-1 when the host has no such conversion
+  // Each an iconv_t, or (iconv_t)-1 when the host has no such conversion.
+  void* descriptor_;
+  void* fromUtf16Le_;
+  void* fromUtf16Be_;
 };
 
 }  // namespace varnox::platform

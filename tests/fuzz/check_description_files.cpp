@@ -1,6 +1,7 @@
 // The description-file readers and the layout writer's line check on arbitrary bytes: the
 // entries a file gives, cleaned, laid out as one area, must make a list that varnox reads
-// part for part as it was meant, whatever the names and descriptions hold.
+// part for part as it was meant, whatever the names and descriptions hold. The file read in
+// pieces gives what it gives whole, and the code page the rule finds in the whole bytes.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,25 @@ std::string CheckDescriptionFiles(std::string_view input) {
   const std::vector<DescriptionEntry> entries =
       filesBbs ? list::ReadFilesBbs(bytes) : list::ReadDescriptIon(bytes);
 
-  int lastLine = 0;
+  list::DescriptionReader reader(filesBbs ? list::DescriptionKind::kFilesBbs
+                                          : list::DescriptionKind::kDescriptIon);
+  const size_t piece = 1 + bytes.size() % 13;
+  for (size_t at = 0; at < bytes.size(); at += piece) reader.Feed(bytes.substr(at, piece));
+  reader.Finish();
+  const std::vector<DescriptionEntry>& pieces = reader.Entries();
+  if (pieces.size() != entries.size()) return "read in pieces, another number of entries";
+  for (size_t n = 0; n < entries.size(); ++n) {
+    if (pieces[n].name != entries[n].name || pieces[n].description != entries[n].description ||
+        pieces[n].downloads != entries[n].downloads || pieces[n].line != entries[n].line) {
+      return "read in pieces, another entry";
+    }
+  }
+  const list::Encoding encoding = list::DescriptionFileEncoding(bytes);
+  if (reader.IsUtf8() != (encoding == list::Encoding::kUtf8)) {
+    return "read in pieces, another code page";
+  }
+
+  int64_t lastLine = 0;
   for (const DescriptionEntry& entry : entries) {
     if (entry.name.empty()) return "an entry without a name";
     if (entry.line <= lastLine) return "entries out of the order of their lines";
@@ -43,7 +62,6 @@ std::string CheckDescriptionFiles(std::string_view input) {
   platform::FakeStandardStreams streams;
   list::Warnings warnings(streams);
   list::TextCleaner cleaner(converter, warnings);
-  const list::Encoding encoding = list::DescriptionFileEncoding(bytes);
 
   list::ListSettings listSettings;
   listSettings.today = {2026, 12, 22};

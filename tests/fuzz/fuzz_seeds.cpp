@@ -158,6 +158,10 @@ std::vector<Seed> RunSeeds(const Example& demo, const Example& small) {
 
 // FILES.BBS and DESCRIPT.ION forms, each tried as both kinds of file (the first byte).
 std::vector<Seed> DescriptionSeeds() {
+  // An entry that goes on well past the 20 lines a list shows of it, its lines ending in CR.
+  std::string longEntry = "LONG.ZIP Goes on\r\n";
+  for (int i = 0; i < 200; ++i) longEntry += " | and on, line after line\r";
+  longEntry += "\nNEXT.ZIP After it\n";
   const std::pair<const char*, std::string> files[] = {
       {"files_bbs",
        "PKARC36.ZIP [311] Archive utility\r\n |and a long list of switches\r\n"
@@ -168,6 +172,7 @@ std::vector<Seed> DescriptionSeeds() {
       {"traps", "x\xDAy.zip " + std::string(30, '-') + " " + std::string(30, '\xC4') + "\r\n" +
                     std::string(40, '\xC4') + " \x1b[31mred\x07\x1a\r\n" + std::string(120, 'w') +
                     " \xB3 bar\r\n"},
+      {"long_entry", longEntry},
   };
   std::vector<Seed> seeds;
   for (const auto& [name, bytes] : files) {
