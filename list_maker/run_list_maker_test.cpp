@@ -15,6 +15,7 @@
 #include "platform/fake/fake_wall_clock.h"
 #include "platform/posix/posix_option_scanner.h"
 #include "platform/posix/posix_text_converter.h"
+#include "tests/support/utf16_text.h"
 
 namespace varnox::list {
 namespace {
@@ -398,17 +399,6 @@ TEST_F(ListMakerRun, TheOutputFileIsNotListedInItsOwnArea) {
   EXPECT_EQ(files_.Contents("/bbs/utils/LIST.TXT"), "the sysop's own notes");
 }
 
-// The bytes of a file that a Windows tool wrote as UTF-16, its byte order mark first.
-std::string Utf16File(const std::u16string& text, bool bigEndian) {
-  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-  for (const char16_t unit : text) {
-    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
-    bytes += bigEndian ? high : low;
-    bytes += bigEndian ? low : high;
-  }
-  return bytes;
-}
-
 // A description file or rows in UTF-16 are read as their characters: each file is listed
 // once, with its description.
 TEST_F(ListMakerRun, Utf16FilesAreReadAsTheirCharacters) {
@@ -422,19 +412,20 @@ TEST_F(ListMakerRun, Utf16FilesAreReadAsTheirCharacters) {
     std::string error;
   } cases[] = {
       {"DESCRIPT.ION",
-       Utf16File(u"pkarc36.zip Caf\u00e9 tools \u2500\r\n\"long name.txt\" \U0001F600 x\r\n",
-                 false),
+       testing::Utf16File(
+           u"pkarc36.zip Caf\u00e9 tools \u2500\r\n\"long name.txt\" \U0001F600 x\r\n", false),
        {"long name.txt        4 03-14-91", bar + "? x",
         "pkarc36.zip         3 03-14-91  Caf\x82 tools \xC4"},
        "varnox-list: /bbs/utils/DESCRIPT.ION, line 2: 1 character has no form in code page 437 "
        "and is listed as \"?\"\n"},
       {"FILES.BBS",
-       Utf16File(u"PKARC36.ZIP [3] \u00c4rger\r\n | \u00f0 \u00f6\r\n", true),
+       testing::Utf16File(u"PKARC36.ZIP [3] \u00c4rger\r\n | \u00f0 \u00f6\r\n", true),
        {"long name.txt        4 03-14-91", "pkarc36.zip         3 03-14-91  \x8Erger d \x94"},
        ""},
       // Read in pieces: a character's two halves, and a CR LF, cut by a piece's end.
       {"FILES.BBS",
-       Utf16File(u"-" + std::u16string(32751, u'x') + u"\r\nPKARC36.ZIP \U0001F600 cut\r\n", false),
+       testing::Utf16File(
+           u"-" + std::u16string(32751, u'x') + u"\r\nPKARC36.ZIP \U0001F600 cut\r\n", false),
        {"long name.txt        4 03-14-91", "pkarc36.zip         3 03-14-91  ? cut"},
        "varnox-list: /bbs/utils/FILES.BBS, line 2: 1 character has no form in code page 437 "
        "and is listed as \"?\"\n"},
@@ -459,7 +450,7 @@ TEST_F(ListMakerRun, Utf16FilesAreReadAsTheirCharacters) {
     EXPECT_EQ(streams_.Output().find("offline"), std::string::npos);
   }
 
-  const std::string rows = Utf16File(
+  const std::string rows = testing::Utf16File(
       u"area\tname\tsize\tdate\tdownloads\trating\tuploader\tdescription\n"
       u"Utilities\tPKZ204G.EXE\t202574\t1993-02-01\t311\t4\tAnn\tCaf\u00e9 \u00f0\n",
       false);

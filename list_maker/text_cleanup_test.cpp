@@ -7,6 +7,7 @@
 
 #include "platform/fake/fake_standard_streams.h"
 #include "platform/posix/posix_text_converter.h"
+#include "tests/support/utf16_text.h"
 #include "tests/support/whole_file.h"
 
 namespace varnox::list {
@@ -106,16 +107,6 @@ TEST(LeadingByteOrderMark, OnlyUtf16s) {
   }
 }
 
-std::string Utf16Bytes(const std::u16string& units, bool bigEndian) {
-  std::string bytes;
-  for (const char16_t unit : units) {
-    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
-    bytes += bigEndian ? high : low;
-    bytes += bigEndian ? low : high;
-  }
-  return bytes;
-}
-
 // Either byte order, handed over in pieces of every size, cut inside units and pairs alike.
 TEST(Utf16Decoder, MakesUtf8OfPiecesOfAnySize) {
   const std::string kReplacement = "\xEF\xBF\xBD";
@@ -135,7 +126,8 @@ TEST(Utf16Decoder, MakesUtf8OfPiecesOfAnySize) {
   for (const auto& c : cases) {
     for (const ByteOrderMark mark :
          {ByteOrderMark::kUtf16LittleEndian, ByteOrderMark::kUtf16BigEndian}) {
-      const std::string bytes = Utf16Bytes(c.units, mark == ByteOrderMark::kUtf16BigEndian) + c.odd;
+      const std::string bytes =
+          testing::Utf16Units(c.units, mark == ByteOrderMark::kUtf16BigEndian) + c.odd;
       for (size_t piece = 1; piece <= bytes.size(); ++piece) {
         Utf16Decoder decoder(converter, mark);
         std::string utf8;

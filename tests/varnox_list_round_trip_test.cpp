@@ -13,6 +13,7 @@
 #include "tests/support/child_run.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_files.h"
+#include "tests/support/utf16_text.h"
 #include "tests/support/varnox_run.h"
 #include "tests/support/whole_file.h"
 #include "tests/support/written_archive.h"
@@ -390,17 +391,6 @@ TEST(VarnoxListRoundTrip, AnEmptyFolderAloneMakesAListThatVarnoxColours) {
   EXPECT_NE(coloured.find("Total areas: 1"), std::string::npos) << coloured;
 }
 
-// A text as a Windows tool writes it in UTF-16: its byte order mark, then its units.
-std::string Utf16(const std::u16string& text, bool bigEndian) {
-  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-  for (const char16_t unit : text) {
-    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
-    bytes += bigEndian ? high : low;
-    bytes += bigEndian ? low : high;
-  }
-  return bytes;
-}
-
 // Description files in UTF-16, in both byte orders: each file listed once, with its words.
 TEST(VarnoxListRoundTrip, Utf16DescriptionFilesThroughBothPrograms) {
   ScratchDirectory directory;
@@ -408,13 +398,13 @@ TEST(VarnoxListRoundTrip, Utf16DescriptionFilesThroughBothPrograms) {
   directory.MakeDirectory("big");
   directory.WriteFile("little/caf.zip", "zip");
   directory.WriteFile("little/long name.txt", "text");
-  directory.WriteFile("little/DESCRIPT.ION", Utf16(u"caf.zip Caf\u00e9 au lait \u2500\r\n"
-                                                   u"\"long name.txt\" Blanks in the name\r\n",
-                                                   false));
+  directory.WriteFile("little/DESCRIPT.ION", Utf16File(u"caf.zip Caf\u00e9 au lait \u2500\r\n"
+                                                       u"\"long name.txt\" Blanks in the name\r\n",
+                                                       false));
   directory.WriteFile("big/TOOL.ZIP", "zip");
   directory.WriteFile(
       "big/FILES.BBS",
-      Utf16(u"TOOL.ZIP [7] Tools f\u00fcr the board\r\n | and more words\r\n", true));
+      Utf16File(u"TOOL.ZIP [7] Tools f\u00fcr the board\r\n | and more words\r\n", true));
   const ProgramRun list = RunList(directory, {"-o", "FILES.TXT", "little", "big"});
   ASSERT_EQ(list.status, ExitStatus::Code(0)) << list.err;
   EXPECT_EQ(list.err, "");
