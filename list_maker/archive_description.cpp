@@ -44,6 +44,7 @@ class BoundedReading {
   ArchiveDescription Run() {
     std::string secondChoice;
     std::string secondName;
+    std::string notAFile;  // why the first description member that is no file was passed
     for (uint64_t entries = 0;;) {
       platform::ArchiveEntry entry;
       const ArchiveCondition next = reading_.NextEntry(entry);
@@ -63,8 +64,12 @@ class BoundedReading {
         }
         continue;
       }
+      // A description member that is no file is told only when no other describes the
+      // archive: a link beside a good FILE_ID.DIZ loses nothing.
       if (entry.kind != platform::EntryKind::kRegular) {
-        return Failed("its " + Shown(entry.name) + " is " + KindShown(entry.kind));
+        if (notAFile.empty())
+          notAFile = "its " + Shown(entry.name) + " is " + KindShown(entry.kind);
+        continue;
       }
       if (entry.encrypted) return Failed("its " + Shown(entry.name) + " is encrypted");
       std::string text;
@@ -77,6 +82,7 @@ class BoundedReading {
       secondName = entry.name;
     }
     if (!secondName.empty()) return Found(std::move(secondChoice), secondName);
+    if (!notAFile.empty()) return Failed(notAFile);
     return {};
   }
 

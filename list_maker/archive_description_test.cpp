@@ -141,8 +141,11 @@ TEST_F(ArchiveDescriptionRead, BoundsAndFailures) {
   huge.entries = {File("FILE_ID.DIZ", std::string(64 * 1024 + 1, 'd'))};
   FakeArchiveReader::Archive full;
   full.entries = {File("FILE_ID.DIZ", std::string(64 * 1024, 'd'))};
-  FakeArchiveReader::Archive linkThenDiz;  // the link is met first: the archive says so
+  // A member that is no file is passed: a good description after it describes the archive.
+  FakeArchiveReader::Archive linkThenDiz;
   linkThenDiz.entries = {kind("DESC.SDI", EntryKind::kSymbolicLink), File("FILE_ID.DIZ", "diz")};
+  FakeArchiveReader::Archive folderThenSdi;
+  folderThenSdi.entries = {kind("FILE_ID.DIZ/", EntryKind::kFolder), File("DESC.SDI", "sdi")};
 
   const struct {
     const char* what;
@@ -172,8 +175,8 @@ TEST_F(ArchiveDescriptionRead, BoundsAndFailures) {
        "its \"FILE_ID.DIZ\" is a device"},
       {"a DIZ that is a FIFO", only(kind("FILE_ID.DIZ", EntryKind::kOther)), Outcome::kFailed,
        "its \"FILE_ID.DIZ\" is not a regular file"},
-      {"a DESC.SDI link before a DIZ", linkThenDiz, Outcome::kFailed,
-       "its \"DESC.SDI\" is a symbolic link"},
+      {"a DESC.SDI link before a DIZ", linkThenDiz, Outcome::kFound, ""},
+      {"a DIZ folder before a DESC.SDI", folderThenSdi, Outcome::kFound, ""},
       {"a folder of another name", only(kind("docs/", EntryKind::kFolder)), Outcome::kNone, ""},
   };
   for (const auto& c : cases) {
