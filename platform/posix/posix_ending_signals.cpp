@@ -29,6 +29,17 @@ void OnEndingSignal(int signalNumber) {
 
 }  // namespace
 
+EndingSignalsHeld::EndingSignalsHeld() {
+  sigset_t held;
+  sigemptyset(&held);
+  ForEachSignalOfARunWithoutConsole([&](int signalNumber) { sigaddset(&held, signalNumber); });
+  pthread_sigmask(SIG_BLOCK, &held, &before_);
+}
+
+EndingSignalsHeld::~EndingSignalsHeld() {
+  pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+}
+
 void IgnoreFailedWriteSignals() {
   IgnoreSignal(SIGPIPE);
   // A write at a file size limit must fail like a full disk, so that the program reports it.

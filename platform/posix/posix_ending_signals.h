@@ -29,6 +29,19 @@ void ForEachEndingSignal(Each each) {
   for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) each(signalNumber);
 }
 
+// While one lives, the ending signals (SIGINT and SIGQUIT too) wait: a step and the note of
+// what it made happen together, seen by a handler both or neither.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld();
+  ~EndingSignalsHeld();
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
 // SIGPIPE and SIGXFSZ ignored from now on.
 void IgnoreFailedWriteSignals();
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/posix_ending_signals.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_io.h"
 
@@ -133,18 +134,21 @@ HostCondition PosixFileSystem::CreateHidden(const std::string& directory, const 
                                             FileHandle& handle, std::string& path) {
   for (int tries = 0; tries < kNameTries; ++tries) {
     const std::string name = HiddenName(directory, stem);
-    // Noted before it is made, so that no signal comes between the two; a name that turns out
-    // taken is another's and is forgotten at once, as LinkHidden does.
-    NoteHiddenFile(name);
-    // O_EXCL: never a name that is taken, nor a link lying there.
-    const int fd = posix::RetryOnInterrupt(
-        [&] { return open(name.c_str(), O_CREAT | O_EXCL | kNewFileFlags, kNewFileMode); });
+    // Made and noted with the ending signals held, so that a signal's handler removes the new
+    // file if it was made, and never a file of that name that is another's.
+    int fd = -1;
+    {
+      const posix::EndingSignalsHeld held;
+      // O_EXCL: never a name that is taken, nor a link lying there.
+      fd = posix::RetryOnInterrupt(
+          [&] { return open(name.c_str(), O_CREAT | O_EXCL | kNewFileFlags, kNewFileMode); });
+      if (fd >= 0) NoteHiddenFile(name);
+    }
     if (fd >= 0) {
       path = name;
       return HandOut(fd, handle);
     }
     const int error = errno;
-    g_hidden_path_set.store(false);
     if (error != EEXIST) return HostConditionFromErrno(error);
   }
   return HostCondition::kExists;
@@ -155,13 +159,17 @@ HostCondition PosixFileSystem::LinkHidden(FileHandle handle, const std::string& 
   const std::string source = DescriptorPath(handle);
   for (int tries = 0; tries < kNameTries; ++tries) {
     const std::string name = HiddenName(directory, stem);
-    NoteHiddenFile(name);
-    if (linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    bool linked = false;
+    {
+      const posix::EndingSignalsHeld held;  // as in CreateHidden
+      linked = linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+      if (linked) NoteHiddenFile(name);
+    }
+    if (linked) {
       path = name;
       return HostCondition::kNone;
     }
     const int error = errno;
-    g_hidden_path_set.store(false);
     if (error != EEXIST) return HostConditionFromErrno(error);
   }
   return HostCondition::kExists;
