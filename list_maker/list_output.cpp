@@ -16,12 +16,16 @@ ReplacedFile::~ReplacedFile() {
   if (replacement_.heldHandle >= 0) files_.Close(replacement_.heldHandle);
 }
 
+std::string PseudoFileSystemReason(platform::FileSystemKind kind) {
+  return std::string("the output is on ") + platform::FileSystemKindName(kind) +
+         ", a kernel's pseudo file system";
+}
+
 bool ReplacedFile::Begin(std::string& reason) {
   // Before anything is opened: a file there is the kernel's, whatever its type and mode say.
   if (const platform::FileSystemKind kind = FileSystemOfOutput(files_, target_);
       kind != platform::FileSystemKind::kOrdinary) {
-    reason = std::string("the output is on ") + platform::FileSystemKindName(kind) +
-             ", a kernel's pseudo file system";
+    reason = PseudoFileSystemReason(kind);
     return false;
   }
   platform::FileHandle held = -1;
@@ -112,7 +116,7 @@ std::string ReplacedFile::WhatTheFileHolds(const PublishResult& failure) const {
     return "the new list took the file's place, but the disk may not hold it yet";
   }
   // Until the list is written into the file itself, the old file is as it was (or absent).
-  if (replacement_.way != OutputWay::kInPlace || failure.step == HostStep::kCreate) {
+  if (replacement_.way != OutputWay::kInPlace || !failure.outputChanged) {
     return "no list was made";
   }
   if (failure.step == HostStep::kClose) {

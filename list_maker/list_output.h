@@ -12,6 +12,10 @@
 
 namespace varnox::list {
 
+// Why no list is written onto a kernel's pseudo file system (proc, sysfs and the like), where a
+// file is one of the kernel's settings whatever its type and mode say.
+std::string PseudoFileSystemReason(platform::FileSystemKind kind);
+
 class ListOutput {
  public:
   virtual ~ListOutput() = default;

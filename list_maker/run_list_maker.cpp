@@ -67,6 +67,12 @@ class ListRun {
       replaced = file.get();
       output = std::move(file);
     } else {
+      platform::FileSystemKind kind = platform::FileSystemKind::kOrdinary;
+      if (host_.files.FileSystemOfStandardStream(platform::StandardStream::kOutput, kind) ==
+              platform::HostCondition::kNone &&
+          kind != platform::FileSystemKind::kOrdinary) {
+        return Failed("standard output", PseudoFileSystemReason(kind));
+      }
       output = std::make_unique<StandardOutput>(host_.streams);
     }
 
@@ -103,7 +109,7 @@ class ListRun {
     reader_.WarnPassedOver();
     if (!Put(*output, LayoutSummary(totals, settings_))) return kListNotMade;
     if (std::string reason; !output->Finish(reason)) {
-      warnings_.Fail(Printable(*request_.output) + ": " + reason);
+      warnings_.Fail(request_.output.value_or("standard output") + ": " + reason);
       return kListNotMade;
     }
     if (replaced != nullptr && replaced->RenameRefused()) {

@@ -283,6 +283,11 @@ TEST_F(ListMakerRun, TheOutputFileIsReplacedOnlyByACompleteList) {
        "no space left on the device; the file was written in place and holds a part of the "
        "list\n"},
       {{{Operation::kRename, HostCondition::kAccessDenied},
+        {Operation::kTruncate, HostCondition::kIoError}},
+       kListNotMade,
+       Holds::kTheOldList,
+       "input/output error; no list was made\n"},
+      {{{Operation::kRename, HostCondition::kAccessDenied},
         {Operation::kSync, HostCondition::kIoError, 1}},
        kListNotMade,
        Holds::kTheList,
@@ -354,6 +359,15 @@ TEST_F(ListMakerRun, AnOutputOnAKernelsPseudoFileSystemIsRefused) {
   EXPECT_EQ(files_.NamesIn("/sys/kernel"), std::vector<std::string>{});
   AddFile("/proc/rows.tsv", "Games\tDOOM.ZIP\t2000\t1994-12-10\t\t\t\tRip and tear\n");
   EXPECT_EQ(Run({"--from-tsv", "/proc/rows.tsv"}), kListWritten) << streams_.Error();
+
+  // Standard output redirected there, as `varnox-list area > /proc/sys/kernel/hostname`.
+  files_.SetStandardStream(platform::StandardStream::kOutput, "/proc/sys/kernel/hostname");
+  EXPECT_EQ(Run({"/bbs/utils"}), kListNotMade);
+  EXPECT_EQ(streams_.Output(), "");
+  EXPECT_EQ(streams_.Error(),
+            "varnox-list: standard output: the output is on proc, a kernel's pseudo file system; "
+            "no list was made\n");
+  EXPECT_EQ(files_.Contents("/proc/sys/kernel/hostname"), "nightowl\n");
 }
 
 TEST_F(ListMakerRun, AnOutputWithHardLinksIsWrittenInPlaceWithAWarning) {

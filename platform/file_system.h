@@ -147,6 +147,9 @@ class FileSystem {
 
   // The kind of file system that holds the entry at `path`, symbolic links followed.
   virtual HostCondition FileSystemOf(const std::string& path, FileSystemKind& kind) = 0;
+  // The same for the file a standard stream is, as the process has it open now (kOrdinary for
+  // a terminal or a pipe).
+  virtual HostCondition FileSystemOfStandardStream(StandardStream stream, FileSystemKind& kind) = 0;
 
   // ---- Replacing a file whole: the new file is written beside the old one and takes its name
   // in one step at the end, so that readers see the old file or the new one, never a part.

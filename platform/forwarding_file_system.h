@@ -57,6 +57,9 @@ class ForwardingFileSystem : public FileSystem {
   HostCondition FileSystemOf(const std::string& path, FileSystemKind& kind) override {
     return inner_.FileSystemOf(path, kind);
   }
+  HostCondition FileSystemOfStandardStream(StandardStream stream, FileSystemKind& kind) override {
+    return inner_.FileSystemOfStandardStream(stream, kind);
+  }
   HostCondition ResolveLinks(const std::string& path, std::string& resolved) override {
     return inner_.ResolveLinks(path, resolved);
   }

@@ -146,6 +146,12 @@ TEST(ForwardingFileSystem, EveryCallReachesTheWrappedOneAndBringsBackItsAnswer) 
          FileSystemKind kind = FileSystemKind::kOrdinary;
          return Answer(files.FileSystemOf("/DIR/A.TXT", kind), FileSystemKindName(kind));
        }},
+      {"standard stream's file system", Operation::kFileSystemOf,
+       [](FileSystem& files) {
+         FileSystemKind kind = FileSystemKind::kOrdinary;
+         return Answer(files.FileSystemOfStandardStream(StandardStream::kOutput, kind),
+                       FileSystemKindName(kind));
+       }},
       {"resolve links", Operation::kResolveLinks,
        [](FileSystem& files) {
          std::string resolved;

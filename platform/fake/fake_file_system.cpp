@@ -110,6 +110,7 @@ void FakeFileSystem::SetStandardStream(StandardStream stream, const std::string&
   std::shared_ptr<Node> node;
   if (Find(path, node) != HostCondition::kNone) throw std::logic_error("fake: no " + path);
   standardStreams_[stream] = node;
+  standardStreamPaths_[stream] = path;
 }
 
 void FakeFileSystem::SetFileSystem(const std::string& path, FileSystemKind kind) {
@@ -544,6 +545,21 @@ HostCondition FakeFileSystem::DescribeStandardStream(StandardStream stream, File
 
 HostCondition FakeFileSystem::FileSystemOf(const std::string& path, FileSystemKind& kind) {
   if (auto failure = Enter(Operation::kFileSystemOf, path)) return *failure;
+  return MountOf(path, kind);
+}
+
+HostCondition FakeFileSystem::FileSystemOfStandardStream(StandardStream stream,
+                                                         FileSystemKind& kind) {
+  auto it = standardStreamPaths_.find(stream);
+  if (auto failure =
+          Enter(Operation::kFileSystemOf, it == standardStreamPaths_.end() ? "" : it->second)) {
+    return *failure;
+  }
+  kind = FileSystemKind::kOrdinary;  // a terminal or a pipe: no file of the tree
+  return it == standardStreamPaths_.end() ? HostCondition::kNone : MountOf(it->second, kind);
+}
+
+HostCondition FakeFileSystem::MountOf(const std::string& path, FileSystemKind& kind) const {
   std::shared_ptr<Node> node;
   if (HostCondition found = Find(path, node); found != HostCondition::kNone) return found;
   // The mount nearest the entry, on its way from the root.
@@ -705,7 +721,10 @@ HostCondition FakeFileSystem::CopyInodeFlags(FileHandle from, FileHandle to) {
     return *failure;
   }
   if (!source || !target) return HostCondition::kOther;
-  target->node->inodeFlags = source->node->inodeFlags;
+  // As on Linux: append-only (a) and immutable (i) are never given to a new file.
+  std::string flags = source->node->inodeFlags;
+  std::erase_if(flags, [](char flag) { return flag == 'a' || flag == 'i'; });
+  target->node->inodeFlags = flags;
   return HostCondition::kNone;
 }
 

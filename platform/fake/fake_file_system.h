@@ -36,7 +36,6 @@ class FakeFileSystem : public FileSystem {
     kLockProbe,
     kLock,
     kDescribeStandardStream,
-    kFileSystemOf,
     kResolveLinks,
     kNameTaken,
     kCreateUnnamed,
@@ -50,6 +49,8 @@ class FakeFileSystem : public FileSystem {
     kSetOwner,
     kCopyExtendedAttributes,
     kCopyInodeFlags,
+    kFileSystemOf,
+    // New operations go last: the whole-run fuzz inputs name an operation by its place here.
   };
 
   struct Call {
@@ -143,6 +144,7 @@ class FakeFileSystem : public FileSystem {
   HostCondition Lock(FileHandle handle, Access access) override;
   HostCondition DescribeStandardStream(StandardStream stream, FileInfo& info) override;
   HostCondition FileSystemOf(const std::string& path, FileSystemKind& kind) override;
+  HostCondition FileSystemOfStandardStream(StandardStream stream, FileSystemKind& kind) override;
   HostCondition ResolveLinks(const std::string& path, std::string& resolved) override;
   HostCondition NameTaken(const std::string& path, bool& taken) override;
   HostCondition CreateUnnamed(const std::string& directory, FileHandle& handle) override;
@@ -174,6 +176,8 @@ class FakeFileSystem : public FileSystem {
   };
 
   HostCondition Find(const std::string& path, std::shared_ptr<Node>& node) const;
+  // The kind of file system of the mount nearest the entry at `path`.
+  HostCondition MountOf(const std::string& path, FileSystemKind& kind) const;
   FileInfo InfoOf(const Node& node) const;
   // How many names under `directory` lead to `node`.
   static uint64_t LinkCount(const Node& directory, const Node& node);
@@ -212,6 +216,7 @@ class FakeFileSystem : public FileSystem {
   bool noUnnamedFiles_ = false;
   bool noReplacements_ = false;
   std::map<StandardStream, std::shared_ptr<Node>> standardStreams_;
+  std::map<StandardStream, std::string> standardStreamPaths_;  // as set, for their mounts
   std::map<std::string, FileSystemKind> mounts_;  // by the directory each is mounted on
   int hiddenNames_ = 0;
   std::vector<Call> calls_;

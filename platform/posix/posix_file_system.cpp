@@ -248,6 +248,19 @@ HostCondition PosixFileSystem::FileSystemOf(const std::string& path, FileSystemK
   return HostCondition::kNone;
 }
 
+HostCondition PosixFileSystem::FileSystemOfStandardStream(StandardStream stream,
+                                                          FileSystemKind& kind) {
+  const int descriptor = stream == StandardStream::kInput    ? STDIN_FILENO
+                         : stream == StandardStream::kOutput ? STDOUT_FILENO
+                                                             : STDERR_FILENO;
+  struct statfs medium {};
+  if (posix::RetryOnInterrupt([&] { return fstatfs(descriptor, &medium); }) != 0) {
+    return LastError();
+  }
+  kind = KindOfMagic(medium.f_type);
+  return HostCondition::kNone;
+}
+
 // Every transfer names its offset (pread and pwrite, never read and write). The files
 // transferred are regular files and each caller keeps where it stands in its own, so no transfer
 // needs the position the kernel keeps for an open file: on Linux, read and write lock that

@@ -29,6 +29,7 @@ class PosixFileSystem : public FileSystem {
   HostCondition Lock(FileHandle handle, Access access) override;
   HostCondition DescribeStandardStream(StandardStream stream, FileInfo& info) override;
   HostCondition FileSystemOf(const std::string& path, FileSystemKind& kind) override;
+  HostCondition FileSystemOfStandardStream(StandardStream stream, FileSystemKind& kind) override;
   HostCondition ResolveLinks(const std::string& path, std::string& resolved) override;
   HostCondition NameTaken(const std::string& path, bool& taken) override;
   HostCondition CreateUnnamed(const std::string& directory, FileHandle& handle) override;

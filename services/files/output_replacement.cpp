@@ -50,18 +50,21 @@ PublishResult FillInPlace(platform::FileSystem& files, platform::FileHandle hand
   uint64_t offset = 0;
   for (;;) {
     std::string_view block;
-    if (PublishResult read = nextBlock(offset, block); read.Failed()) return read;
+    if (PublishResult read = nextBlock(offset, block); read.Failed()) {
+      read.outputChanged = true;
+      return read;
+    }
     if (block.empty()) break;
     size_t written = 0;
     if (HostCondition wrote =
             platform::WriteWhole(files, handle, block.data(), block.size(), offset, written);
         wrote != HostCondition::kNone) {
-      return {HostStep::kTransfer, wrote};
+      return {HostStep::kTransfer, wrote, true};
     }
     offset += block.size();
   }
   if (HostCondition synced = files.Sync(handle); synced != HostCondition::kNone) {
-    return {HostStep::kClose, synced};
+    return {HostStep::kClose, synced, true};
   }
   return {};
 }

@@ -56,6 +56,7 @@ OutputReplacement PrepareReplacement(platform::FileSystem& files, const std::str
 struct PublishResult {
   HostStep step = HostStep::kClose;
   platform::HostCondition condition = platform::HostCondition::kNone;
+  bool outputChanged = false;  // the failure came after the output file itself was emptied
   bool Failed() const { return condition != platform::HostCondition::kNone; }
 };
 

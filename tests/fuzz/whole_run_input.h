@@ -4,8 +4,8 @@
 // sees which host call fails and how, not which bits are set.
 //
 // The four setting bytes:
-//   0  which host operation fails (0: none; 1 to 25 in the order of FakeFileSystem::Operation,
-//      taken modulo 26)
+//   0  which host operation fails (0: none; 1 to 27 in the order of FakeFileSystem::Operation,
+//      taken modulo 28)
 //   1  bits 0-6: the condition it fails with (1 to 14 in the order of HostCondition, from
 //      kNotFound, taken modulo 14); bit 7: standard input is a terminal, where a key is
 //      pressed now and then
@@ -52,7 +52,7 @@ struct WholeRunSettings {
       return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0;
     };
     WholeRunSettings s;
-    constexpr int kChoices = static_cast<int>(Operation::kCopyExtendedAttributes) + 2;
+    constexpr int kChoices = static_cast<int>(Operation::kFileSystemOf) + 2;
     if (byte(0) % kChoices != 0) {
       s.failingOperation = static_cast<Operation>(byte(0) % kChoices - 1);
     }
