@@ -326,7 +326,7 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
   for (size_t i = 0; i < described.size(); ++i) {
     if (!leftOut[i]) continue;
     warnings_.Warn(descriptionPath, "line " + std::to_string(described[i].line) +
-                                        ": a second entry for " + Printable(described[i].name) +
+                                        ": a second entry for " + described[i].name +
                                         " is left out");
     described[i] = DescriptionEntry();
   }
@@ -358,7 +358,7 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
     file.hostName = name;
     file.name = cleaner_.Clean(name, TextEncoding(name), path);
     if (file.name != name) {
-      warnings_.Warn(path, "is listed as \"" + Printable(file.name) +
+      warnings_.Warn(path, "is listed as \"" + file.name +
                                "\" in code page 437, which is not the file's own name");
     }
     file.size = info.size;
@@ -412,8 +412,7 @@ bool AreaReader::ReadInside(const std::string& path, FileEntry& file, ReadFailur
     case ArchiveDescription::Outcome::kNotArchive:
       return true;
     case ArchiveDescription::Outcome::kFailed:
-      warnings_.Warn(path,
-                     "is listed without the description inside it: " + Printable(inside.reason));
+      warnings_.Warn(path, "is listed without the description inside it: " + inside.reason);
       return true;
     case ArchiveDescription::Outcome::kCannotOpen:
       warnings_.Warn(path, "cannot be read (" + HostReason(inside.condition) +

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "list_maker/warnings.h"
 #include "services/files/same_file.h"
 
 namespace varnox::list {
@@ -90,7 +89,7 @@ ListDestination::Verdict ListDestination::Judge(const std::string& path,
       break;
   }
   subject = file_->shown;
-  reason = "is the same file as " + Printable(path) + ", " + what + ", which the list would " +
+  reason = "is the same file as " + path + ", " + what + ", which the list would " +
            (file_->replaced ? "replace" : "be written into");
   return Verdict::kRefuse;
 }

@@ -295,7 +295,7 @@ class ListRun {
   }
 
   int Failed(const std::string& subject, const std::string& reason) {
-    warnings_.Fail(Printable(subject) + ": " + reason + "; no list was made");
+    warnings_.Fail(subject + ": " + reason + "; no list was made");
     return kListNotMade;
   }
 
