@@ -107,10 +107,6 @@ bool ReplacedFile::Finish(std::string& reason) {
   return false;
 }
 
-bool ReplacedFile::RenameRefused() const {
-  return replacement_.reason == InPlaceReason::kRenameRefused;
-}
-
 std::string ReplacedFile::WhatTheFileHolds(const PublishResult& failure) const {
   if (replacement_.published) {
     return "the new list took the file's place, but the disk may not hold it yet";

@@ -57,11 +57,9 @@ class ReplacedFile : public ListOutput {
   bool Begin(std::string& reason);
   bool Write(std::string_view bytes, std::string& reason) override;
   bool Finish(std::string& reason) override;
-  // Why the list goes into the file itself; empty when it replaces the file.
+  // Why the list goes into the file itself (also when the file system refused the new file the
+  // output's place, and the list was copied into it); empty when it replaces the file.
   std::string InPlaceReasonText() const;
-  // The file system refused the new file the output's place, so the list was copied into the
-  // file itself (InPlaceReasonText says so).
-  bool RenameRefused() const;
 
  private:
   // What the output holds after `failure` of Finish.

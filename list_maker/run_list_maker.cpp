@@ -58,12 +58,6 @@ class ListRun {
       auto file = std::make_unique<ReplacedFile>(host_.files, target);
       std::string reason;
       if (!file->Begin(reason)) return Failed(*request_.output, reason);
-      if (const std::string inPlace = file->InPlaceReasonText(); !inPlace.empty()) {
-        warnings_.Warn(*request_.output,
-                       "is written in place once the list is complete, not "
-                       "replaced: " +
-                           inPlace);
-      }
       replaced = file.get();
       output = std::move(file);
     } else {
@@ -112,9 +106,11 @@ class ListRun {
       warnings_.Fail(request_.output.value_or("standard output") + ": " + reason);
       return kListNotMade;
     }
-    if (replaced != nullptr && replaced->RenameRefused()) {
-      warnings_.Warn(*request_.output,
-                     "was written in place, not replaced: " + replaced->InPlaceReasonText());
+    // Told once the list is there, so that a run refused on the way says only why.
+    if (replaced != nullptr) {
+      if (const std::string inPlace = replaced->InPlaceReasonText(); !inPlace.empty()) {
+        warnings_.Warn(*request_.output, "was written in place, not replaced: " + inPlace);
+      }
     }
     return kListWritten;
   }

@@ -376,13 +376,13 @@ TEST_F(ListMakerRun, AnOutputWithHardLinksIsWrittenInPlaceWithAWarning) {
   files_.AddHardLink("/bbs/FILES.TXT", "/bbs/web/FILES.TXT");
   ASSERT_EQ(Run({"-o", "/bbs/FILES.TXT", "/bbs/utils"}), kListWritten);
   EXPECT_NE(files_.Contents("/bbs/web/FILES.TXT").find("a.zip"), std::string::npos);
-  EXPECT_NE(streams_.Error().find("varnox-list: /bbs/FILES.TXT: is written in place once the "
-                                  "list is complete, not replaced: it has more than one name"),
-            std::string::npos)
-      << streams_.Error();
+  EXPECT_EQ(streams_.Error(),
+            "varnox-list: /bbs/FILES.TXT: was written in place, not replaced: it has more than one "
+            "name (hard links), which must stay one file\n");
   // A folder that cannot be read is found before the file is touched.
   EXPECT_EQ(Run({"-o", "/bbs/FILES.TXT", "/bbs/utils", "/bbs/nowhere"}), kListNotMade);
   EXPECT_NE(files_.Contents("/bbs/FILES.TXT").find("a.zip"), std::string::npos);
+  EXPECT_EQ(streams_.Error().find("written in place"), std::string::npos) << streams_.Error();
 }
 
 TEST_F(ListMakerRun, ARelativeOutputIsReplacedInTheWorkingDirectory) {
