@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Peak memory of varnox-list on the description files that once made it follow their size.
 
-usage: run_memory_benchmark.py [--binary PATH] [--entries N] [--mib N] [--keep DIR]
+usage: run_memory_benchmark.py [--binary PATH] [--entries N] [--mib N] [--line-mib N]
+                               [--keep DIR]
 
-Three areas are generated in a temporary directory, each listed by its own run of the real
+Four areas are generated in a temporary directory, each listed by its own run of the real
 varnox-list (standard output to /dev/null), and each run's peak resident memory is printed
 against its goal:
 
@@ -12,11 +13,13 @@ against its goal:
                  its kept text
   continuation   a FILES.BBS of 1 GiB, one entry and its continuation lines, of which a list
                  shows 20: under 64 MiB
+  one line       a FILES.BBS whose first entry is one line of 300 MiB, and an entry after it:
+                 under 64 MiB
   plain          17,283 files with their descriptions, as run_list_benchmark.py makes them: no
                  goal, the figure an area of files on disk costs
 
 The peak is wait4's, of the program alone (see run_list_benchmark.py). The status is 1 when a
-goal is missed. The binary should be a Release or RelWithDebInfo build; some 1.2 GB of disk and
+goal is missed. The binary should be a Release or RelWithDebInfo build; some 1.5 GB of disk and
 a minute are needed. Standard library only.
 """
 import argparse
@@ -61,6 +64,22 @@ def continuation_area(root, size):
     return folder
 
 
+def one_line_area(root, size):
+    folder = os.path.join(root, "one_line")
+    os.makedirs(folder)
+    with open(os.path.join(folder, "FILES.BBS"), "wb") as out:
+        out.write(b"LONG.ZIP ")
+        words = b"one line that goes on and on without an end "
+        block = words * (MIB // len(words))
+        written = 0
+        while written + len(block) <= size:
+            out.write(block)
+            written += len(block)
+        out.write(words * ((size - written) // len(words)))
+        out.write(b"\r\nNEXT.ZIP The entry after it\r\n")
+    return folder
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--binary", default=os.path.join(ROOT, "build", "varnox-list"))
@@ -68,6 +87,8 @@ def main():
                         help="entries of the missing area's FILES.BBS")
     parser.add_argument("--mib", type=int, default=1024,
                         help="MiB of the continuation area's FILES.BBS")
+    parser.add_argument("--line-mib", type=int, default=300,
+                        help="MiB of the one line area's long line")
     parser.add_argument("--keep", help="generate the areas into this directory and leave them")
     args = parser.parse_args()
     if not os.access(args.binary, os.X_OK):
@@ -79,6 +100,7 @@ def main():
         areas = [
             ("missing", missing_area(directory, args.entries), args.entries, 1024 * MIB),
             ("continuation", continuation_area(directory, args.mib * MIB), 1, 64 * MIB),
+            ("one line", one_line_area(directory, args.line_mib * MIB), 2, 64 * MIB),
             ("plain", generate(plain, 1, 17283, 1)[0], 17283, None),
         ]
         print("%-13s %9s %10s %12s %10s" % ("area", "entries", "peak MiB", "bytes/entry",

@@ -13,6 +13,10 @@ namespace {
 constexpr unsigned char kEscape = 0x1B;
 // The most of a description's bytes an entry keeps where it cannot tell how many will show.
 constexpr size_t kMostKeptBytes = 64 * 1024;
+// The most of a line that is kept: that much text after the lead a line can begin with (a name,
+// which a file system holds to 255 bytes, quoted or not; a count in brackets; the blanks around
+// them), with room to spare. A line's further bytes are judged for its code page and dropped.
+constexpr size_t kMostLineBytes = kMostKeptBytes + 1024;
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
@@ -46,6 +50,20 @@ std::optional<uint64_t> DownloadCount(std::string_view& text) {
   return count;
 }
 
+// How many of the last bytes of `bytes` begin a UTF-8 sequence that `bytes` cuts short: a lead
+// byte among the last three whose sequence is longer than what follows it. Cut before them, text
+// is never cut inside a character; a sequence that could not be valid anyway counts as cut or
+// not alike, since it is invalid either way.
+size_t CutSequenceBytes(std::string_view bytes) {
+  for (size_t back = 1; back <= std::min<size_t>(3, bytes.size()); ++back) {
+    const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+    if (byte >= 0x80 && byte <= 0xBF) continue;  // a continuation byte: the lead is further back
+    const size_t length = byte < 0xC0 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+    return length > back ? back : 0;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void DescriptionReader::Feed(std::string_view bytes) {
@@ -54,14 +72,16 @@ void DescriptionReader::Feed(std::string_view bytes) {
     afterCr_ = false;
     size_t end = 0;
     while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') ++end;
-    if (end == bytes.size()) {
-      partial_.append(bytes);
+    const bool ends = end < bytes.size();
+    Judge(bytes.substr(0, end), ends);
+    if (!ends) {
+      KeepPart(bytes);
       return;
     }
     if (partial_.empty()) {
       Line(bytes.substr(0, end));
     } else {
-      partial_.append(bytes.substr(0, end));
+      KeepPart(bytes.substr(0, end));
       Line(partial_);
       partial_.clear();
     }
@@ -71,14 +91,41 @@ void DescriptionReader::Feed(std::string_view bytes) {
 }
 
 void DescriptionReader::Finish() {
+  Judge("", true);
   if (!partial_.empty()) Line(partial_);
   std::string().swap(partial_);
   afterCr_ = false;
 }
 
+void DescriptionReader::KeepPart(std::string_view bytes) {
+  // A byte past the most a line keeps, so that the line is known to be cut.
+  partial_.append(bytes.substr(0, kMostLineBytes + 1 - partial_.size()));
+}
+
+void DescriptionReader::Judge(std::string_view bytes, bool lineEnds) {
+  // The evidence takes a line in parts as well as whole, as long as no character is cut: the
+  // bytes of one that the end of a piece cuts wait for the rest of it.
+  while (!cutSequence_.empty() && !bytes.empty() &&
+         CutSequenceBytes(cutSequence_) == cutSequence_.size()) {
+    cutSequence_ += bytes.front();
+    bytes.remove_prefix(1);
+  }
+  if (!cutSequence_.empty()) {
+    if (!lineEnds && CutSequenceBytes(cutSequence_) == cutSequence_.size()) return;
+    evidence_.FeedLine(cutSequence_);
+    cutSequence_.clear();
+  }
+  const size_t cut = lineEnds ? 0 : CutSequenceBytes(bytes);
+  evidence_.FeedLine(bytes.substr(0, bytes.size() - cut));
+  cutSequence_ = bytes.substr(bytes.size() - cut);
+}
+
 void DescriptionReader::Line(std::string_view line) {
   ++lines_;
-  evidence_.FeedLine(line);
+  if (line.size() > kMostLineBytes) {
+    line = line.substr(0, kMostLineBytes);
+    line.remove_suffix(CutSequenceBytes(line));
+  }
   if (kind_ == DescriptionKind::kFilesBbs) {
     FilesBbsLine(line);
   } else {

@@ -37,7 +37,9 @@ enum class DescriptionKind {
 // to can hold, the layout cuts the text inside them whatever follows, and the entry's further
 // lines are passed by. Where the bytes kept cannot tell how many will show (an escape sequence
 // takes the bytes up to its end; UTF-8 letters may become nothing), its lines are passed by
-// once it keeps 64 KiB.
+// once it keeps 64 KiB. A line is kept only up to 65 KiB (cut before a character, never
+// inside one), so that no line longer than that is ever held; all its bytes are judged for
+// the file's code page.
 class DescriptionReader {
  public:
   explicit DescriptionReader(DescriptionKind kind) : kind_(kind) {}
@@ -53,6 +55,10 @@ class DescriptionReader {
   bool IsUtf8() const { return evidence_.IsUtf8(); }
 
  private:
+  // As much of the line whose end is still to come as is kept.
+  void KeepPart(std::string_view bytes);
+  // A line's bytes, or the next of them, for the code page; `lineEnds` after its last.
+  void Judge(std::string_view bytes, bool lineEnds);
   void Line(std::string_view line);
   void FilesBbsLine(std::string_view line);
   void DescriptIonLine(std::string_view line);
@@ -63,8 +69,9 @@ class DescriptionReader {
   std::vector<DescriptionEntry> entries_;
   Utf8Evidence evidence_;
   int64_t lines_ = 0;
-  std::string partial_;   // a line whose end is still to come
-  bool afterCr_ = false;  // the last byte fed was a CR: an LF next is part of its line end
+  std::string partial_;      // a line whose end is still to come, as far as it is kept
+  std::string cutSequence_;  // a character's bytes that came before the rest of it
+  bool afterCr_ = false;     // the last byte fed was a CR: an LF next is part of its line end
 
   // What the entry being read keeps: how many of its bytes are sure to show, in either code
   // page the file can turn out to be, and whether that count holds at all.

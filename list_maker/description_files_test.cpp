@@ -94,17 +94,27 @@ TEST(DescriptIon, Forms) {
 }
 
 TEST(DescriptionReader, TellsUtf8AsTheRuleDoesOnTheWholeFile) {
-  for (const std::string bytes : {
-           "plain\r\nASCII\n",
-           "caf\xC3\xA9\r\nthen\rmore\n",
-           "\xC4\xBF box pairs\r\n\xCD\xBC\r\n",
-           "caf\xC3\xA9\r\nbut \x82 later\r\n",
-           "cut \xC3\r\n\xA9 by a line end\r\n",
+  // A line longer than what is kept of it: its bytes past that count all the same.
+  const std::string longLine = "A.ZIP " + std::string(1024 * 1024, 'x');
+  for (const std::string& bytes : {
+           std::string("plain\r\nASCII\n"),
+           std::string("caf\xC3\xA9\r\nthen\rmore\n"),
+           std::string("\xC4\xBF box pairs\r\n\xCD\xBC\r\n"),
+           std::string("caf\xC3\xA9\r\nbut \x82 later\r\n"),
+           std::string("cut \xC3\r\n\xA9 by a line end\r\n"),
+           longLine + "caf\xC3\xA9\r\n",
+           "caf\xC3\xA9 " + longLine + "\x82\r\n",
+           "caf\xC3\xA9 " + longLine + "\xE2\x82",
        }) {
-    DescriptionReader reader(DescriptionKind::kFilesBbs);
-    reader.Feed(bytes);
-    reader.Finish();
-    EXPECT_EQ(reader.IsUtf8(), DescriptionFileEncoding(bytes) == Encoding::kUtf8) << bytes;
+    DescriptionReader whole(DescriptionKind::kFilesBbs);
+    whole.Feed(bytes);
+    whole.Finish();
+    DescriptionReader inPieces(DescriptionKind::kFilesBbs);
+    for (char c : bytes) inPieces.Feed(std::string_view(&c, 1));
+    inPieces.Finish();
+    const bool utf8 = DescriptionFileEncoding(bytes) == Encoding::kUtf8;
+    EXPECT_EQ(whole.IsUtf8(), utf8) << bytes.substr(0, 80);
+    EXPECT_EQ(inPieces.IsUtf8(), utf8) << bytes.substr(0, 80);
   }
 }
 
@@ -174,6 +184,61 @@ TEST(DescriptionReader, KeepsAnEntryAsFarAsTheListShowsIt) {
   const std::vector<DescriptionEntry> entries = ReadFilesBbs(controls);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_NE(entries[0].description.find("the end shows"), std::string::npos);
+}
+
+// One line of a megabyte: what is kept of it makes the same list, cut to its lines with the same
+// warning, and the line after it is read as ever, whether the file is read whole or in pieces.
+TEST(DescriptionReader, KeepsALongLineAsFarAsTheListShowsIt) {
+  const struct {
+    const char* what;
+    DescriptionKind kind;
+    std::string head;  // the file before the long text
+    std::string lead;  // what the head gives the entry's description
+    std::string unit;  // the long text, this many times over
+    Encoding encoding;
+    std::string next;  // the line after it
+    std::string nextName;
+    int64_t nextLine;
+  } cases[] = {
+      {"an entry's line", DescriptionKind::kFilesBbs, "A.ZIP ", "", "one long line of words ",
+       Encoding::kCp437, "NEXT.ZIP after it", "NEXT.ZIP", 2},
+      {"a continuation line", DescriptionKind::kFilesBbs, "A.ZIP Lead\r\n | ", "Lead ",
+       "one long line of words ", Encoding::kCp437, "NEXT.ZIP after it", "NEXT.ZIP", 3},
+      {"a DESCRIPT.ION line", DescriptionKind::kDescriptIon, "\"a file.zip\" ", "",
+       "one long line of words ", Encoding::kCp437, "next.zip after it", "next.zip", 2},
+      // An odd number of bytes before two-byte letters: what is kept ends between them.
+      {"UTF-8 letters", DescriptionKind::kFilesBbs, "A.ZIP Caf", "Caf", "\xC3\xA9", Encoding::kUtf8,
+       "NEXT.ZIP after it", "NEXT.ZIP", 2},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.lead;
+    std::string file = c.head;
+    while (file.size() < 1024 * 1024) {
+      text += c.unit;
+      file += c.unit;
+    }
+    file += "\r\n" + c.next + "\r\n";
+    const std::vector<DescriptionEntry> whole =
+        c.kind == DescriptionKind::kFilesBbs ? ReadFilesBbs(file) : ReadDescriptIon(file);
+    for (const auto& entries : {whole, ReadByteByByte(c.kind, file)}) {
+      ASSERT_EQ(entries.size(), 2u) << c.what;
+      EXPECT_LE(entries[0].description.size(), 66 * 1024) << c.what;
+      EXPECT_EQ(entries[0].description, whole[0].description) << c.what;
+      EXPECT_EQ(entries[1].name, c.nextName) << c.what;
+      EXPECT_EQ(entries[1].description, "after it") << c.what;
+      EXPECT_EQ(entries[1].line, c.nextLine) << c.what;
+    }
+    // Never cut inside a character, which the clean-up would warn of as one lost.
+    if (c.encoding == Encoding::kUtf8) {
+      EXPECT_TRUE(IsValidUtf8(whole[0].description));
+    }
+    const Layout kept = Laid(whole[0].description, c.encoding);
+    const Layout full = Laid(text, c.encoding);
+    EXPECT_EQ(kept.lines, full.lines) << c.what;
+    ASSERT_EQ(kept.warnings.size(), 1u) << c.what;
+    ASSERT_EQ(full.warnings.size(), 1u) << c.what;
+    EXPECT_EQ(kept.warnings[0].what, "the description is cut to 20 lines") << c.what;
+  }
 }
 
 }  // namespace
