@@ -72,6 +72,24 @@ bool Before(const FileEntry& a, const FileEntry& b, SortOrder order) {
   return byName(a) < byName(b);
 }
 
+// Opens the file at `path` for reading, where it is a regular file (the open never blocks, so a
+// FIFO or a device put there is told before a byte is read); `info` its facts. Holds nothing
+// open on a failure.
+HostCondition OpenRegularFile(platform::FileSystem& files, const std::string& path,
+                              platform::FileHandle& handle, FileInfo& info) {
+  if (HostCondition opened = files.Open(path, platform::Access::kRead, handle);
+      opened != HostCondition::kNone) {
+    return opened;
+  }
+  HostCondition condition = files.Describe(handle, info);
+  if (condition == HostCondition::kNone && info.type != FileType::kRegular) {
+    condition =
+        info.type == FileType::kDirectory ? HostCondition::kIsDirectory : HostCondition::kOther;
+  }
+  if (condition != HostCondition::kNone) files.Close(handle);
+  return condition;
+}
+
 }  // namespace
 
 std::string HostReason(HostCondition condition) {
@@ -114,16 +132,12 @@ HostCondition ReadWholeFile(platform::FileSystem& files, const std::string& path
                             std::string& bytes, FileInfo* facts) {
   bytes.clear();
   platform::FileHandle handle = -1;
-  if (HostCondition opened = files.Open(path, platform::Access::kRead, handle);
+  FileInfo info;
+  if (HostCondition opened = OpenRegularFile(files, path, handle, info);
       opened != HostCondition::kNone) {
     return opened;
   }
-  FileInfo info;
-  HostCondition condition = files.Describe(handle, info);
-  if (condition == HostCondition::kNone && info.type != FileType::kRegular) {
-    condition =
-        info.type == FileType::kDirectory ? HostCondition::kIsDirectory : HostCondition::kOther;
-  }
+  HostCondition condition = HostCondition::kNone;
   char buffer[65536];
   while (condition == HostCondition::kNone) {
     size_t count = 0;
@@ -142,16 +156,12 @@ std::string ReadDescriptionFile(platform::FileSystem& files, const std::string& 
                                 DescriptionFile& file, FileInfo* facts) {
   file = DescriptionFile();
   platform::FileHandle handle = -1;
-  if (HostCondition opened = files.Open(path, platform::Access::kRead, handle);
+  FileInfo info;
+  if (HostCondition opened = OpenRegularFile(files, path, handle, info);
       opened != HostCondition::kNone) {
     return HostReason(opened);
   }
-  FileInfo info;
-  HostCondition condition = files.Describe(handle, info);
-  if (condition == HostCondition::kNone && info.type != FileType::kRegular) {
-    condition =
-        info.type == FileType::kDirectory ? HostCondition::kIsDirectory : HostCondition::kOther;
-  }
+  HostCondition condition = HostCondition::kNone;
   DescriptionReader reader(kind);
   std::string start;  // the first bytes, until there are enough to tell a UTF-16 file
   bool told = false;
