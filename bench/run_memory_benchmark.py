@@ -49,18 +49,22 @@ def missing_area(root, entries):
     return folder
 
 
+def repeat(out, piece, size):
+    """Writes `piece` over and over, whole, up to `size` bytes, a MiB at a time."""
+    block = piece * (MIB // len(piece))
+    written = 0
+    while written + len(block) <= size:
+        out.write(block)
+        written += len(block)
+    out.write(piece * ((size - written) // len(piece)))
+
+
 def continuation_area(root, size):
     folder = os.path.join(root, "continuation")
     os.makedirs(folder)
     with open(os.path.join(folder, "FILES.BBS"), "wb") as out:
         out.write(b"SPACE.ZIP The one file of the area, described at length\r\n")
-        line = b" | and the description goes on, line after line, as it did before\r\n"
-        block = line * (MIB // len(line))
-        written = 0
-        while written + len(block) <= size:
-            out.write(block)
-            written += len(block)
-        out.write(line * ((size - written) // len(line)))
+        repeat(out, b" | and the description goes on, line after line, as it did before\r\n", size)
     return folder
 
 
@@ -69,13 +73,7 @@ def one_line_area(root, size):
     os.makedirs(folder)
     with open(os.path.join(folder, "FILES.BBS"), "wb") as out:
         out.write(b"LONG.ZIP ")
-        words = b"one line that goes on and on without an end "
-        block = words * (MIB // len(words))
-        written = 0
-        while written + len(block) <= size:
-            out.write(block)
-            written += len(block)
-        out.write(words * ((size - written) // len(words)))
+        repeat(out, b"one line that goes on and on without an end ", size)
         out.write(b"\r\nNEXT.ZIP The entry after it\r\n")
     return folder
 
