@@ -9,6 +9,13 @@ namespace varnox::list {
 
 namespace {
 
+// A description file's text for an entry, one paragraph.
+void SetParagraph(FileEntry& file, std::string text) {
+  file.lines.clear();
+  if (!text.empty()) file.lines.push_back(std::move(text));
+  file.form = TextForm::kParagraph;
+}
+
 using platform::FileInfo;
 using platform::FileType;
 using platform::HostCondition;
@@ -379,7 +386,7 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
       DescriptionEntry& d = described[*describes];
       matched[*describes] = true;
       file.downloads = d.downloads;
-      file.description = cleaner_.Clean(d.description, descriptions.encoding, source(d));
+      SetParagraph(file, cleaner_.Clean(d.description, descriptions.encoding, source(d)));
       std::string().swap(d.description);
     }
     if (request.diz == DizUse::kPrefer || (request.diz == DizUse::kFallback && !describes)) {
@@ -398,7 +405,7 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
       file.name = cleaner_.Clean(d.name, descriptions.encoding, source(d));
       file.hostName = std::move(d.name);
       file.downloads = d.downloads;
-      file.description = cleaner_.Clean(d.description, descriptions.encoding, source(d));
+      SetParagraph(file, cleaner_.Clean(d.description, descriptions.encoding, source(d)));
       std::string().swap(d.description);
       area.files.push_back(std::move(file));
     }
@@ -439,7 +446,7 @@ bool AreaReader::ReadInside(const std::string& path, FileEntry& file, ReadFailur
                           path + " (" + Printable(inside.inside) + ")");
   if (lines.empty()) return true;
   file.lines = std::move(lines);
-  file.description.clear();
+  file.form = TextForm::kDrawn;
   return true;
 }
 

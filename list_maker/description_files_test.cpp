@@ -127,7 +127,7 @@ Layout Laid(const std::string& text, Encoding encoding) {
   TextCleaner cleaner(converter, warnings);
   FileEntry file;
   file.name = file.hostName = "A.ZIP";
-  file.description = cleaner.Clean(text, encoding, "A.ZIP");
+  file.lines = {cleaner.Clean(text, encoding, "A.ZIP")};
   AreaListing area;
   ListSettings settings;
   settings.uploader = "Sysop";

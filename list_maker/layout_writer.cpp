@@ -162,8 +162,10 @@ void AddEntry(LayoutBuilder& out, Layout& layout, const FileEntry& file, const A
   }
   const size_t lineWidth = kMostColumns - kLineTextColumn + 1;
   const size_t firstWidth = longName ? lineWidth : kMostColumns - kLeadTextColumn + 1;
-  std::vector<std::string> text = file.lines.empty() ? Wrap(file.description, firstWidth, lineWidth)
-                                                     : Drawn(file.lines, firstWidth, lineWidth);
+  std::vector<std::string> text =
+      file.form == TextForm::kParagraph
+          ? Wrap(file.lines.empty() ? std::string() : file.lines.front(), firstWidth, lineWidth)
+          : Drawn(file.lines, firstWidth, lineWidth);
   size_t most = kMostDescriptionLines;
   if (text.size() > most) {
     text.resize(most);

@@ -27,7 +27,7 @@ FileEntry File(std::string name, std::string description, uint64_t size = 1234) 
   FileEntry file;
   file.name = name;
   file.hostName = std::move(name);
-  file.description = std::move(description);
+  if (!description.empty()) file.lines.push_back(std::move(description));
   file.size = size;
   file.date = {1991, 3, 14};
   return file;
@@ -334,6 +334,7 @@ TEST(LayoutArea, DrawnLinesAreKeptWhereTheyFit) {
   for (const auto& c : cases) {
     FileEntry file = File(c.name, "");
     file.lines = c.lines;
+    file.form = TextForm::kDrawn;
     const Layout layout = LayoutArea(Area({file}), Settings());
     const std::vector<std::string> block = Block(layout);
     EXPECT_TRUE(layout.warnings.empty()) << c.name;

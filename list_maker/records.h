@@ -11,6 +11,13 @@
 
 namespace varnox::list {
 
+// How a description came to be written, which says how its lines are laid out.
+enum class TextForm {
+  kParagraph,  // one line of text (a FILES.BBS or DESCRIPT.ION entry), broken at blanks
+  kWritten,    // lines as a board's export writes them
+  kDrawn,      // lines drawn by hand: a FILE_ID.DIZ or DESC.SDI, often a picture
+};
+
 struct FileEntry {
   std::string name;      // as listed
   std::string hostName;  // the name on disk, or in the description file for an offline entry
@@ -21,10 +28,9 @@ struct FileEntry {
   std::optional<uint64_t> downloads;
   std::optional<int> rating;  // 0 to 5 stars
   std::string uploader;       // empty: the list's
-  std::string description;    // one paragraph: the writer wraps it
-  // A text drawn line by line (a FILE_ID.DIZ, a board's own description), in place of the
-  // paragraph when it has any: each line kept as it is where it fits, wrapped where longer.
+  // The description, empty when there is none, laid out by its form.
   std::vector<std::string> lines;
+  TextForm form = TextForm::kParagraph;
 };
 
 struct AreaListing {

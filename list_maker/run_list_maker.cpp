@@ -225,6 +225,7 @@ class ListRun {
       entry.rating = row.rating;
       entry.uploader = cleaner_.CleanUploader(row.uploader, encoding, subject);
       entry.lines = cleaner_.CleanLines(row.description, encoding, subject);
+      entry.form = TextForm::kWritten;
       areas[at->second].files.push_back(std::move(entry));
     }
     for (AreaListing& area : areas) SortEntries(area.files, request_.sort);

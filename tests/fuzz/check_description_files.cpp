@@ -76,12 +76,13 @@ std::string CheckDescriptionFiles(std::string_view input) {
     list::FileEntry file;
     file.hostName = entry.name;
     file.name = cleaner.Clean(entry.name, encoding, "name");
-    file.description = cleaner.Clean(entry.description, encoding, "description");
+    const std::string description = cleaner.Clean(entry.description, encoding, "description");
+    if (!description.empty()) file.lines = {description};
     file.downloads = entry.downloads;
     file.offline = n % 3 == 2;
     file.size = size;
     size = size * 977 + 13;
-    for (char c : file.name + file.description) {
+    for (char c : file.name + description) {
       const auto byte = static_cast<unsigned char>(c);
       if (byte < 0x20 || byte == 0x7F) return "a cleaned text holds a control byte";
     }
