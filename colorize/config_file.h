@@ -14,8 +14,8 @@ enum class PaletteSlot {
   kFrame = 1,        // the area box top, the title's column 13 and closing bar, the summary frame
   kAreaTag = 2,      // the title text from column 3 to its first bar; summary line 6
   kAreaName = 3,     // the title text between its bars; the inside of summary line 4
-  kEntryLead = 4,    // columns 1 to 13 of an entry block's first line
-  kEntryText = 5,    // column 14 on of that line
+  kEntryLead = 4,    // columns 1 to 13 of an entry block's first line (a long name: to its blank)
+  kEntryText = 5,    // the rest of that line
   kRules = 6,        // block rules and the summary rule
   kTotalsLabel = 7,  // the totals line's labels
   kTotalsValue = 8,  // the totals line's values; summary line 2

@@ -313,14 +313,43 @@ class ListWalk {
            std::count(drawn.begin(), drawn.end(), '\xC4') >= 2;
   }
 
+  // How many bytes of an entry lead line take the lead colour: columns 1 to 13, where an 8.3
+  // name and the blank after it stand. A longer name runs on through columns 12 to 14 without a
+  // blank and keeps the colour to its first blank after column 13, or to the end of the line
+  // when it has none. What only looks like such a name keeps 13: a line that does not begin
+  // with a byte a name begins with (an indented line, a rule of hyphens, a drawing), or that
+  // holds a control byte or a box or block glyph before that blank (a name in a frame).
+  static int16_t LeadLength(std::string_view line) {
+    constexpr size_t kNameColumns = 13;
+    size_t length = kNameColumns;
+    if (line.size() > kNameColumns && IsNameStart(line[0]) &&
+        line.substr(kNameColumns - 2, 3).find(' ') == std::string_view::npos) {
+      const std::string_view name = line.substr(0, line.find(' ', kNameColumns));
+      if (std::none_of(name.begin(), name.end(), IsControlOrDrawing)) length = name.size();
+    }
+    return static_cast<int16_t>(length);  // a line is shorter than 32767 bytes
+  }
+  // A byte a name begins with: printable in code page 437 (from 0x21 to 0x7E, or a letter
+  // 0x80 to 0xAF), and no hyphen, which begins a rule.
+  static bool IsNameStart(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte != '-' && ((byte >= 0x21 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xAF));
+  }
+  // A control byte, or a glyph of the box and block range 0xB0 to 0xDF.
+  static bool IsControlOrDrawing(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F || (byte >= 0xB0 && byte <= 0xDF);
+  }
+
   // The entry lead line in `line_`, the lines after it, the block rule and the totals line.
   void EntryBlock() {
     progress_.blockLine = ListLine();
+    const int16_t leadLength = LeadLength(line_);
     Begin();
     AddSlot(Slot::kEntryLead);
-    Add(TextLeftView(line_, 13));
+    Add(TextLeftView(line_, leadLength));
     AddSlot(Slot::kEntryText);
-    Add(TextMidView(line_, 14));
+    Add(TextMidView(line_, static_cast<int16_t>(leadLength + 1)));
     WriteBuilt();
 
     for (;;) {

@@ -104,6 +104,75 @@ TEST_F(ListColorizerTest, AreaTitleLines) {
   }
 }
 
+// An entry lead line takes the lead colour for columns 1 to 13, or for a long name to its first
+// blank after column 13, and the text colour for the rest, written even when the rest is empty.
+TEST_F(ListColorizerTest, EntryLeadLines) {
+  const std::string longest(79, 'n');
+  const struct {
+    std::string name;
+    std::string line;
+    std::string lead;  // in the lead colour
+    std::string text;  // in the text colour, after it
+  } cases[] = {
+      {"an 8.3 name", "PKARC36.ZIP    104321 03-14-91  Archive", "PKARC36.ZIP  ",
+       "  104321 03-14-91  Archive"},
+      {"13 bytes", "ABCDEFGHIJKLM", "ABCDEFGHIJKLM", ""},
+      {"a 12-byte name, a blank and an 8-digit size", "ABCDEFGH.ZIP 12345678 01-03-27  Text",
+       "ABCDEFGH.ZIP ", "12345678 01-03-27  Text"},
+      {"a blank in column 14", "ABCDEFGHIJKLM NOPQ", "ABCDEFGHIJKLM", " NOPQ"},
+
+      // Long names.
+      {"a long name, blanks and more text", "util-00-linux-x86_64.zip     123 01-03-27  Tools",
+       "util-00-linux-x86_64.zip", "     123 01-03-27  Tools"},
+      {"a long name alone on the line", "util-00-linux-x86_64.zip", "util-00-linux-x86_64.zip", ""},
+      {"a name filling the whole line", longest, longest, ""},
+      {"14 bytes", "ABCDEFGHIJKLMN", "ABCDEFGHIJKLMN", ""},
+      {"a blank at the end", "util-00-linux.zip ", "util-00-linux.zip", " "},
+      {"blanks before column 12", "Commander Keen Episode 1.zip", "Commander Keen",
+       " Episode 1.zip"},
+      {"a 12-byte name followed by a 9-digit size", "ABCDEFGH.ZIP123456789 01-03-27  Text",
+       "ABCDEFGH.ZIP123456789", " 01-03-27  Text"},
+      {"a CP437 letter first", "\x99sterreich-karten.zip 12", "\x99sterreich-karten.zip", " 12"},
+      {"a glyph past the drawing range inside", "alpha-\xE0-beta-gamma.zip 12",
+       "alpha-\xE0-beta-gamma.zip", " 12"},
+      {"a box glyph after the blank", "util-00-linux.zip \xB3 desc", "util-00-linux.zip",
+       " \xB3 desc"},
+
+      // Lines that only look like long names.
+      {"an indented line", "   indented-text-of-a-note 12", "   indented-t", "ext-of-a-note 12"},
+      {"a line of hyphens", std::string(40, '-'), "-------------", std::string(27, '-')},
+      // Thirty 0xC4 from column 3 would make a summary rule.
+      {"a drawn tee after a blank", " \xC3" + std::string(25, '\xC4'),
+       " \xC3" + std::string(11, '\xC4'), std::string(14, '\xC4')},
+      {"a drawn tee first", "\xC3" + std::string(25, '\xC4'), "\xC3" + std::string(12, '\xC4'),
+       std::string(13, '\xC4')},
+      {"a name with a box glyph", "GAMES\xB3util-00-linux.zip 12", "GAMES\xB3util-00",
+       "-linux.zip 12"},
+      {"a name with a block glyph", "util-00\xDBlinux.zip 12", "util-00\xDBlinux", ".zip 12"},
+      {"a prose line", "Uploaded by members of the club:", "Uploaded by m", "embers of the club:"},
+      {"an 11-byte name followed by a 9-digit size", "ABCDEFG.ZIP 123456789 01-03-27  Text",
+       "ABCDEFG.ZIP 1", "23456789 01-03-27  Text"},
+      {"a tab in the name", "util-00\tlinux-x86_64.zip 12", "util-00\tlinux", "-x86_64.zip 12"},
+      {"a delete byte in the name", "util-00\x7Flinux-x86_64.zip 12", "util-00\x7Flinux",
+       "-x86_64.zip 12"},
+  };
+  // The block rule and the totals line that end the block.
+  const std::string rest = std::string(13, ' ') + std::string(22, '-') + CRLF "totals" CRLF;
+  const std::string before = kBoxBottom + CRLF;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.lead + c.text, c.line);
+    EXPECT_EQ(Colorize(kBoxTop + CRLF " \xB3 A \xB3 N \xB3" CRLF + kBoxBottom + CRLF + c.line +
+                       CRLF + rest + kSummary),
+              std::nullopt);
+    const std::string output = Output();
+    const size_t lead = output.find(before) + before.size();
+    // The title line left the bold attribute on, and the text colour turns it off.
+    EXPECT_EQ(output.substr(lead, output.find(CRLF, lead) + 2 - lead),
+              ESC "[36m" + c.lead + ESC "[0;37m" + c.text + CRLF);
+  }
+}
+
 // A failure while the second piece of a title line is built leaves the first piece in the
 // output, without a line end.
 TEST_F(ListColorizerTest, AFailureBetweenTheTwoPiecesOfATitleLine) {
