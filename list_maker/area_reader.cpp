@@ -204,7 +204,7 @@ std::string ReadDescriptionFile(platform::FileSystem& files, const std::string& 
   reader.Finish();
   file.entries = std::move(reader.Entries());
   // A UTF-16 file is Unicode whatever its characters: its UTF-8 is not told by the rule.
-  file.encoding = utf16 || reader.IsUtf8() ? Encoding::kUtf8 : Encoding::kCp437;
+  file.encoding = utf16 || reader.IsUtf8() ? Encoding::kUtf8 : Encoding::kCodePage;
   if (facts) *facts = info;
   return "";
 }

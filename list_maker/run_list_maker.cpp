@@ -31,6 +31,15 @@ class ListRun {
         reader_(host.files, host.clock, host.archives, cleaner_, warnings_, destination_) {}
 
   int Run() {
+    // The code page is tried once, before anything is read: a name the host does not know is
+    // bad usage, as an unknown option is.
+    if (request_.codePage && !cleaner_.ChooseCodePage(*request_.codePage)) {
+      warnings_.Fail(
+          "option --code-page takes a code page that iconv knows and that writes "
+          "ASCII as ASCII (such as CP850 or CP866), not \"" +
+          *request_.codePage + "\"");
+      return kBadUsage;
+    }
     Settings();
     const std::string target = request_.output ? Absolute(*request_.output) : "";
     WatchWhereTheListGoes(target);
