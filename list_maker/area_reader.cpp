@@ -335,9 +335,10 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
   }
   for (size_t i = 0; i < described.size(); ++i) {
     if (!leftOut[i]) continue;
-    warnings_.Warn(descriptionPath, "line " + std::to_string(described[i].line) +
-                                        ": a second entry for " + described[i].name +
-                                        " is left out");
+    warnings_.Warn(descriptionPath,
+                   "line " + std::to_string(described[i].line) + ": a second entry for " +
+                       cleaner_.ForTerminal(described[i].name, descriptions.encoding) +
+                       " is left out");
     described[i] = DescriptionEntry();
   }
   std::erase_if(byName, [&](size_t i) { return leftOut[i]; });
@@ -368,7 +369,7 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
     file.hostName = name;
     file.name = cleaner_.Clean(name, TextEncoding(name), path);
     if (file.name != name) {
-      warnings_.Warn(path, "is listed as \"" + file.name +
+      warnings_.Warn(path, "is listed as \"" + cleaner_.ForTerminal(file.name, Encoding::kCp437) +
                                "\" in code page 437, which is not the file's own name");
     }
     file.size = info.size;
@@ -396,7 +397,8 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
       FileEntry file;
       file.offline = true;
       file.name = cleaner_.Clean(d.name, descriptions.encoding, source(d));
-      file.hostName = std::move(d.name);
+      // Its subject in the warnings: the description file's spelling, shown as UTF-8.
+      file.hostName = cleaner_.ForTerminal(d.name, descriptions.encoding);
       file.downloads = d.downloads;
       file.description = cleaner_.Clean(d.description, descriptions.encoding, source(d));
       std::string().swap(d.description);

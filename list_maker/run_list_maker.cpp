@@ -221,11 +221,12 @@ class ListRun {
         AreaListing area;
         area.number = static_cast<int>(areas.size()) + 1;
         area.title = cleaner_.CleanTitle(row.area, encoding, subject);
-        area.folder = shown + " (" + Printable(area.title) + ")";
+        area.folder = shown + " (" + Printable(cleaner_.ForTerminal(row.area, encoding)) + ")";
         areas.push_back(std::move(area));
       }
       FileEntry entry;
-      entry.hostName = row.name;
+      // The rows are not the host's names: a warning shows the file's spelling as UTF-8.
+      entry.hostName = cleaner_.ForTerminal(row.name, encoding);
       entry.name = cleaner_.Clean(row.name, encoding, subject);
       entry.size = row.size;
       entry.date = row.date;

@@ -564,8 +564,21 @@ TEST_F(ListMakerRun, NamesThatAreNotAscii) {
   ASSERT_EQ(Run({"/bbs/utils"}), kListWritten);
   EXPECT_EQ(LeadLines(), (std::vector<std::string>{"caf\x82.zip            1 03-14-91",
                                                    "linebreak.zip        1 03-14-91"}));
-  EXPECT_NE(streams_.Error().find("caf\xC3\xA9.zip: is listed as"), std::string::npos);
+  // The name as listed is shown as the terminal reads it, not in code page 437.
+  EXPECT_NE(streams_.Error().find("varnox-list: /bbs/utils/caf\xC3\xA9.zip: is listed as "
+                                  "\"caf\xC3\xA9.zip\" in code page 437"),
+            std::string::npos)
+      << streams_.Error();
   EXPECT_NE(streams_.Error().find("1 control byte left out"), std::string::npos);
+
+  // A name and a title of code page 437 rows are no host's names: shown as UTF-8 too.
+  std::string words;
+  for (int i = 0; i < 400; ++i) words += "word ";
+  AddFile("/bbs/rows.tsv", "Caf\x82s\tCAF\x82.ZIP\t1\t1993-02-01\t\t\t\t" + words + "\n");
+  ASSERT_EQ(Run({"--from-tsv", "/bbs/rows.tsv"}), kListWritten);
+  EXPECT_EQ(streams_.Error(),
+            "varnox-list: /bbs/rows.tsv (Caf\xC3\xA9s)/CAF\xC3\xA9.ZIP: the description is cut to "
+            "20 lines\n");
 }
 
 }  // namespace

@@ -62,6 +62,16 @@ bool TextCleaner::ChooseCodePage(const std::string& name) {
   return codePageChosen_;
 }
 
+std::string TextCleaner::ForTerminal(std::string_view bytes, Encoding encoding) {
+  if (encoding == Encoding::kUtf8 || IsAscii(bytes)) return std::string(bytes);
+  const platform::CodePage page = encoding == Encoding::kCodePage && codePageChosen_
+                                      ? platform::CodePage::kChosen
+                                      : platform::CodePage::k437;
+  std::string utf8;
+  if (!converter_.CodePageToUtf8(bytes, page, utf8)) return std::string(bytes);
+  return utf8;
+}
+
 std::string TextCleaner::ToCp437(std::string_view bytes, Encoding encoding,
                                  std::string_view subject) {
   if (IsAscii(bytes)) return std::string(bytes);

@@ -74,6 +74,9 @@ class TextCleaner {
   // dropped, nothing after a 0x1A.
   std::vector<std::string> CleanLines(std::string_view bytes, Encoding encoding,
                                       std::string_view subject);
+  // `bytes` in `encoding` as the UTF-8 that a warning shows on the terminal: a name as listed
+  // or as a description file spells it is never shown in the bytes of another code page.
+  std::string ForTerminal(std::string_view bytes, Encoding encoding);
   // The converter it uses, for a file to be read as UTF-8 before its texts are cleaned.
   platform::TextConverter& Converter() { return converter_; }
 

@@ -192,6 +192,33 @@ TEST_F(CleanerTest, AChosenCodePage) {
   }
 }
 
+// What a warning shows of a text: UTF-8 for the terminal, whatever the text's code page.
+TEST_F(CleanerTest, TextsForTheTerminal) {
+  const struct {
+    const char* codePage;  // empty: none chosen
+    std::string bytes;
+    Encoding encoding;
+    std::string shown;
+  } cases[] = {
+      {"", "caf\x82.zip", Encoding::kCp437, "caf\xC3\xA9.zip"},
+      {"", "caf\x82.zip", Encoding::kCodePage, "caf\xC3\xA9.zip"},
+      {"", "caf\xC3\xA9.zip", Encoding::kUtf8, "caf\xC3\xA9.zip"},
+      // A control stays a control, for the rule of the warnings to show.
+      {"", "x\x9BJ\x01", Encoding::kCp437, "x\xC2\xA2J\x01"},
+      {"CP866", "\x8F\x82.zip", Encoding::kCodePage, "\xD0\x9F\xD0\x92.zip"},
+      {"CP866", "caf\x82.zip", Encoding::kCp437, "caf\xC3\xA9.zip"},
+  };
+  for (const auto& c : cases) {
+    platform::FakeStandardStreams streams;
+    Warnings warnings(streams);
+    TextCleaner cleaner(converter_, warnings);
+    if (*c.codePage) {
+      ASSERT_TRUE(cleaner.ChooseCodePage(c.codePage));
+    }
+    EXPECT_EQ(cleaner.ForTerminal(c.bytes, c.encoding), c.shown) << c.bytes;
+  }
+}
+
 }  // namespace
 }  // namespace varnox::list
 
