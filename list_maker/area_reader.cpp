@@ -211,7 +211,7 @@ std::string ReadDescriptionFile(platform::FileSystem& files, const std::string& 
   reader.Finish();
   file.entries = std::move(reader.Entries());
   // A UTF-16 file is Unicode whatever its characters: its UTF-8 is not told by the rule.
-  file.encoding = utf16 || reader.IsUtf8() ? Encoding::kUtf8 : Encoding::kCp437;
+  file.encoding = utf16 || reader.IsUtf8() ? Encoding::kUtf8 : Encoding::kCodePage;
   if (facts) *facts = info;
   return "";
 }
@@ -342,9 +342,10 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
   }
   for (size_t i = 0; i < described.size(); ++i) {
     if (!leftOut[i]) continue;
-    warnings_.Warn(descriptionPath, "line " + std::to_string(described[i].line) +
-                                        ": a second entry for " + described[i].name +
-                                        " is left out");
+    warnings_.Warn(descriptionPath,
+                   "line " + std::to_string(described[i].line) + ": a second entry for " +
+                       cleaner_.ForTerminal(described[i].name, descriptions.encoding) +
+                       " is left out");
     described[i] = DescriptionEntry();
   }
   std::erase_if(byName, [&](size_t i) { return leftOut[i]; });
@@ -375,7 +376,7 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
     file.hostName = name;
     file.name = cleaner_.Clean(name, TextEncoding(name), path);
     if (file.name != name) {
-      warnings_.Warn(path, "is listed as \"" + file.name +
+      warnings_.Warn(path, "is listed as \"" + cleaner_.ForTerminal(file.name, Encoding::kCp437) +
                                "\" in code page 437, which is not the file's own name");
     }
     file.size = info.size;
@@ -403,7 +404,8 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
       FileEntry file;
       file.offline = true;
       file.name = cleaner_.Clean(d.name, descriptions.encoding, source(d));
-      file.hostName = std::move(d.name);
+      // Its subject in the warnings: the description file's spelling, shown as UTF-8.
+      file.hostName = cleaner_.ForTerminal(d.name, descriptions.encoding);
       file.downloads = d.downloads;
       SetParagraph(file, cleaner_.Clean(d.description, descriptions.encoding, source(d)));
       std::string().swap(d.description);

@@ -55,7 +55,7 @@ platform::HostCondition ReadWholeFile(platform::FileSystem& files, const std::st
 // The entries of an area's description file, and the code page of their texts.
 struct DescriptionFile {
   std::vector<DescriptionEntry> entries;
-  Encoding encoding = Encoding::kCp437;
+  Encoding encoding = Encoding::kCodePage;
 };
 
 // Reads the description file at `path` piece by piece, never whole: one that begins with a

@@ -5,9 +5,10 @@ namespace varnox::list {
 namespace {
 
 const std::vector<platform::OptionSpec> kOptions = {
-    {"output", 'o', true}, {"board", 0, true},         {"note", 0, true},  {"sort", 0, true},
-    {"uploader", 0, true}, {"skip-missing", 0, false}, {"help", 0, false}, {"version", 0, false},
-    {"diz", 0, true},      {"from-tsv", 0, true},
+    {"output", 'o', true}, {"board", 0, true},     {"note", 0, true},
+    {"sort", 0, true},     {"uploader", 0, true},  {"skip-missing", 0, false},
+    {"help", 0, false},    {"version", 0, false},  {"diz", 0, true},
+    {"from-tsv", 0, true}, {"code-page", 0, true},
 };
 
 }  // namespace
@@ -57,6 +58,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
     } else if (name == "from-tsv") {
       if (option.value.empty()) return usage("option --from-tsv needs a file name, or -");
       request.fromTsv = option.value;
+    } else if (name == "code-page") {
+      // Whether the host knows the name is tried when the run begins.
+      request.codePage = option.value;
     } else if (name == "sort") {
       if (option.value == "name") {
         request.sort = SortOrder::kName;
@@ -126,11 +130,14 @@ std::string HelpText() {
          "                     tab-separated rows (- for standard input): area, name, size,\n"
          "                     date (YYYY-MM-DD), downloads, rating (0-5), uploader,\n"
          "                     description; \\n, \\t and \\\\ inside a field\n"
+         "      --code-page NAME  the code page of the descriptions that are not UTF-8\n"
+         "                     (default: CP437): any that iconv knows, such as CP850 or CP866\n"
          "      --help         show this text\n"
          "      --version      show the version\n"
          "\n"
-         "Description files are code page 437, unless a whole file is UTF-8 with a character\n"
-         "that no code page 437 box pair spells; UTF-8 is converted to code page 437.\n"
+         "Description files, the DIZ in archives and the rows are code page 437 (or that of\n"
+         "--code-page), unless a whole text is UTF-8 with a character that no code page 437\n"
+         "box pair spells; all but code page 437 are converted to it.\n"
          "The list is code page 437 with CR LF line ends. Exit status: 0 the list was written\n"
          "(warnings on standard error), 1 it could not be made, 2 bad usage.\n";
 }

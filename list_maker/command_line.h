@@ -25,6 +25,8 @@ struct ListRequest {
   bool skipMissing = false;
   DizUse diz = DizUse::kFallback;
   std::optional<std::string> fromTsv;  // --from-tsv FILE, "-" for standard input
+  // --code-page NAME: the code page of the description texts that are not UTF-8; none: 437.
+  std::optional<std::string> codePage;
 };
 
 struct CommandLine {

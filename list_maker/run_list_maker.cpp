@@ -31,6 +31,15 @@ class ListRun {
         reader_(host.files, host.clock, host.archives, cleaner_, warnings_, destination_) {}
 
   int Run() {
+    // The code page is tried once, before anything is read: a name the host does not know is
+    // bad usage, as an unknown option is.
+    if (request_.codePage && !cleaner_.ChooseCodePage(*request_.codePage)) {
+      warnings_.Fail(
+          "option --code-page takes a code page that iconv knows and that writes "
+          "ASCII as ASCII (such as CP850 or CP866), not \"" +
+          *request_.codePage + "\"");
+      return kBadUsage;
+    }
     Settings();
     const std::string target = request_.output ? Absolute(*request_.output) : "";
     WatchWhereTheListGoes(target);
@@ -212,11 +221,12 @@ class ListRun {
         AreaListing area;
         area.number = static_cast<int>(areas.size()) + 1;
         area.title = cleaner_.CleanTitle(row.area, encoding, subject);
-        area.folder = shown + " (" + Printable(area.title) + ")";
+        area.folder = shown + " (" + Printable(cleaner_.ForTerminal(row.area, encoding)) + ")";
         areas.push_back(std::move(area));
       }
       FileEntry entry;
-      entry.hostName = row.name;
+      // The rows are not the host's names: a warning shows the file's spelling as UTF-8.
+      entry.hostName = cleaner_.ForTerminal(row.name, encoding);
       entry.name = cleaner_.Clean(row.name, encoding, subject);
       entry.size = row.size;
       entry.date = row.date;

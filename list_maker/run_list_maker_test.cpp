@@ -166,6 +166,14 @@ TEST_F(ListMakerRun, ExitStatuses) {
        kListNotMade,
        "varnox-list: /bbs/gone?J: no such file or folder; no list was made\n"},
       {{"Title="}, kBadUsage, "varnox-list: the area \"Title=\" names no folder\n"},
+      {{"--code-page", "CP-NONE", "/bbs/utils"},
+       kBadUsage,
+       "varnox-list: option --code-page takes a code page that iconv knows and that writes ASCII "
+       "as ASCII (such as CP850 or CP866), not \"CP-NONE\"\n"},
+      // Tried before any folder: bad usage comes first.
+      {{"--code-page", "UTF-16", "/bbs/nowhere"}, kBadUsage, "varnox-list: option --code-page"},
+      {{"--code-page=", "/bbs/utils"}, kBadUsage, "varnox-list: option --code-page takes"},
+      {{"--code-page", "CP-NONE", "--version"}, kListWritten, ""},
       {{"/bbs/utils", "/bbs/nowhere"},
        kListNotMade,
        "varnox-list: /bbs/nowhere: no such file or folder; no list was made\n"},
@@ -478,14 +486,99 @@ TEST_F(ListMakerRun, Utf16FilesAreReadAsTheirCharacters) {
   }
 }
 
+// A description that is not UTF-8 is read in the code page named, from each of its sources
+// alike; a UTF-8 one stays UTF-8.
+TEST_F(ListMakerRun, DescriptionsInTheCodePageNamed) {
+  // Code page 866: Cyrillic, which code page 437 lacks, then box glyphs and a degree sign that
+  // both place alike.
+  const std::string cp866 = "\x8F\xE0\xA8\xA2\xA5\xE2 \xC4\xB3 \xF8";
+  // Code page 850: e acute and u umlaut where code page 437 has them, a cent and a yen where it
+  // does not, and an A acute that it lacks but for its accent.
+  const std::string cp850 =
+      "caf\x82 \x81"
+      "ber \xBD\xBE \xB5";
+  const std::string lost6 = "6 characters have no form in code page 437 and are listed as \"?\"\n";
+  enum class Source { kFilesBbs, kDiz, kRows };
+  const struct {
+    Source source;
+    const char* codePage;  // empty: none named
+    std::string text;
+    std::string description;
+    std::string error;
+  } cases[] = {
+      {Source::kFilesBbs, "", cp866, cp866, ""},
+      {Source::kFilesBbs, "CP866", cp866, "?????? \xC4\xB3 \xF8",
+       "varnox-list: /bbs/utils/FILES.BBS, line 1: " + lost6},
+      {Source::kFilesBbs, "CP850", cp850,
+       "caf\x82 \x81"
+       "ber \x9B\x9D A",
+       ""},
+      {Source::kFilesBbs, "CP437", cp850, cp850, ""},
+      {Source::kFilesBbs, "CP866", "caf\xC3\xA9 \xE2\x94\x80", "caf\x82 \xC4", ""},
+      {Source::kDiz, "CP866", cp866, "?????? \xC4\xB3 \xF8",
+       "varnox-list: /bbs/utils/a.zip (FILE_ID.DIZ): " + lost6},
+      {Source::kDiz, "CP850", cp850,
+       "caf\x82 \x81"
+       "ber \x9B\x9D A",
+       ""},
+      {Source::kDiz, "", cp850, cp850, ""},
+      {Source::kRows, "CP866", cp866, "?????? \xC4\xB3 \xF8",
+       "varnox-list: /bbs/rows.tsv, line 1: " + lost6},
+      {Source::kRows, "CP850", cp850,
+       "caf\x82 \x81"
+       "ber \x9B\x9D A",
+       ""},
+      {Source::kRows, "CP850", "caf\xC3\xA9", "caf\x82", ""},
+  };
+  int archive = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.codePage) + ": " + c.description);
+    files_.Remove("/bbs/utils/FILES.BBS");
+    std::vector<std::string> arguments;
+    if (*c.codePage) arguments = {"--code-page", c.codePage};
+    if (c.source == Source::kRows) {
+      AddFile("/bbs/rows.tsv", "Files\tA.ZIP\t1\t1993-02-01\t\t\t\t" + c.text + "\n");
+      arguments.insert(arguments.end(), {"--from-tsv", "/bbs/rows.tsv"});
+    } else {
+      if (c.source == Source::kFilesBbs)
+        AddFile("/bbs/utils/FILES.BBS", "A.ZIP " + c.text + "\r\n");
+      // An archive of its own for each case: the fake knows an archive by its bytes.
+      const std::string zip = "zip " + std::to_string(++archive);
+      AddFile("/bbs/utils/a.zip", zip);
+      platform::FakeArchiveReader::Archive inside;
+      inside.entries = {{"FILE_ID.DIZ", c.text + "\r\n"}};
+      archives_.Add(zip, inside);
+      arguments.push_back("/bbs/utils");
+    }
+    ASSERT_EQ(Run(arguments), kListWritten) << streams_.Error();
+    const std::vector<std::string> leads = LeadLines();
+    ASSERT_EQ(leads.size(), 1u);
+    EXPECT_EQ(leads[0].size() > 32 ? leads[0].substr(32) : "", c.description);
+    EXPECT_EQ(streams_.Error(), c.error);
+  }
+}
+
 TEST_F(ListMakerRun, NamesThatAreNotAscii) {
   AddFile("/bbs/utils/caf\xC3\xA9.zip", "a");
   AddFile("/bbs/utils/line\nbreak.zip", "b");
   ASSERT_EQ(Run({"/bbs/utils"}), kListWritten);
   EXPECT_EQ(LeadLines(), (std::vector<std::string>{"caf\x82.zip            1 03-14-91",
                                                    "linebreak.zip        1 03-14-91"}));
-  EXPECT_NE(streams_.Error().find("caf\xC3\xA9.zip: is listed as"), std::string::npos);
+  // The name as listed is shown as the terminal reads it, not in code page 437.
+  EXPECT_NE(streams_.Error().find("varnox-list: /bbs/utils/caf\xC3\xA9.zip: is listed as "
+                                  "\"caf\xC3\xA9.zip\" in code page 437"),
+            std::string::npos)
+      << streams_.Error();
   EXPECT_NE(streams_.Error().find("1 control byte left out"), std::string::npos);
+
+  // A name and a title of code page 437 rows are no host's names: shown as UTF-8 too.
+  std::string words;
+  for (int i = 0; i < 400; ++i) words += "word ";
+  AddFile("/bbs/rows.tsv", "Caf\x82s\tCAF\x82.ZIP\t1\t1993-02-01\t\t\t\t" + words + "\n");
+  ASSERT_EQ(Run({"--from-tsv", "/bbs/rows.tsv"}), kListWritten);
+  EXPECT_EQ(streams_.Error(),
+            "varnox-list: /bbs/rows.tsv (Caf\xC3\xA9s)/CAF\xC3\xA9.ZIP: the description is cut to "
+            "20 lines\n");
 }
 
 }  // namespace

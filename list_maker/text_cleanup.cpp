@@ -30,7 +30,7 @@ bool IsValidUtf8(std::string_view bytes) {
 Encoding DescriptionFileEncoding(std::string_view bytes) {
   Utf8Evidence evidence;
   evidence.FeedLine(bytes);
-  return evidence.IsUtf8() ? Encoding::kUtf8 : Encoding::kCp437;
+  return evidence.IsUtf8() ? Encoding::kUtf8 : Encoding::kCodePage;
 }
 
 ByteOrderMark LeadingByteOrderMark(std::string_view start) {
@@ -51,9 +51,43 @@ Encoding TextEncoding(std::string_view bytes) {
   return !IsAscii(bytes) && IsValidUtf8(bytes) ? Encoding::kUtf8 : Encoding::kCp437;
 }
 
+bool TextCleaner::ChooseCodePage(const std::string& name) {
+  // Every printable ASCII byte, the tab and the line ends.
+  std::string ascii = "\t\n\r";
+  for (char c = ' '; c <= '~'; ++c) ascii += c;
+  std::string utf8;
+  codePageChosen_ = converter_.ChooseCodePage(name) &&
+                    converter_.CodePageToUtf8(ascii, platform::CodePage::kChosen, utf8) &&
+                    utf8 == ascii;
+  return codePageChosen_;
+}
+
+std::string TextCleaner::ForTerminal(std::string_view bytes, Encoding encoding) {
+  if (encoding == Encoding::kUtf8 || IsAscii(bytes)) return std::string(bytes);
+  const platform::CodePage page = encoding == Encoding::kCodePage && codePageChosen_
+                                      ? platform::CodePage::kChosen
+                                      : platform::CodePage::k437;
+  std::string utf8;
+  if (!converter_.CodePageToUtf8(bytes, page, utf8)) return std::string(bytes);
+  return utf8;
+}
+
 std::string TextCleaner::ToCp437(std::string_view bytes, Encoding encoding,
                                  std::string_view subject) {
-  if (encoding == Encoding::kCp437 || IsAscii(bytes)) return std::string(bytes);
+  if (IsAscii(bytes)) return std::string(bytes);
+  if (encoding == Encoding::kUtf8) return Utf8ToCp437(bytes, subject);
+  if (encoding == Encoding::kCp437 || !codePageChosen_) return std::string(bytes);
+  // Another code page goes through UTF-8, so that its letters become code page 437 ones by the
+  // same tables, with the same warnings.
+  std::string utf8;
+  if (!converter_.CodePageToUtf8(bytes, platform::CodePage::kChosen, utf8)) {
+    warnings_.Warn(subject, "its code page cannot be converted here; its bytes are kept");
+    return std::string(bytes);
+  }
+  return Utf8ToCp437(utf8, subject);
+}
+
+std::string TextCleaner::Utf8ToCp437(std::string_view bytes, std::string_view subject) {
   std::string converted;
   size_t inexact = 0;
   if (!converter_.Utf8ToCp437(bytes, converted, inexact)) {

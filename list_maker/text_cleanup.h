@@ -11,12 +11,14 @@
 
 namespace varnox::list {
 
-enum class Encoding { kCp437, kUtf8 };
+// What a text is written in. kCodePage is what a board's description text is when it is not
+// UTF-8: code page 437, unless the run chose another (TextCleaner::ChooseCodePage).
+enum class Encoding { kCp437, kUtf8, kCodePage };
 
 bool IsValidUtf8(std::string_view bytes);
 
 // Which a whole description file is, by the rule that tells a UTF-8 file from a code page 437
-// one (services/text/utf8_evidence.h).
+// one (services/text/utf8_evidence.h): kUtf8 or kCodePage.
 Encoding DescriptionFileEncoding(std::string_view bytes);
 
 // A file that begins with a UTF-16 byte order mark (FF FE little-endian, FE FF big-endian) is
@@ -52,6 +54,12 @@ class TextCleaner {
   TextCleaner(platform::TextConverter& converter, Warnings& warnings)
       : converter_(converter), warnings_(warnings) {}
 
+  // Reads the texts in Encoding::kCodePage in the code page the host's tables call `name`
+  // ("CP850", "CP866") from now on, converted to code page 437 as UTF-8 is. False, with code
+  // page 437 kept, when the host knows no such code page or it spells ASCII otherwise (the
+  // description files are split into names and lines by their ASCII bytes before this).
+  bool ChooseCodePage(const std::string& name);
+
   // `bytes` in `encoding` as clean code page 437: a tab becomes a blank; other control bytes
   // (below 0x20, 0x7F) and ESC sequences are dropped, since a CR would end a list line for
   // varnox and 0x1A the list; each change is a warning about `subject`.
@@ -66,15 +74,20 @@ class TextCleaner {
   // dropped, nothing after a 0x1A.
   std::vector<std::string> CleanLines(std::string_view bytes, Encoding encoding,
                                       std::string_view subject);
+  // `bytes` in `encoding` as the UTF-8 that a warning shows on the terminal: a name as listed
+  // or as a description file spells it is never shown in the bytes of another code page.
+  std::string ForTerminal(std::string_view bytes, Encoding encoding);
   // The converter it uses, for a file to be read as UTF-8 before its texts are cleaned.
   platform::TextConverter& Converter() { return converter_; }
 
  private:
   std::string ToCp437(std::string_view bytes, Encoding encoding, std::string_view subject);
+  std::string Utf8ToCp437(std::string_view utf8, std::string_view subject);
   std::string CleanCp437(std::string_view text, bool keepLineEnds, std::string_view subject);
 
   platform::TextConverter& converter_;
   Warnings& warnings_;
+  bool codePageChosen_ = false;
 };
 
 }  // namespace varnox::list

@@ -18,11 +18,11 @@ TEST(DescriptionFileEncoding, BothSidesOfTheRule) {
     std::string bytes;
     Encoding expected;
   } cases[] = {
-      {"plain ASCII\r\n", Encoding::kCp437},
+      {"plain ASCII\r\n", Encoding::kCodePage},
       // Code page 437 box and block pairs that happen to be valid UTF-8.
-      {"\xC4\xBF \xCD\xBB \xCD\xBC \xC4\xB3\r\n", Encoding::kCp437},
+      {"\xC4\xBF \xCD\xBB \xCD\xBC \xC4\xB3\r\n", Encoding::kCodePage},
       // Not valid UTF-8 throughout: a lone accented letter of code page 437.
-      {"caf\x82 \xE2\x94\x80\r\n", Encoding::kCp437},
+      {"caf\x82 \xE2\x94\x80\r\n", Encoding::kCodePage},
       // A UTF-8 box character is three bytes.
       {"box \xE2\x94\x8C\xE2\x94\x80\r\n", Encoding::kUtf8},
       // Two bytes whose second is below 0xB0: an accented letter, no box pair.
@@ -30,9 +30,9 @@ TEST(DescriptionFileEncoding, BothSidesOfTheRule) {
       {"\xD0\x9C\xD0\xB8\xD1\x80\r\n", Encoding::kUtf8},
       {"emoji \xF0\x9F\x98\x80\r\n", Encoding::kUtf8},
       // Overlong forms and surrogates are not UTF-8.
-      {"\xE0\x80\xAF \xE2\x94\x80", Encoding::kCp437},
-      {"\xED\xA0\x80 \xE2\x94\x80", Encoding::kCp437},
-      {"cut \xE2\x94", Encoding::kCp437},
+      {"\xE0\x80\xAF \xE2\x94\x80", Encoding::kCodePage},
+      {"\xED\xA0\x80 \xE2\x94\x80", Encoding::kCodePage},
+      {"cut \xE2\x94", Encoding::kCodePage},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DescriptionFileEncoding(c.bytes), c.expected) << c.bytes;
@@ -42,7 +42,7 @@ TEST(DescriptionFileEncoding, BothSidesOfTheRule) {
 TEST(DescriptionFileEncoding, TheShippedExampleIsCodePage437) {
   const std::string example =
       varnox::testing::ReadWholeFile(std::string(VARNOX_SOURCE_DIR) + "/examples/FILES.TXT");
-  EXPECT_EQ(DescriptionFileEncoding(example), Encoding::kCp437);
+  EXPECT_EQ(DescriptionFileEncoding(example), Encoding::kCodePage);
 }
 
 class CleanerTest : public ::testing::Test {
@@ -145,6 +145,78 @@ TEST(TextEncoding, NamesAndArguments) {
   EXPECT_EQ(TextEncoding("ascii.zip"), Encoding::kCp437);
   EXPECT_EQ(TextEncoding("caf\xC3\xA9.zip"), Encoding::kUtf8);
   EXPECT_EQ(TextEncoding("caf\x82.zip"), Encoding::kCp437);
+}
+
+// The texts in Encoding::kCodePage, read in another code page than 437: through UTF-8 into code
+// page 437, with the warnings of UTF-8. Names (kCp437) and UTF-8 texts stay as they were.
+TEST_F(CleanerTest, AChosenCodePage) {
+  for (const std::string unknown : {"CP-NONE", "", "UTF-16", "CP866//TRANSLIT", "IBM037"}) {
+    EXPECT_FALSE(cleaner_.ChooseCodePage(unknown)) << unknown;
+  }
+  EXPECT_EQ(cleaner_.Clean("caf\x82", Encoding::kCodePage, "x"), "caf\x82") << "437 is kept";
+  const struct {
+    const char* codePage;
+    std::string bytes;
+    Encoding encoding;
+    std::string expected;
+    std::string warning;  // empty for none
+  } cases[] = {
+      {"CP866", "\x8F\xE0\xA8\xA2\xA5\xE2 \xC4\xB3 \xF8 \xFC", Encoding::kCodePage,
+       "?????? \xC4\xB3 \xF8 No", "6 characters have no form in code page 437 and are listed as"},
+      {"CP866", "why? \x8F", Encoding::kCodePage, "why? ?", "1 character has no form"},
+      {"CP850",
+       "caf\x82 \x81"
+       "ber \xBD\xBE \xB5",
+       Encoding::kCodePage,
+       "caf\x82 \x81"
+       "ber \x9B\x9D A",
+       ""},
+      {"CP850", "tab\tand \x1B[1mbold\x1B[0m", Encoding::kCodePage, "tab and bold",
+       "2 escape sequences left out"},
+      // A byte that code page 1252 gives no character is a character lost.
+      {"CP1252", "\x81\xE9", Encoding::kCodePage, "?\x82", "1 character has no form"},
+      {"CP866", "caf\xC3\xA9", Encoding::kUtf8, "caf\x82", ""},
+      {"CP866", "caf\x82.zip", Encoding::kCp437, "caf\x82.zip", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.codePage) + ": " + c.bytes);
+    ASSERT_TRUE(cleaner_.ChooseCodePage(c.codePage));
+    streams_ = platform::FakeStandardStreams();
+    EXPECT_EQ(cleaner_.Clean(c.bytes, c.encoding, "FILES.BBS, line 3"), c.expected);
+    if (c.warning.empty()) {
+      EXPECT_EQ(streams_.Error(), "");
+    } else {
+      EXPECT_EQ(streams_.Error().rfind("varnox-list: FILES.BBS, line 3: " + c.warning, 0), 0u)
+          << streams_.Error();
+    }
+  }
+}
+
+// What a warning shows of a text: UTF-8 for the terminal, whatever the text's code page.
+TEST_F(CleanerTest, TextsForTheTerminal) {
+  const struct {
+    const char* codePage;  // empty: none chosen
+    std::string bytes;
+    Encoding encoding;
+    std::string shown;
+  } cases[] = {
+      {"", "caf\x82.zip", Encoding::kCp437, "caf\xC3\xA9.zip"},
+      {"", "caf\x82.zip", Encoding::kCodePage, "caf\xC3\xA9.zip"},
+      {"", "caf\xC3\xA9.zip", Encoding::kUtf8, "caf\xC3\xA9.zip"},
+      // A control stays a control, for the rule of the warnings to show.
+      {"", "x\x9BJ\x01", Encoding::kCp437, "x\xC2\xA2J\x01"},
+      {"CP866", "\x8F\x82.zip", Encoding::kCodePage, "\xD0\x9F\xD0\x92.zip"},
+      {"CP866", "caf\x82.zip", Encoding::kCp437, "caf\xC3\xA9.zip"},
+  };
+  for (const auto& c : cases) {
+    platform::FakeStandardStreams streams;
+    Warnings warnings(streams);
+    TextCleaner cleaner(converter_, warnings);
+    if (*c.codePage) {
+      ASSERT_TRUE(cleaner.ChooseCodePage(c.codePage));
+    }
+    EXPECT_EQ(cleaner.ForTerminal(c.bytes, c.encoding), c.shown) << c.bytes;
+  }
 }
 
 }  // namespace

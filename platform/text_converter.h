@@ -1,5 +1,5 @@
-// Conversion of UTF-8 text into code page 437, and of UTF-16 into UTF-8, as the host's
-// character set tables make them.
+// Conversion of UTF-8 text into code page 437, and of UTF-16 and the code pages into UTF-8, as
+// the host's character set tables make them.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +7,9 @@
 #include <string_view>
 
 namespace varnox::platform {
+
+// The code pages that CodePageToUtf8 reads: 437, or the one ChooseCodePage chose.
+enum class CodePage { k437, kChosen };
 
 class TextConverter {
  public:
@@ -23,6 +26,14 @@ class TextConverter {
   // follow, when it too becomes U+FFFD. False when the host cannot convert UTF-16 at all.
   virtual bool Utf16ToUtf8(std::string_view utf16, bool bigEndian, bool last, std::string& utf8,
                            size_t& used) = 0;
+  // Opens the conversion from the code page that the host's tables call `name` ("CP850",
+  // "CP866") into UTF-8, as CodePage::kChosen. False, with none chosen, when they know no such
+  // code page.
+  virtual bool ChooseCodePage(const std::string& name) = 0;
+  // Converts `bytes` in code page `page` into UTF-8 added to `utf8`, a byte that is no
+  // character of it written as U+FFFD. False when the host cannot convert from that code page
+  // (for kChosen: none was chosen).
+  virtual bool CodePageToUtf8(std::string_view bytes, CodePage page, std::string& utf8) = 0;
 };
 
 }  // namespace varnox::platform

@@ -28,10 +28,12 @@ PosixTextConverter::PosixTextConverter() {
   descriptor_ = iconv_open("CP437//TRANSLIT", "UTF-8");
   fromUtf16Le_ = iconv_open("UTF-8", "UTF-16LE");
   fromUtf16Be_ = iconv_open("UTF-8", "UTF-16BE");
+  fromCp437_ = iconv_open("UTF-8", "CP437");
+  fromChosen_ = kNoConversion;
 }
 
 PosixTextConverter::~PosixTextConverter() {
-  for (void* descriptor : {descriptor_, fromUtf16Le_, fromUtf16Be_}) {
+  for (void* descriptor : {descriptor_, fromUtf16Le_, fromUtf16Be_, fromCp437_, fromChosen_}) {
     if (descriptor != kNoConversion) iconv_close(static_cast<iconv_t>(descriptor));
   }
 }
@@ -102,6 +104,39 @@ bool PosixTextConverter::Utf16ToUtf8(std::string_view utf16, bool bigEndian, boo
     }
   }
   used = static_cast<size_t>(in - utf16.data());
+  return true;
+}
+
+bool PosixTextConverter::ChooseCodePage(const std::string& name) {
+  if (fromChosen_ != kNoConversion) iconv_close(static_cast<iconv_t>(fromChosen_));
+  // An empty name is the locale's own character set to iconv, and "//" begins its suffixes:
+  // neither names a code page.
+  fromChosen_ = name.empty() || name.find('/') != std::string::npos
+                    ? kNoConversion
+                    : iconv_open("UTF-8", name.c_str());
+  return fromChosen_ != kNoConversion;
+}
+
+bool PosixTextConverter::CodePageToUtf8(std::string_view bytes, CodePage page, std::string& utf8) {
+  void* descriptor = page == CodePage::k437 ? fromCp437_ : fromChosen_;
+  if (descriptor == kNoConversion) return false;
+  const iconv_t cd = static_cast<iconv_t>(descriptor);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char* in = const_cast<char*>(bytes.data());
+  size_t inLeft = bytes.size();
+  char buffer[4096];
+  while (inLeft > 0) {
+    char* out = buffer;
+    size_t outLeft = sizeof buffer;
+    const size_t result = iconv(cd, &in, &inLeft, &out, &outLeft);
+    utf8.append(buffer, static_cast<size_t>(out - buffer));
+    if (result != static_cast<size_t>(-1) || errno == E2BIG) continue;
+    if (errno != EILSEQ && errno != EINVAL) return false;
+    // A byte the code page gives no character, or a character of several bytes cut by the end.
+    utf8 += kReplacementCharacter;
+    ++in;
+    --inLeft;
+  }
   return true;
 }
 
