@@ -375,8 +375,11 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
     FileEntry file;
     file.hostName = name;
     file.name = cleaner_.Clean(name, TextEncoding(name), path);
-    if (file.name != name) {
-      warnings_.Warn(path, "is listed as \"" + cleaner_.ForTerminal(file.name, Encoding::kCp437) +
+    // A name that code page 437 spells letter for letter is the file's own name, in the list's
+    // bytes: only one that reads otherwise is told.
+    if (const std::string listed = cleaner_.ForTerminal(file.name, Encoding::kCp437);
+        listed != name) {
+      warnings_.Warn(path, "is listed as \"" + listed +
                                "\" in code page 437, which is not the file's own name");
     }
     file.size = info.size;

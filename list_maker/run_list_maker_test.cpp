@@ -564,10 +564,8 @@ TEST_F(ListMakerRun, NamesThatAreNotAscii) {
   ASSERT_EQ(Run({"/bbs/utils"}), kListWritten);
   EXPECT_EQ(LeadLines(), (std::vector<std::string>{"caf\x82.zip            1 03-14-91",
                                                    "linebreak.zip        1 03-14-91"}));
-  // The name as listed is shown as the terminal reads it, not in code page 437.
-  EXPECT_NE(streams_.Error().find("varnox-list: /bbs/utils/caf\xC3\xA9.zip: is listed as "
-                                  "\"caf\xC3\xA9.zip\" in code page 437"),
-            std::string::npos)
+  // Code page 437 spells the first name letter for letter: it is its own name, not told.
+  EXPECT_EQ(streams_.Error().find("caf\xC3\xA9.zip: is listed as"), std::string::npos)
       << streams_.Error();
   EXPECT_NE(streams_.Error().find("1 control byte left out"), std::string::npos);
 

@@ -54,10 +54,7 @@ TEST(VarnoxListMessages, TerminalControlsOfNamesAndOptionsAreEscaped) {
       {{"french"},
        0,
        "varnox-list: french/FILES.BBS: line 2: a second entry for caf\xC3\xA9.zip is left out\n"
-       "varnox-list: french/" +
-           french + ": is listed as \"" + french +
-           "\" in code page 437, which is not the file's own name\n"
-           "varnox-list: french/CAF\xC3\xA9.ZIP: the description is cut to 20 lines\n"},
+       "varnox-list: french/CAF\xC3\xA9.ZIP: the description is cut to 20 lines\n"},
       {{"--code-page", "CP866", "cyrillic"},
        0,
        "varnox-list: cyrillic/FILES.BBS: line 2: a second entry for \xD0\x9F\xD0\x92.zip is left "
