@@ -1,5 +1,6 @@
 #include "list_maker/archive_description.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace varnox::list {
@@ -133,6 +134,10 @@ class BoundedReading {
     std::string reason;
     if (condition == ArchiveCondition::kEncrypted) {
       reason = name.empty() ? "it is encrypted" : "its " + Shown(name) + " is encrypted";
+    } else if (condition == ArchiveCondition::kCannotUnpack) {
+      // An entry passed by on the way to the description is named only by the method.
+      reason = (DescriptionRank(name) != 0 ? "its " + Shown(name) + " is" : "it is") +
+               std::string(" packed by a method libarchive cannot unpack");
     } else {
       reason = "it is damaged";
     }
@@ -160,7 +165,90 @@ class BoundedReading {
   const uint64_t runLeft_;
 };
 
+unsigned Byte(std::string_view bytes, size_t at) {
+  return static_cast<unsigned char>(bytes[at]);
+}
+unsigned Le16(std::string_view bytes, size_t at) {
+  return Byte(bytes, at) | Byte(bytes, at + 1) << 8;
+}
+uint32_t Le32(std::string_view bytes, size_t at) {
+  return Le16(bytes, at) | static_cast<uint32_t>(Le16(bytes, at + 2)) << 16;
+}
+
+bool ExtensionIs(std::string_view fileName, std::string_view extension) {
+  const size_t dot = fileName.rfind('.');
+  return dot != std::string_view::npos && Folded(fileName.substr(dot + 1)) == extension;
+}
+
+// ARJ: its main header, 0x60 0xEA, the basic header's size (at most 2600), then the size of its
+// fixed part (at least 30), and the kind of header, 2 for the archive's own.
+bool IsArj(std::string_view head) {
+  if (head.size() < 11 || Byte(head, 0) != 0x60 || Byte(head, 1) != 0xEA) return false;
+  const unsigned basic = Le16(head, 2);
+  const unsigned fixed = Byte(head, 4);
+  return basic <= 2600 && fixed >= 30 && fixed <= basic && Byte(head, 10) == 2;
+}
+
+// ARC (and PAK): 0x1A, a method from 1 to 11, then the first member's name in 13 bytes: a DOS
+// name of 1 to 8 characters, a dot and at most 3 more, ended by a zero byte.
+bool IsArc(std::string_view head) {
+  if (head.size() < 15 || Byte(head, 0) != 0x1A || Byte(head, 1) < 1 || Byte(head, 1) > 11) {
+    return false;
+  }
+  const std::string_view field = head.substr(2, 13);
+  const size_t end = field.find('\0');
+  if (end == 0 || end == std::string_view::npos) return false;
+  const std::string_view name = field.substr(0, end);
+  const size_t dot = name.find('.');
+  const size_t stem = dot == std::string_view::npos ? name.size() : dot;
+  if (stem == 0 || stem > 8 || (dot != std::string_view::npos && name.size() - dot - 1 > 3)) {
+    return false;
+  }
+  for (size_t i = 0; i < name.size(); ++i) {
+    const unsigned c = Byte(name, i);
+    if (c <= 0x20 || c >= 0x7F || (c == '.' && i != dot)) return false;
+  }
+  return true;
+}
+
+// The first bytes of the file in `handle`, enough for every signature below; fewer where the
+// file is shorter or cannot be read.
+std::string Head(platform::FileSystem& files, platform::FileHandle handle) {
+  std::string head(64, '\0');
+  size_t done = 0;
+  while (done < head.size()) {
+    size_t count = 0;
+    if (files.ReadAt(handle, head.data() + done, head.size() - done, done, count) !=
+            platform::HostCondition::kNone ||
+        count == 0) {
+      break;
+    }
+    done += count;
+  }
+  head.resize(done);
+  return head;
+}
+
 }  // namespace
+
+std::string UnreadArchiveFormat(std::string_view head, std::string_view fileName) {
+  if (IsArj(head)) return "an ARJ archive";
+  if (IsArc(head)) return "an ARC archive";
+  // ZOO: its text, then at byte 20 the number 0xFDC4A7DC.
+  if (head.substr(0, 4) == "ZOO " && head.size() >= 24 && Le32(head, 20) == 0xFDC4A7DCu) {
+    return "a ZOO archive";
+  }
+  if (head.size() >= 14 && head.substr(7, 7) == "**ACE**") return "an ACE archive";
+  if (head.substr(0, 4) == std::string_view("UC2\x1a", 4)) return "a UC2 archive";
+  if (head.substr(0, 5) == "HLSQZ") return "an SQZ archive";
+  // HA: two letters and the count of members, which a text may well begin with; the name must
+  // end in .ha too.
+  if (head.substr(0, 2) == "HA" && head.size() >= 4 && Le16(head, 2) > 0 &&
+      ExtensionIs(fileName, "ha")) {
+    return "an HA archive";
+  }
+  return "";
+}
 
 std::string SizeShown(uint64_t bytes) {
   constexpr uint64_t kKiB = 1024, kMiB = kKiB * 1024, kGiB = kMiB * 1024;
@@ -217,6 +305,12 @@ ArchiveDescription ReadArchiveDescription(platform::FileSystem& files,
       runUnpacked += reading->Unpacked();
     } else if (condition == ArchiveCondition::kNotArchive) {
       result.outcome = Outcome::kNotArchive;
+      // An archive of a format the reader does not read is told, not taken for another file.
+      if (const std::string format = UnreadArchiveFormat(Head(files, handle), path);
+          !format.empty()) {
+        result.outcome = Outcome::kFailed;
+        result.reason = "it is " + format + ", and its description is not read";
+      }
     } else {
       result.outcome = Outcome::kFailed;
       result.reason =

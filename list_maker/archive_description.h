@@ -48,6 +48,10 @@ std::string SizeShown(uint64_t bytes);
 // DESC.SDI, 0 for neither or for one in a folder.
 int DescriptionRank(std::string_view entryName);
 
+// The archive a file is, in a format of the boards' years that the archive reader does not
+// read ("an ARJ archive"), by its first bytes `head` and its name; empty for any other file.
+std::string UnreadArchiveFormat(std::string_view head, std::string_view fileName);
+
 // Reads the description inside the file at `path`, opened through the host layer and held
 // to be a regular file before the archive library sees it. `runUnpacked` is what the run's
 // archives unpacked before this one, against the run's bound; this one's bytes are added.

@@ -32,6 +32,44 @@ TEST(DescriptionRank, NamesAtTheTopIgnoringCase) {
   for (const auto& c : cases) EXPECT_EQ(DescriptionRank(c.name), c.rank) << c.name;
 }
 
+// The formats the reader does not read are told by signatures that a text or another file does
+// not begin with by chance; where a signature is short (HA's), the name must agree.
+TEST(UnreadArchiveFormat, StrongSignaturesOrTheNameAgreeing) {
+  using std::string_literals::operator""s;
+  // The first bytes of tool.arj, the fixture Debian's arj made.
+  const std::string arj = "\x60\xEA\x2C\x00\x22\x0B\x01\x02\x10\x00\x02\x19\x63\xA2"s;
+  const std::string arc = "\x1A\x08TOOL.EXE\0\0\0\0\0\x2A\x01\0\0"s;
+  const std::string zoo = "ZOO 2.10 Archive.\x1A\0\0\xDC\xA7\xC4\xFD\x22\0\0\0"s;
+  const std::string ha = "HA\x02\x00\x22\x2A\x01\0\0"s;
+  const struct {
+    std::string head;
+    const char* name;
+    const char* format;
+  } cases[] = {
+      {arj, "tool.arj", "an ARJ archive"},
+      {arj, "TOOL.ZIP", "an ARJ archive"},  // a strong signature, whatever the name
+      {"\x60\xEA"s + "2C is not a header", "odd.arj", ""},
+      {arj.substr(0, 10), "short.arj", ""},
+      {arc, "tool.arc", "an ARC archive"},
+      {"\x1A\x08"s + "no name here, only a long text", "odd.arc", ""},
+      {"\x1A\x45\xDF\xA3\x9F\x42\x86\x81\x01\x42\xF7\x81\x01\x42\xF2"s, "film.mkv", ""},
+      {zoo, "tool.zoo", "a ZOO archive"},
+      {"ZOO keepers of the world, unite: a text", "zoo.txt", ""},
+      {"\x4E\x93\x31\x00\x00\x00\x90**ACE**\x14\x14"s, "tool.ace", "an ACE archive"},
+      {"UC2\x1A\x0A\x00\x00\x00"s, "tool.uc2", "a UC2 archive"},
+      {"HLSQZ1\x00\x00"s, "tool.sqz", "an SQZ archive"},
+      {ha, "tool.ha", "an HA archive"},
+      {ha, "TOOL.HA", "an HA archive"},
+      {ha, "tool.zip", ""},  // two letters are no signature alone
+      {"HAVE A NICE DAY\r\n", "notes.txt", ""},
+      {"HA\x00\x00"s, "empty.ha", ""},
+      {"", "empty.arj", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(UnreadArchiveFormat(c.head, c.name), c.format) << c.name;
+  }
+}
+
 class ArchiveDescriptionRead : public ::testing::Test {
  protected:
   ArchiveDescriptionRead() { files_.AddDirectory("/area"); }
@@ -103,6 +141,26 @@ TEST_F(ArchiveDescriptionRead, NotAnArchiveOrNotOpened) {
   EXPECT_EQ(files_.OpenHandles(), 0u);
 }
 
+// An archive of a format the reader does not read is told by its first bytes, read through
+// the host; the name counts only where the signature is weak.
+TEST_F(ArchiveDescriptionRead, AFormatTheReaderDoesNotRead) {
+  files_.AddFile("/area/tool.arj", std::string("\x60\xEA\x2C\x00\x22\x0B\x01\x02\x10\x00\x02", 11));
+  files_.AddFile("/area/tool.ha", std::string("HA\x02\x00\x22", 5));
+  files_.AddFile("/area/hello.txt", "HA\x02\x00 is not an archive here");
+  uint64_t runUnpacked = 0;
+  const ArchiveDescription arj =
+      ReadArchiveDescription(files_, archives_, "/area/tool.arj", bounds_, runUnpacked);
+  EXPECT_EQ(arj.outcome, Outcome::kFailed);
+  EXPECT_EQ(arj.reason, "it is an ARJ archive, and its description is not read");
+  const ArchiveDescription ha =
+      ReadArchiveDescription(files_, archives_, "/area/tool.ha", bounds_, runUnpacked);
+  EXPECT_EQ(ha.reason, "it is an HA archive, and its description is not read");
+  EXPECT_EQ(
+      ReadArchiveDescription(files_, archives_, "/area/hello.txt", bounds_, runUnpacked).outcome,
+      Outcome::kNotArchive);
+  EXPECT_EQ(files_.OpenHandles(), 0u);
+}
+
 // Each hostile archive stops at its bound, with a reason, and the reading goes no further.
 TEST_F(ArchiveDescriptionRead, BoundsAndFailures) {
   bounds_.mostEntries = 1000;
@@ -111,6 +169,13 @@ TEST_F(ArchiveDescriptionRead, BoundsAndFailures) {
   encrypted.encrypted = true;
   FakeArchiveReader::Entry unreadable = File("FILE_ID.DIZ", "diz");
   unreadable.dataCondition = ArchiveCondition::kDamaged;
+  FakeArchiveReader::Entry unknownMethod = File("FILE_ID.DIZ", "diz");
+  unknownMethod.dataCondition = ArchiveCondition::kCannotUnpack;
+  // A solid archive of a method the reader lacks: the entry in front of the DIZ fails.
+  FakeArchiveReader::Archive oldSolid;
+  oldSolid.passingUnpacks = true;
+  oldSolid.entries = {File("TOOL.EXE", "x"), File("FILE_ID.DIZ", "diz")};
+  oldSolid.entries[0].dataCondition = ArchiveCondition::kCannotUnpack;
   const auto kind = [](const char* name, EntryKind kind) {
     FakeArchiveReader::Entry entry = File(name, "");
     entry.kind = kind;
@@ -156,6 +221,11 @@ TEST_F(ArchiveDescriptionRead, BoundsAndFailures) {
       {"encrypted DIZ", only(encrypted), Outcome::kFailed, "its \"FILE_ID.DIZ\" is encrypted"},
       {"unreadable DIZ", only(unreadable), Outcome::kFailed,
        "it is damaged (the data cannot be read)"},
+      {"a DIZ of a method not unpacked", only(unknownMethod), Outcome::kFailed,
+       "its \"FILE_ID.DIZ\" is packed by a method libarchive cannot unpack (the data cannot be "
+       "read)"},
+      {"a solid archive of a method not unpacked", oldSolid, Outcome::kFailed,
+       "it is packed by a method libarchive cannot unpack (the data cannot be read)"},
       {"too many entries", many, Outcome::kFailed, "it has more than 1000 entries"},
       {"too much unpacked", solid, Outcome::kFailed,
        "more than 100000 bytes would be unpacked to reach its description"},

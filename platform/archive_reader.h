@@ -18,7 +18,10 @@ enum class ArchiveCondition {
   kEnd,         // no entry left
   kNotArchive,  // no known format takes the content for an archive
   kEncrypted,   // the entry or the archive needs a passphrase
-  kDamaged,     // corrupt, truncated, or beyond what the library reads
+  // Packed by a method the library does not unpack (an old RAR's, ZIP's Deflate64): sound, as
+  // far as its headers tell, but its data cannot be read here.
+  kCannotUnpack,
+  kDamaged,  // corrupt, truncated, or beyond what the library reads
 };
 
 // What an entry is. A hard link is an entry that names another one for its data.
@@ -31,7 +34,8 @@ struct ArchiveEntry {
 };
 
 // One archive being read. `Reason` gives the library's own words on the last failure (raw
-// bytes: they may name an entry).
+// bytes: they may name an entry); for kCannotUnpack, the format and the method as far as they
+// are known.
 class ArchiveReading {
  public:
   virtual ~ArchiveReading() = default;

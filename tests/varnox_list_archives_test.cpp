@@ -36,6 +36,19 @@ std::string LzopTar() {
   return header + std::string(600, '\x5a');
 }
 
+// A ZIP whose DIZ is Deflate64, a method libarchive does not unpack: deflated, then marked
+// method 9 in its local and central headers. A short text's deflated stream is a Deflate64
+// stream too, the two differing only in matches of 258 bytes and matches farther than 32 KiB.
+std::string Deflate64Zip(const std::string& diz) {
+  std::string bytes = Zip({{"FILE_ID.DIZ", diz}});
+  const size_t local = bytes.find("PK\x03\x04");
+  const size_t central = bytes.find("PK\x01\x02");
+  EXPECT_EQ(bytes[local + 8], 8);
+  EXPECT_EQ(bytes[central + 10], 8);
+  bytes[local + 8] = bytes[central + 10] = 9;
+  return bytes;
+}
+
 struct ArchiveCase {
   const char* what;
   std::string name;
@@ -63,6 +76,13 @@ std::vector<ArchiveCase> Cases() {
   const std::string stored =
       Zip({{"FILE_ID.DIZ", std::string(5000, 's')}}, "zip:compression=store");
   const std::string truncated = stored.substr(0, 2000);
+  const std::string solidRar = SourceFile("tests/fixtures/archives/solid.rar");
+  // Its first file header's name changed, which that header's CRC catches.
+  std::string badHeaderRar = solidRar;
+  badHeaderRar[badHeaderRar.find("TOOL.EXE") + 7] = 'F';
+  const std::string cannot =
+      "is listed without the description inside it: it is packed by a "
+      "method libarchive cannot unpack (";
   const std::vector<std::string> none;
   return {
       {"FILE_ID.DIZ at the top",
@@ -135,6 +155,19 @@ std::vector<ArchiveCase> Cases() {
        {"CAB packed tool", "from a cabinet"},
        "",
        ""},
+      {"a solid RAR 2.0", "solid.rar", solidRar, none, "RAR 2.0 packed",
+       cannot + "RAR unpack version 2.0, solid)"},
+      {"a RAR 2.0 with a bad header", "badheader.rar", badHeaderRar, none, "RAR 2.0 packed",
+       "is listed without the description inside it: it is damaged (Header CRC error)"},
+      {"Deflate64", "deflate64.zip", Deflate64Zip(diz), none, "Pralund",
+       "is listed without the description inside it: its \"FILE_ID.DIZ\" is packed by a method "
+       "libarchive cannot unpack (Unsupported ZIP compression method (9: deflation-64-bit))"},
+      {"ARJ", "tool.arj", SourceFile("tests/fixtures/archives/tool.arj"), none, "ARJ packed",
+       "is listed without the description inside it: it is an ARJ archive, and its description "
+       "is not read"},
+      {"HA", "tool.ha", std::string("HA\x01\x00\x22\x2C\x00\x00\x00\x2C\x00\x00\x00", 12), none, "",
+       "it is an HA archive, and its description is not read"},
+      {"a text beginning with HA", "hello.txt", "HAVE A NICE DAY\r\n", none, "", ""},
       {"a DIZ that is a symbolic link", "symlink.tar",
        Written("ustar", {{"README.TXT", diz}, {"FILE_ID.DIZ", "", 0, "README.TXT"}}), none,
        "Pralund",
@@ -191,6 +224,9 @@ TEST(VarnoxListArchives, EachArchiveGivesItsDescriptionOrAWarning) {
       ASSERT_NE(warned, std::string::npos) << result.err;
       const std::string line = result.err.substr(warned, result.err.find('\n', warned) - warned);
       EXPECT_NE(line.find(c.warning), std::string::npos) << line;
+      EXPECT_EQ(result.err.find(about + ":", warned + 1), std::string::npos)
+          << "one warning about the file\n"
+          << result.err;
     }
   }
 }

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
+
+#include "platform/posix/posix_io.h"
 
 namespace varnox::platform {
 
@@ -53,10 +56,73 @@ std::string ErrorText(archive* reading) {
   return text != nullptr ? text : "the archive cannot be read";
 }
 
+// The bytes of `handle` at `offset`, as many as there are up to `size`; the file position,
+// which libarchive reads from, stays where it is.
+std::string BytesAt(FileHandle handle, uint64_t offset, size_t size) {
+  std::string bytes(size, '\0');
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = posix::RetryOnInterrupt([&] {
+      return pread(handle, bytes.data() + done, size - done, static_cast<off_t>(offset + done));
+    });
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+unsigned Byte(std::string_view bytes, size_t at) {
+  return static_cast<unsigned char>(bytes[at]);
+}
+
+// What a RAR archive states of itself in its first headers: the version of the method that
+// unpacks its first file (20 for RAR 2.0), and whether it is solid. Version 0 where the file
+// does not begin with the marker, the main header and a file header, one after the other (a
+// self-extracting archive, say). libarchive has read these headers and checked their CRCs by
+// the time its unpacking fails.
+struct RarStated {
+  unsigned version = 0;
+  bool solid = false;
+};
+
+RarStated RarHeaders(FileHandle handle) {
+  constexpr std::string_view kMarker("Rar!\x1a\x07\x00", 7);
+  constexpr unsigned kMainHead = 0x73, kFileHead = 0x74, kSolid = 0x0008;
+  RarStated stated;
+  const std::string main = BytesAt(handle, 0, kMarker.size() + 7);
+  if (main.size() < kMarker.size() + 7 || std::string_view(main).substr(0, 7) != kMarker ||
+      Byte(main, 9) != kMainHead) {
+    return stated;
+  }
+  const unsigned mainSize = Byte(main, 12) | Byte(main, 13) << 8;
+  // The file header's type, then its flags and sizes, host, CRC and time: the version is its
+  // 25th byte.
+  const std::string file = BytesAt(handle, kMarker.size() + mainSize, 25);
+  if (file.size() < 25 || Byte(file, 2) != kFileHead) return stated;
+  stated.version = Byte(file, 24);
+  stated.solid = (Byte(main, 10) & kSolid) != 0;
+  return stated;
+}
+
+// libarchive unpacks the RAR method of unpack version 29 (RAR 2.9 to 4.x) and stored entries;
+// of the older methods, RAR 1.5's and 2.0's, it knows nothing, and given one it fails somewhere
+// in the stream as if the data were damaged ("Prefix found"). Its other readers name a method
+// they lack in words of their own ("Unsupported ZIP compression method (9: deflation-64-bit)",
+// "Unsupported CAB compression : Quantum", "Unsupported lzh compression method -lhd-", "Unknown
+// compression method"), which no error number tells from damage: both are
+// ARCHIVE_ERRNO_FILE_FORMAT in most readers.
+bool NamesAMethodItLacks(std::string_view words) {
+  const bool unsupported =
+      words.substr(0, 12) == "Unsupported " || words.substr(0, 8) == "Unknown ";
+  return unsupported && words.find("compression") != std::string_view::npos;
+}
+
 class PosixArchiveReading : public ArchiveReading {
  public:
   // `streamed`: a ZIP read from its entries alone.
-  PosixArchiveReading(archive* reading, bool streamed) : reading_(reading), streamed_(streamed) {}
+  PosixArchiveReading(archive* reading, FileHandle handle, bool streamed)
+      : reading_(reading), handle_(handle), streamed_(streamed) {}
   ~PosixArchiveReading() override { archive_read_free(reading_); }
   PosixArchiveReading(const PosixArchiveReading&) = delete;
   PosixArchiveReading& operator=(const PosixArchiveReading&) = delete;
@@ -71,8 +137,7 @@ class PosixArchiveReading : public ArchiveReading {
       // Before the first header no format has taken the content: it is no archive.
       if (first_ && archive_format(reading_) == 0) return ArchiveCondition::kNotArchive;
       first_ = false;
-      return archive_read_has_encrypted_entries(reading_) > 0 ? ArchiveCondition::kEncrypted
-                                                              : ArchiveCondition::kDamaged;
+      return Failure(false);
     }
     first_ = false;
     const char* name = archive_entry_pathname(header);
@@ -87,8 +152,7 @@ class PosixArchiveReading : public ArchiveReading {
     if (n < 0) {
       reason_ = ErrorText(reading_);
       count = 0;
-      return archive_read_has_encrypted_entries(reading_) > 0 ? ArchiveCondition::kEncrypted
-                                                              : ArchiveCondition::kDamaged;
+      return Failure(true);
     }
     count = static_cast<size_t>(n);
     handedOut_ += count;
@@ -125,6 +189,23 @@ class PosixArchiveReading : public ArchiveReading {
  private:
   bool Filtered() const { return archive_filter_code(reading_, 0) != ARCHIVE_FILTER_NONE; }
 
+  // What the failure just met means, `reason_` holding the library's words on it. `unpacking`:
+  // it came in an entry's data, its header read and checked.
+  ArchiveCondition Failure(bool unpacking) {
+    if (archive_read_has_encrypted_entries(reading_) > 0) return ArchiveCondition::kEncrypted;
+    if (unpacking && (archive_format(reading_) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_RAR) {
+      constexpr unsigned kFirstUnpacked = 29;
+      const RarStated stated = RarHeaders(handle_);
+      if (stated.version > 0 && stated.version < kFirstUnpacked) {
+        reason_ = "RAR unpack version " + std::to_string(stated.version / 10) + "." +
+                  std::to_string(stated.version % 10) + (stated.solid ? ", solid" : "");
+        return ArchiveCondition::kCannotUnpack;
+      }
+    }
+    return NamesAMethodItLacks(reason_) ? ArchiveCondition::kCannotUnpack
+                                        : ArchiveCondition::kDamaged;
+  }
+
   static EntryKind Kind(archive_entry* header) {
     if (archive_entry_hardlink(header) != nullptr) return EntryKind::kHardLink;
     switch (archive_entry_filetype(header)) {
@@ -143,6 +224,7 @@ class PosixArchiveReading : public ArchiveReading {
   }
 
   archive* reading_;
+  const FileHandle handle_;
   const bool streamed_;
   bool first_ = true;
   uint64_t handedOut_ = 0;
@@ -176,7 +258,7 @@ std::unique_ptr<ArchiveReading> PosixArchiveReader::Open(FileHandle handle,
     EnableFilters(reading);
     constexpr size_t kBlock = 64 * 1024;
     if (archive_read_open_fd(reading, handle, kBlock) == ARCHIVE_OK) {
-      return std::make_unique<PosixArchiveReading>(reading, streamed);
+      return std::make_unique<PosixArchiveReading>(reading, handle, streamed);
     }
     reason = ErrorText(reading);
     // No filter or format took the content: the open's own test of the first bytes.
