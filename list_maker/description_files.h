@@ -42,11 +42,12 @@ enum class DescriptionKind {
 
 // A description file read as it comes, in pieces of any size, so that it is never held whole:
 // the memory it takes is what its entries keep. Lines end at LF, CR LF or a lone CR; a last
-// line without an end counts. An entry keeps its lines only as far as a list can show them:
-// each line between two that are sure to show takes a list line at least, and one of them a
-// list line for every 79 bytes of it that are sure to show; once the lines kept take more list
-// lines than a description is cut to, the entry's further lines are passed by. A line's bytes
-// are sure to show when they are above the blank (DEL aside), come before its first escape
+// line without an end counts. An entry keeps its lines only as far as a list can show them: a
+// line sure to show takes a list line for every 79 of its bytes that are sure to show (one at
+// least), and an empty line between two of them a list line; once the lines kept take more
+// list lines than a description is cut to, the entry's further lines are passed by (a line that
+// may come to nothing once cleaned takes none for certain, and is left out if it does). A line's
+// bytes are sure to show when they are above the blank (DEL aside), come before its first escape
 // sequence (which takes the bytes up to its end), and, while the file may be UTF-8, are ASCII
 // (UTF-8 letters may become nothing). Where that cannot tell, an entry's lines are passed by
 // once it keeps 64 KiB, each line counted with what holding it costs. A line is kept only up to
@@ -88,11 +89,10 @@ class DescriptionReader {
   std::string cutSequence_;  // a character's bytes that came before the rest of it
   bool afterCr_ = false;     // the last byte fed was a CR: an LF next is part of its line end
 
-  // The list lines that an entry's lines are sure to take, in one code page: the lines from
-  // the first that is sure to show to the last, the lines after that waiting for another.
+  // The list lines that an entry's lines are sure to take, in one code page.
   struct Span {
-    uint64_t lines = 0;
-    uint64_t waiting = 0;
+    uint64_t lines = 0;    // those from the first line sure to show to the last
+    uint64_t waiting = 0;  // empty lines after the last, which count once another follows
     bool begun = false;
     // A line with `shown` bytes sure to show.
     void Add(uint64_t shown);
