@@ -9,13 +9,6 @@ namespace varnox::list {
 
 namespace {
 
-// A description file's text for an entry, one paragraph.
-void SetParagraph(FileEntry& file, std::string text) {
-  file.lines.clear();
-  if (!text.empty()) file.lines.push_back(std::move(text));
-  file.form = TextForm::kParagraph;
-}
-
 using platform::FileInfo;
 using platform::FileType;
 using platform::HostCondition;
@@ -390,10 +383,12 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
       DescriptionEntry& d = described[*describes];
       matched[*describes] = true;
       file.downloads = d.downloads;
-      SetParagraph(file, cleaner_.Clean(d.description, descriptions.encoding, source(d)));
-      std::string().swap(d.description);
+      DescribeFile(d, descriptions.encoding, cleaner_, source(d), file);
+      std::vector<std::string>().swap(d.lines);
     }
-    if (request.diz == DizUse::kPrefer || (request.diz == DizUse::kFallback && !describes)) {
+    // An entry without text describes the file no more than a missing entry would.
+    if (request.diz == DizUse::kPrefer ||
+        (request.diz == DizUse::kFallback && file.lines.empty())) {
       if (!ReadInside(path, file, failure)) return false;
     }
     area.files.push_back(std::move(file));
@@ -410,8 +405,8 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
       // Its subject in the warnings: the description file's spelling, shown as UTF-8.
       file.hostName = cleaner_.ForTerminal(d.name, descriptions.encoding);
       file.downloads = d.downloads;
-      SetParagraph(file, cleaner_.Clean(d.description, descriptions.encoding, source(d)));
-      std::string().swap(d.description);
+      DescribeFile(d, descriptions.encoding, cleaner_, source(d), file);
+      std::vector<std::string>().swap(d.lines);
       area.files.push_back(std::move(file));
     }
   }

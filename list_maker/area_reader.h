@@ -22,7 +22,8 @@ namespace varnox::list {
 enum class SortOrder { kName, kDate, kSize };
 
 // When the description inside an archive is used: for a file that its folder's description
-// file does not describe (kFallback), in place of that description (kPrefer), or never.
+// file does not describe, or names without a text (kFallback), in place of that description
+// (kPrefer), or never.
 enum class DizUse { kFallback, kPrefer, kNever };
 
 struct AreaRequest {

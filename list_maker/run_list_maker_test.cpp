@@ -84,8 +84,10 @@ class ListMakerRun : public ::testing::Test {
 };
 
 TEST_F(ListMakerRun, WhatAnAreaHolds) {
-  AddFile("/bbs/utils/files.bbs",
-          "PKARC36.ZIP [311] Archive utility\r\nmissing.zip Gone for good\r\n");
+  // The file's entry for itself is no file of the area, offline or not.
+  AddFile(
+      "/bbs/utils/files.bbs",
+      "PKARC36.ZIP [311] Archive utility\r\nmissing.zip Gone for good\r\nFILES.BBS This list\r\n");
   AddFile("/bbs/utils/pkarc36.zip", std::string(1000, 'z'));
   AddFile("/bbs/utils/undescribed.txt", "x");
   AddFile("/bbs/utils/.hidden", "x");
@@ -442,7 +444,8 @@ TEST_F(ListMakerRun, Utf16FilesAreReadAsTheirCharacters) {
        "and is listed as \"?\"\n"},
       {"FILES.BBS",
        testing::Utf16File(u"PKARC36.ZIP [3] \u00c4rger\r\n | \u00f0 \u00f6\r\n", true),
-       {"long name.txt        4 03-14-91", "pkarc36.zip         3 03-14-91  \x8Erger d \x94"},
+       {"long name.txt        4 03-14-91", "pkarc36.zip         3 03-14-91  \x8Erger",
+        bar + "d \x94"},
        ""},
       // Read in pieces: a character's two halves, and a CR LF, cut by a piece's end.
       {"FILES.BBS",
@@ -586,31 +589,37 @@ namespace varnox::list {
 namespace {
 
 TEST_F(ListMakerRun, DescriptionsInsideArchivesByTheDizOption) {
-  AddFile("/bbs/utils/FILES.BBS", "A.ZIP From the folder\r\n");
+  // C.ZIP is named with its count and no text: described no more than B.ZIP, which is not named.
+  AddFile("/bbs/utils/FILES.BBS", "A.ZIP From the folder\r\nC.ZIP [5]\r\n");
   AddFile("/bbs/utils/a.zip", "zip a");
   AddFile("/bbs/utils/b.zip", "zip b");
-  platform::FakeArchiveReader::Archive a, b;
+  AddFile("/bbs/utils/c.zip", "zip c");
+  platform::FakeArchiveReader::Archive a, b, c;
   a.entries = {{"FILE_ID.DIZ", "Inside A\r\n"}};
   b.entries = {{"file_id.diz", "\r\nInside B\r\n   drawn line\r\n\r\n"}};
+  c.entries = {{"FILE_ID.DIZ", "Inside C\r\n"}};
   archives_.Add("zip a", a);
   archives_.Add("zip b", b);
+  archives_.Add("zip c", c);
   const struct {
     const char* option;
-    std::string a, b;
+    std::string a, b, c;
     bool opened;
   } cases[] = {
-      {"--diz=fallback", "From the folder", "Inside B", true},
-      {"--diz=prefer", "Inside A", "Inside B", true},
-      {"--diz=never", "From the folder", "", false},
+      {"--diz=fallback", "From the folder", "Inside B", "Inside C", true},
+      {"--diz=prefer", "Inside A", "Inside B", "Inside C", true},
+      {"--diz=never", "From the folder", "", "", false},
   };
   for (const auto& c : cases) {
     const int openedBefore = archives_.Opened();
     ASSERT_EQ(Run({c.option, "/bbs/utils"}), kListWritten) << c.option << streams_.Error();
     const std::vector<std::string> leads = LeadLines();
-    ASSERT_EQ(leads.size(), 2u) << c.option;
+    ASSERT_EQ(leads.size(), 3u) << c.option;
     EXPECT_EQ(leads[0].substr(0, 13), "a.zip        ") << c.option;
     EXPECT_EQ(leads[0].size() > 32 ? leads[0].substr(32) : "", c.a) << c.option;
     EXPECT_EQ(leads[1].size() > 32 ? leads[1].substr(32) : "", c.b) << c.option;
+    EXPECT_EQ(leads[2].size() > 32 ? leads[2].substr(32) : "", c.c) << c.option;
+    EXPECT_NE(streams_.Output().find("Downloads . . :       5"), std::string::npos) << c.option;
     const bool drawn = streams_.Output().find("\xB3    drawn line\r\n") != std::string::npos;
     EXPECT_EQ(drawn, !c.b.empty()) << c.option << ": a drawn line kept with its blanks";
     EXPECT_EQ(archives_.Opened() > openedBefore, c.opened) << c.option;

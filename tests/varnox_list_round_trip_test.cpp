@@ -410,8 +410,9 @@ TEST(VarnoxListRoundTrip, Utf16DescriptionFilesThroughBothPrograms) {
   EXPECT_EQ(list.err, "");
 
   const std::string coloured = Coloured(directory, {"little", "big"});
-  for (const char* text : {"caf.zip", "Caf\x82 au lait \xC4", "long name.txt", "Blanks in the name",
-                           "TOOL.ZIP", "Tools f\x81r the board and more words", "Total files: 3"}) {
+  for (const char* text :
+       {"caf.zip", "Caf\x82 au lait \xC4", "long name.txt", "Blanks in the name", "TOOL.ZIP",
+        "Tools f\x81r the board", "and more words", "Total files: 3"}) {
     EXPECT_NE(coloured.find(text), std::string::npos) << text << "\n" << coloured;
   }
   EXPECT_EQ(coloured.find("offline"), std::string::npos) << coloured;

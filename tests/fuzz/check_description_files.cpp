@@ -18,6 +18,15 @@ namespace varnox::fuzzing {
 
 using list::DescriptionEntry;
 
+namespace {
+
+std::string FoldedName(std::string name) {
+  for (char& c : name) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return name;
+}
+
+}  // namespace
+
 std::string CheckDescriptionFiles(std::string_view input) {
   if (input.empty()) return "";
   const unsigned char settings = static_cast<unsigned char>(input[0]);
@@ -34,7 +43,7 @@ std::string CheckDescriptionFiles(std::string_view input) {
   const std::vector<DescriptionEntry>& pieces = reader.Entries();
   if (pieces.size() != entries.size()) return "read in pieces, another number of entries";
   for (size_t n = 0; n < entries.size(); ++n) {
-    if (pieces[n].name != entries[n].name || pieces[n].description != entries[n].description ||
+    if (pieces[n].name != entries[n].name || pieces[n].lines != entries[n].lines ||
         pieces[n].downloads != entries[n].downloads || pieces[n].line != entries[n].line) {
       return "read in pieces, another entry";
     }
@@ -49,8 +58,24 @@ std::string CheckDescriptionFiles(std::string_view input) {
     if (entry.name.empty()) return "an entry without a name";
     if (entry.line <= lastLine) return "entries out of the order of their lines";
     lastLine = entry.line;
-    for (char c : entry.name + entry.description) {
-      if (c == '\r' || c == '\n') return "an entry holds a line end";
+    for (const std::string& line : entry.lines) {
+      if (line.find_first_of("\r\n") != std::string::npos) return "an entry holds a line end";
+      if (!line.empty() && (line.back() == ' ' || line.back() == '\t')) {
+        return "a line ends with a blank";
+      }
+    }
+    size_t kept = 0;
+    for (const std::string& line : entry.lines) kept += sizeof(std::string) + line.size();
+    // Below 64 KiB before its last line, which holds at most 65 KiB and the empty lines before it.
+    if (kept > (64 + 65 + 1) * 1024 + (list::kMostDescriptionLines + 1) * sizeof(std::string)) {
+      return "an entry keeps more than its bound";
+    }
+    if (!entry.lines.empty() && (entry.lines.front().empty() || entry.lines.back().empty())) {
+      return "an empty line at an end of the text";
+    }
+    if (entry.name.find_first_of("\r\n") != std::string::npos) return "a name holds a line end";
+    if (FoldedName(entry.name) == (filesBbs ? "files.bbs" : "descript.ion")) {
+      return "an entry for the description file itself";
     }
     if (filesBbs && entry.name.find_first_of(" \t") != std::string::npos) {
       return "a FILES.BBS name holds a blank";
@@ -76,8 +101,12 @@ std::string CheckDescriptionFiles(std::string_view input) {
     list::FileEntry file;
     file.hostName = entry.name;
     file.name = cleaner.Clean(entry.name, encoding, "name");
-    const std::string description = cleaner.Clean(entry.description, encoding, "description");
-    if (!description.empty()) file.lines = {description};
+    list::DescribeFile(entry, encoding, cleaner, "description", file);
+    std::string description;
+    for (const std::string& line : file.lines) description += line;
+    if (entry.lines.size() == 1 && file.form != list::TextForm::kParagraph) {
+      return "one line that is not a paragraph";
+    }
     file.downloads = entry.downloads;
     file.offline = n % 3 == 2;
     file.size = size;
@@ -87,7 +116,7 @@ std::string CheckDescriptionFiles(std::string_view input) {
       if (byte < 0x20 || byte == 0x7F) return "a cleaned text holds a control byte";
     }
     if (n == 0) {
-      area.title = cleaner.CleanTitle(entry.description, encoding, "title");
+      area.title = cleaner.CleanTitle(entry.lines.empty() ? "" : entry.lines[0], encoding, "title");
       if (area.title.find('\xB3') != std::string::npos) return "a cleaned title holds a bar";
     }
     area.files.push_back(std::move(file));

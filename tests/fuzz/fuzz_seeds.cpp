@@ -173,6 +173,15 @@ std::vector<Seed> DescriptionSeeds() {
                     std::string(40, '\xC4') + " \x1b[31mred\x07\x1a\r\n" + std::string(120, 'w') +
                     " \xB3 bar\r\n"},
       {"long_entry", longEntry},
+      {"written_lines",
+       "NURDEN.ZIP Tools by Dale Nurden\r\n | ------------------\r\n |   * a finder, util-\r\n"
+       " | ities\r\n |\r\n   \r\n | the end\r\nEMPTY.ZIP [3]\r\nfiles.bbs Itself\r\n"
+       " | and its line\r\n"},
+      {"dialect",
+       "BFDSLIST.ZIP 12/15/2010 06:50 PM 73646 Bytes Master Files Listing\r\n"
+       "BFADMQA.ZIP 12/15/2010 06:51pm 2,922 bytes Q&A\r\n | continued\r\n"
+       "FOO.ZIP [7] 12345 01-02-95 Foo\r\nBAR.ZIP 01-02-95 12345 Bar\r\n"
+       "ALONE.ZIP 2010-12-15 23:59:59 100\r\nGAMES.ZIP 3 games in one\r\n"},
   };
   std::vector<Seed> seeds;
   for (const auto& [name, bytes] : files) {
