@@ -334,6 +334,12 @@ void Diagnostics::DescribeLineFileFailure(uint16_t number, const LineFileFailure
   if (pastEnd && DescribeEndOfInput(role, file, path)) return;
   if (number == kIllegalFunctionCall && failure.step == Step::kRead) {
     AddLine("line " + Number(file.lines + 1) + " is longer than 32766 bytes");
+    // A file of LF-only line ends is one line: past 32 KB it is too long before it can end.
+    if (file.lineFeedInLine) {
+      LineFileFacts withTheLongLine = file;
+      ++withTheLongLine.lines;
+      AddLine(LineFeedHint(withTheLongLine, path));
+    }
     return;
   }
   if (number == kDiskFull) {

@@ -64,6 +64,13 @@ std::string LineFeedsOnly(std::string text) {
   return text;
 }
 
+// The small list with LF line ends, again and again: one line of more than 40 KB.
+std::string LongLineFeedsOnlyList() {
+  std::string list;
+  while (list.size() < 40 * 1024) list += LineFeedsOnly(kSmallList);
+  return list;
+}
+
 TEST_F(DiagnosticRun, EveryEndWithItsStatusAndItsText) {
   struct Case {
     std::string name;
@@ -165,6 +172,17 @@ TEST_F(DiagnosticRun, EveryEndWithItsStatusAndItsText) {
        "varnox: list file \"LIST.TXT\" (host file {DIR}/LIST.TXT), after its last line, line 1\n"
        "varnox: the list ended after line 1 without an area box top (a line whose second "
        "character is the corner 0xDA), so all of it was taken for the preamble\n"
+       "varnox: its lines end in LF alone, and a file with LF-only line ends reads as one line: "
+       "convert it with unix2dos {DIR}/LIST.TXT\n"
+       "varnox: no output file \"OUT.ANS\" was made\n"},
+      {"a 40 KB list with LF line ends",
+       {"run.cfg"},
+       "",
+       LongLineFeedsOnlyList(),
+       5,
+       "varnox: error 5: Illegal function call\n"
+       "varnox: list file \"LIST.TXT\" (host file {DIR}/LIST.TXT), line 1\n"
+       "varnox: line 1 is longer than 32766 bytes\n"
        "varnox: its lines end in LF alone, and a file with LF-only line ends reads as one line: "
        "convert it with unix2dos {DIR}/LIST.TXT\n"
        "varnox: no output file \"OUT.ANS\" was made\n"},
