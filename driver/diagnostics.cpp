@@ -708,6 +708,21 @@ void Diagnostics::AddWarnings(std::string& out) const {
            "terminal: convert it with iconv -f UTF-8 -t CP437 " +
            host + " | unix2dos > NEWHEAD.TXT\n";
   }
+  // The header's bytes go out as they are: a bare LF moves a caller's terminal down a row
+  // without taking it back to the first column.
+  const LineFileFacts header = files_.FactsOf(kHeaderFile);
+  if (header.known && header.mode == FileMode::kInput && header.lineFeedInLine) {
+    const std::string host =
+        header.hostPath.empty() ? std::string(configuration.headerPath.Bytes()) : header.hostPath;
+    out += "varnox: warning: header file " + Quoted(configuration.headerPath) + ", line " +
+           Number(header.lineFeedLine) + ": " +
+           (header.lines <= 1 ? std::string("its lines end in LF alone")
+                              : "it holds line ends of LF alone where the other lines end in "
+                                "CR LF") +
+           "; the header is copied as it is, so on a caller's terminal a line after such an end "
+           "begins where the one before it ended (they stair-step): convert it with unix2dos " +
+           host + "\n";
+  }
 
   const std::string inList = "varnox: warning: list file " + Quoted(configuration.listPath);
   if (walk.lostAreaPreambleLine != 0) {

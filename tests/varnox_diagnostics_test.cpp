@@ -608,6 +608,11 @@ TEST_F(DiagnosticRun, SlipsInTheListAndHeaderAreWarnedOf) {
        "terminal: convert it with iconv -f UTF-8 -t CP437 {DIR}/HEAD.TXT | unix2dos > "
        "NEWHEAD.TXT\n"},
       {"a code page 437 header whose box pairs are valid UTF-8", boxPairsHeader, kSmallList, ""},
+      {"a header with LF line ends", LineFeedsOnly(kSmallHeader), kSmallList,
+       "varnox: warning: header file \"HEAD.TXT\", line 1: its lines end in LF alone; the "
+       "header is copied as it is, so on a caller's terminal a line after such an end begins "
+       "where the one before it ended (they stair-step): convert it with unix2dos "
+       "{DIR}/HEAD.TXT\n"},
       {"a decorative box in the preamble", "",
        Cp437Lines({"┌────┐", "│ Pralund BBS files │", "└────┘"}) + kSmallList, ""},
   };
