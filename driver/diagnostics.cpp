@@ -7,6 +7,7 @@
 #include "driver/palette_warning.h"
 #include "platform/file_system.h"
 #include "platform/standard_streams.h"
+#include "services/files/name_part.h"
 #include "services/files/path_resolution.h"
 #include "services/text/errors.h"
 #include "services/text/terminal_safe.h"
@@ -101,6 +102,38 @@ std::string TailCutNote(const std::vector<std::string>& arguments) {
          " were typed\n";
 }
 
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  const auto upper = [](char c) { return UpperAscii(static_cast<unsigned char>(c)); };
+  return std::ranges::equal(a, b, {}, upper, upper);
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The words after the first blank of the command tail `typed` that the path rules dropped from
+// the name that the configuration was found by, at `hostPath`: the DOS rules end a name after
+// the third byte of its extension. Empty when there are none, and when the host name holds
+// them (a name with a blank, written whole).
+std::string DroppedWords(std::string_view typed, std::string_view hostPath) {
+  const size_t blank = typed.find(' ');
+  if (blank == std::string_view::npos) return {};
+  const size_t before = typed.find_last_of("\\/:", blank);
+  const size_t start = before == std::string_view::npos ? 0 : before + 1;
+  const size_t end = std::min(typed.find_first_of("\\/", blank), typed.size());
+  const std::string_view part = TrimBlanks(typed.substr(start, end - start));
+  const size_t inner = part.find(' ');
+  if (inner == std::string_view::npos) return {};  // blanks at the end of a name are padding
+  for (size_t at = 0; at <= hostPath.size();) {
+    const size_t slash = std::min(hostPath.find('/', at), hostPath.size());
+    if (SameIgnoringCase(hostPath.substr(at, slash - at), part)) return {};
+    at = slash + 1;
+  }
+  return std::string(TrimBlanks(part.substr(inner)));
+}
+
 // Why an output was written in place, for the warning after "Done!".
 const char* InPlaceReasonText(InPlaceReason reason) {
   switch (reason) {
@@ -172,7 +205,11 @@ std::string Diagnostics::Compose(int status) const {
     out = errors_;
     if (status != 0) DescribeOutputLeft(out);
   }
-  if (status == 0 && out.empty() && facts_.progress.step == Walk::kDone) AddWarnings(out);
+  if (status == 0 && out.empty() && facts_.progress.step == Walk::kDone) {
+    AddWarnings(out);
+  } else {
+    AddCommandLineNotes(out, "");
+  }
   return out;
 }
 
@@ -660,6 +697,38 @@ void Diagnostics::DescribeRefusal(std::string& out) const {
   }
 }
 
+// --- The command line and the configuration's first line -----------------------------------
+
+std::string Diagnostics::ConfigurationHostPath() const {
+  if (!facts_.configurationHostPath.empty()) return facts_.configurationHostPath;
+  // Read in part: the file under its number is still the configuration.
+  if (facts_.phase == RunFacts::Phase::kConfiguration) {
+    return files_.FactsOf(kConfigurationFile).hostPath;
+  }
+  return {};
+}
+
+void Diagnostics::AddCommandLineNotes(std::string& out, const std::string& kind) const {
+  const std::string_view typed = facts_.configPath.Bytes();
+  const std::string configuration = ConfigurationHostPath();
+  const std::string takes = "varnox takes one configuration path and no other argument";
+  if (!configuration.empty()) {
+    const std::string dropped = DroppedWords(typed, configuration);
+    if (!dropped.empty()) {
+      out += "varnox: " + kind + Quoted(dropped) + " on the command line was not read: " + takes +
+             ", and the path rules dropped what followed the first blank from the name, so the "
+             "configuration read was " +
+             configuration + "\n";
+    }
+  } else if (const size_t blank = typed.find(' '); blank != std::string_view::npos) {
+    const std::string_view words = TrimBlanks(typed.substr(blank));
+    if (!words.empty()) {
+      out += "varnox: " + kind + Quoted(words) + " on the command line was not read as an " +
+             "argument: " + takes + ", and everything after the program name is that path\n";
+    }
+  }
+}
+
 // --- Warnings after "Done!" -----------------------------------------------------------------
 
 // A run that opened its output and did not finish replaced nothing.
@@ -679,6 +748,7 @@ void Diagnostics::DescribeOutputLeft(std::string& out) const {
 }
 
 void Diagnostics::AddWarnings(std::string& out) const {
+  AddCommandLineNotes(out, "warning: ");
   const ConfigFile& configuration = facts_.configuration;
   for (size_t slot = 0; slot < configuration.palette.size(); ++slot) {
     const std::string_view text = configuration.paletteText[slot].Bytes();

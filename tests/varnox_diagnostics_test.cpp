@@ -417,6 +417,36 @@ TEST_F(DiagnosticRun, EveryEndWithItsStatusAndItsText) {
        "varnox: list file \"D:\\LIST.TXT\", testing whether it exists\n"
        "varnox: it names a drive that is not there (C:\\ is the root directory and C:NAME a name "
        "in the working directory; there is no other drive)\n"},
+      {"a second word",
+       {"run.cfg", "--dry-run"},
+       "",
+       "",
+       0,
+       "varnox: warning: \"--dry-run\" on the command line was not read: varnox takes one "
+       "configuration path and no other argument, and the path rules dropped what followed the "
+       "first blank from the name, so the configuration read was {DIR}/RUN.CFG\n"},
+      {"a second word, the list not found",
+       {"run.cfg", "x"},
+       SmallConfig("HEAD.TXT", "NOLIST.TXT", "OUT.ANS"),
+       "",
+       53,
+       "varnox: the list file \"NOLIST.TXT\" was not found (taken as {DOS}\\NOLIST.TXT)\n"
+       "varnox: looked in {DIR} for NOLIST.TXT: there is no file of that name\n"
+       "varnox: paths in a configuration are taken from the working directory, {DIR}\n"
+       "varnox: \"x\" on the command line was not read: varnox takes one configuration path and "
+       "no other argument, and the path rules dropped what followed the first blank from the "
+       "name, so the configuration read was {DIR}/RUN.CFG\n"},
+      {"a second word, the configuration not found",
+       {"missing.cfg", "--help"},
+       "",
+       "",
+       53,
+       "varnox: the configuration file \"missing.cfg --help\" was not found (taken as "
+       "{DOS}\\missing.cfg --help)\n"
+       "varnox: looked in {DIR} for missing.cfg --help: there is no file of that name\n"
+       "varnox: \"--help\" on the command line was not read as an argument: varnox takes one "
+       "configuration path and no other argument, and everything after the program name is that "
+       "path\n"},
       {"a command line cut after 126 bytes",
        {"/" + std::string(129, 'a')},
        "",
