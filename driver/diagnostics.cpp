@@ -102,6 +102,8 @@ std::string TailCutNote(const std::vector<std::string>& arguments) {
          " were typed\n";
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   const auto upper = [](char c) { return UpperAscii(static_cast<unsigned char>(c)); };
   return std::ranges::equal(a, b, {}, upper, upper);
@@ -726,6 +728,16 @@ void Diagnostics::AddCommandLineNotes(std::string& out, const std::string& kind)
       out += "varnox: " + kind + Quoted(words) + " on the command line was not read as an " +
              "argument: " + takes + ", and everything after the program name is that path\n";
     }
+  }
+
+  if (facts_.configuration.headerPath.Bytes().starts_with(kByteOrderMark)) {
+    const std::string file = configuration.empty() ? std::string(typed) : configuration;
+    out += "varnox: " + kind + "configuration file " + Quoted(facts_.configPath) +
+           ", line 1: it begins with the UTF-8 byte order mark (the bytes EF BB BF, which "
+           "Notepad writes at the start of a file saved as UTF-8), and the header path is read "
+           "with those bytes in front, as written: save the configuration without the mark (as "
+           "ANSI, or as UTF-8 without BOM), or remove it with sed -i '1s/^\\xEF\\xBB\\xBF//' " +
+           file + "\n";
   }
 }
 

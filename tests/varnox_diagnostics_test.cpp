@@ -447,6 +447,22 @@ TEST_F(DiagnosticRun, EveryEndWithItsStatusAndItsText) {
        "varnox: \"--help\" on the command line was not read as an argument: varnox takes one "
        "configuration path and no other argument, and everything after the program name is that "
        "path\n"},
+      {"a configuration saved with a byte order mark",
+       {"run.cfg"},
+       "\xEF\xBB\xBF" + kFull,
+       "",
+       53,
+       "varnox: the header file \"\xEF\xBB\xBF"
+       "HEAD.TXT\" was not found (taken as {DOS}\\\xEF\xBB\xBF"
+       "HEAD.TXT)\n"
+       "varnox: looked in {DIR} for \xEF\xBB\xBF"
+       "HEAD.TXT: there is no file of that name\n"
+       "varnox: paths in a configuration are taken from the working directory, {DIR}\n"
+       "varnox: configuration file \"run.cfg\", line 1: it begins with the UTF-8 byte order mark "
+       "(the bytes EF BB BF, which Notepad writes at the start of a file saved as UTF-8), and "
+       "the header path is read with those bytes in front, as written: save the configuration "
+       "without the mark (as ANSI, or as UTF-8 without BOM), or remove it with sed -i "
+       "'1s/^\\xEF\\xBB\\xBF//' {DIR}/RUN.CFG\n"},
       {"a command line cut after 126 bytes",
        {"/" + std::string(129, 'a')},
        "",
