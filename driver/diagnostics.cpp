@@ -517,6 +517,7 @@ void Diagnostics::DescribeExistenceTestError(uint16_t number) {
     const std::string note = TailCutNote(facts_.arguments);
     if (!note.empty()) errors_ += note;
   }
+  if (role == Role::kList || role == Role::kHeader) errors_ += ListAsConfigurationNote();
 }
 
 // A screen text joined from a path that passes 32767 bytes (error 5).
@@ -697,6 +698,9 @@ void Diagnostics::DescribeRefusal(std::string& out) const {
     out += "varnox: " + path + " is there: run cd " + facts_.besideConfiguration + " && varnox " +
            name + ", or write full paths in the configuration\n";
   }
+  if (facts_.missing == Role::kList || facts_.missing == Role::kHeader) {
+    out += ListAsConfigurationNote();
+  }
 }
 
 // --- The command line and the configuration's first line -----------------------------------
@@ -739,6 +743,25 @@ void Diagnostics::AddCommandLineNotes(std::string& out, const std::string& kind)
            "ANSI, or as UTF-8 without BOM), or remove it with sed -i '1s/^\\xEF\\xBB\\xBF//' " +
            file + "\n";
   }
+}
+
+// A list given where the configuration belongs reads as one whose paths name no file: the
+// list's first lines. Only the eleven lines read can tell.
+std::string Diagnostics::ListAsConfigurationNote() const {
+  const ConfigFile& configuration = facts_.configuration;
+  std::vector<const Text*> lines = {&configuration.headerPath, &configuration.listPath,
+                                    &configuration.outputPath};
+  for (const Text& text : configuration.paletteText) lines.push_back(&text);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = lines[i]->Bytes();
+    if (line.size() < 2 || static_cast<unsigned char>(line[1]) != 0xDA) continue;
+    return "varnox: " + Quoted(facts_.configPath) +
+           " may be the list, not the configuration: its line " +
+           Number(static_cast<long long>(i) + 1) +
+           " has the corner 0xDA as its second character, as a list's area box top has; give "
+           "varnox the configuration file, whose line 2 names the list\n";
+  }
+  return {};
 }
 
 // --- Warnings after "Done!" -----------------------------------------------------------------

@@ -86,6 +86,7 @@ class Diagnostics : public RunEndListener {
   // What the command line and the configuration's first line hold that the run most likely
   // did not mean, for every end that came after them; `kind` begins each line's text.
   void AddCommandLineNotes(std::string& out, const std::string& kind) const;
+  std::string ListAsConfigurationNote() const;
   std::string ConfigurationHostPath() const;
 
   const RunFacts& facts_;

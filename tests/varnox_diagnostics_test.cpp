@@ -463,6 +463,32 @@ TEST_F(DiagnosticRun, EveryEndWithItsStatusAndItsText) {
        "the header path is read with those bytes in front, as written: save the configuration "
        "without the mark (as ANSI, or as UTF-8 without BOM), or remove it with sed -i "
        "'1s/^\\xEF\\xBB\\xBF//' {DIR}/RUN.CFG\n"},
+      // Its first line names no header; its second, empty, names the directory, which holds
+      // files.
+      {"a list given as the configuration",
+       {"list.txt"},
+       "",
+       "",
+       53,
+       "varnox: the header file \"preamble line\" was not found (taken as {DOS}\\preamble "
+       "line)\n"
+       "varnox: looked in {DIR} for preamble line: there is no file of that name\n"
+       "varnox: paths in a configuration are taken from the working directory, {DIR}\n"
+       "varnox: \"list.txt\" may be the list, not the configuration: its line 3 has the corner "
+       "0xDA as its second character, as a list's area box top has; give varnox the "
+       "configuration file, whose line 2 names the list\n"},
+      {"a list given as the configuration, a colon in its first line",
+       {"list.txt"},
+       "",
+       Replaced(kSmallList, "preamble line", "Files: all"),
+       64,
+       "varnox: error 64: Bad file name\n"
+       "varnox: header file \"Files: all\", testing whether it exists\n"
+       "varnox: it is no valid name here: byte 6 of the path is \":\", which no name may hold "
+       "(control bytes and \" + , : ; < = > [ ] | are kept out)\n"
+       "varnox: \"list.txt\" may be the list, not the configuration: its line 3 has the corner "
+       "0xDA as its second character, as a list's area box top has; give varnox the "
+       "configuration file, whose line 2 names the list\n"},
       {"a command line cut after 126 bytes",
        {"/" + std::string(129, 'a')},
        "",
