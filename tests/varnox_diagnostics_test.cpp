@@ -510,6 +510,18 @@ TEST_F(DiagnosticRun, EveryEndWithItsStatusAndItsText) {
        "announcing it\n"
        "varnox: \"Colorizing \" and the path make 32769 bytes, more than the 32767 a text may "
        "hold\n"},
+      // "./" parts drop out of the resolved name, as blanks at the end of a name do.
+      {"a list notice past 32767 bytes, made of ./ parts",
+       {"run.cfg"},
+       SmallConfig("HEAD.TXT", Repeated(16375, "./") + "LIST.TXT", "OUT.ANS"),
+       "",
+       5,
+       "varnox: error 5: Illegal function call\n"
+       "varnox: list file \"" +
+           Repeated(20, "./") +
+           "\"... (32758 bytes), announcing it\n"
+           "varnox: \"Colorizing \" and the path make 32769 bytes, more than the 32767 a text "
+           "may hold\n"},
       {"a refusal past 32767 bytes",
        {"run.cfg"},
        SmallConfig("NOPE.TXT" + std::string(32750, ' '), "LIST.TXT", "OUT.ANS"),
