@@ -7,6 +7,7 @@
 #include "driver/palette_warning.h"
 #include "platform/file_system.h"
 #include "platform/standard_streams.h"
+#include "services/files/name_part.h"
 #include "services/files/path_resolution.h"
 #include "services/text/errors.h"
 #include "services/text/terminal_safe.h"
@@ -101,6 +102,40 @@ std::string TailCutNote(const std::vector<std::string>& arguments) {
          " were typed\n";
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  const auto upper = [](char c) { return UpperAscii(static_cast<unsigned char>(c)); };
+  return std::ranges::equal(a, b, {}, upper, upper);
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The words after the first blank of the command tail `typed` that the path rules dropped from
+// the name that the configuration was found by, at `hostPath`: the DOS rules end a name after
+// the third byte of its extension. Empty when there are none, and when the host name holds
+// them (a name with a blank, written whole).
+std::string DroppedWords(std::string_view typed, std::string_view hostPath) {
+  const size_t blank = typed.find(' ');
+  if (blank == std::string_view::npos) return {};
+  const size_t before = typed.find_last_of("\\/:", blank);
+  const size_t start = before == std::string_view::npos ? 0 : before + 1;
+  const size_t end = std::min(typed.find_first_of("\\/", blank), typed.size());
+  const std::string_view part = TrimBlanks(typed.substr(start, end - start));
+  const size_t inner = part.find(' ');
+  if (inner == std::string_view::npos) return {};  // blanks at the end of a name are padding
+  for (size_t at = 0; at <= hostPath.size();) {
+    const size_t slash = std::min(hostPath.find('/', at), hostPath.size());
+    if (SameIgnoringCase(hostPath.substr(at, slash - at), part)) return {};
+    at = slash + 1;
+  }
+  return std::string(TrimBlanks(part.substr(inner)));
+}
+
 // Why an output was written in place, for the warning after "Done!".
 const char* InPlaceReasonText(InPlaceReason reason) {
   switch (reason) {
@@ -172,7 +207,11 @@ std::string Diagnostics::Compose(int status) const {
     out = errors_;
     if (status != 0) DescribeOutputLeft(out);
   }
-  if (status == 0 && out.empty() && facts_.progress.step == Walk::kDone) AddWarnings(out);
+  if (status == 0 && out.empty() && facts_.progress.step == Walk::kDone) {
+    AddWarnings(out);
+  } else {
+    AddCommandLineNotes(out, "");
+  }
   return out;
 }
 
@@ -334,6 +373,12 @@ void Diagnostics::DescribeLineFileFailure(uint16_t number, const LineFileFailure
   if (pastEnd && DescribeEndOfInput(role, file, path)) return;
   if (number == kIllegalFunctionCall && failure.step == Step::kRead) {
     AddLine("line " + Number(file.lines + 1) + " is longer than 32766 bytes");
+    // A file of LF-only line ends is one line: past 32 KB it is too long before it can end.
+    if (file.lineFeedInLine) {
+      LineFileFacts withTheLongLine = file;
+      ++withTheLongLine.lines;
+      AddLine(LineFeedHint(withTheLongLine, path));
+    }
     return;
   }
   if (number == kDiskFull) {
@@ -472,6 +517,7 @@ void Diagnostics::DescribeExistenceTestError(uint16_t number) {
     const std::string note = TailCutNote(facts_.arguments);
     if (!note.empty()) errors_ += note;
   }
+  if (role == Role::kList || role == Role::kHeader) errors_ += ListAsConfigurationNote();
 }
 
 // A screen text joined from a path that passes 32767 bytes (error 5).
@@ -652,6 +698,70 @@ void Diagnostics::DescribeRefusal(std::string& out) const {
     out += "varnox: " + path + " is there: run cd " + facts_.besideConfiguration + " && varnox " +
            name + ", or write full paths in the configuration\n";
   }
+  if (facts_.missing == Role::kList || facts_.missing == Role::kHeader) {
+    out += ListAsConfigurationNote();
+  }
+}
+
+// --- The command line and the configuration's first line -----------------------------------
+
+std::string Diagnostics::ConfigurationHostPath() const {
+  if (!facts_.configurationHostPath.empty()) return facts_.configurationHostPath;
+  // Read in part: the file under its number is still the configuration.
+  if (facts_.phase == RunFacts::Phase::kConfiguration) {
+    return files_.FactsOf(kConfigurationFile).hostPath;
+  }
+  return {};
+}
+
+void Diagnostics::AddCommandLineNotes(std::string& out, const std::string& kind) const {
+  const std::string_view typed = facts_.configPath.Bytes();
+  const std::string configuration = ConfigurationHostPath();
+  const std::string takes = "varnox takes one configuration path and no other argument";
+  if (!configuration.empty()) {
+    const std::string dropped = DroppedWords(typed, configuration);
+    if (!dropped.empty()) {
+      out += "varnox: " + kind + Quoted(dropped) + " on the command line was not read: " + takes +
+             ", and the path rules dropped what followed the first blank from the name, so the "
+             "configuration read was " +
+             configuration + "\n";
+    }
+  } else if (const size_t blank = typed.find(' '); blank != std::string_view::npos) {
+    const std::string_view words = TrimBlanks(typed.substr(blank));
+    if (!words.empty()) {
+      out += "varnox: " + kind + Quoted(words) + " on the command line was not read as an " +
+             "argument: " + takes + ", and everything after the program name is that path\n";
+    }
+  }
+
+  if (facts_.configuration.headerPath.Bytes().starts_with(kByteOrderMark)) {
+    const std::string file = configuration.empty() ? std::string(typed) : configuration;
+    out += "varnox: " + kind + "configuration file " + Quoted(facts_.configPath) +
+           ", line 1: it begins with the UTF-8 byte order mark (the bytes EF BB BF, which "
+           "Notepad writes at the start of a file saved as UTF-8), and the header path is read "
+           "with those bytes in front, as written: save the configuration without the mark (as "
+           "ANSI, or as UTF-8 without BOM), or remove it with sed -i '1s/^\\xEF\\xBB\\xBF//' " +
+           file + "\n";
+  }
+}
+
+// A list given where the configuration belongs reads as one whose paths name no file: the
+// list's first lines. Only the eleven lines read can tell.
+std::string Diagnostics::ListAsConfigurationNote() const {
+  const ConfigFile& configuration = facts_.configuration;
+  std::vector<const Text*> lines = {&configuration.headerPath, &configuration.listPath,
+                                    &configuration.outputPath};
+  for (const Text& text : configuration.paletteText) lines.push_back(&text);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = lines[i]->Bytes();
+    if (line.size() < 2 || static_cast<unsigned char>(line[1]) != 0xDA) continue;
+    return "varnox: " + Quoted(facts_.configPath) +
+           " may be the list, not the configuration: its line " +
+           Number(static_cast<long long>(i) + 1) +
+           " has the corner 0xDA as its second character, as a list's area box top has; give "
+           "varnox the configuration file, whose line 2 names the list\n";
+  }
+  return {};
 }
 
 // --- Warnings after "Done!" -----------------------------------------------------------------
@@ -673,6 +783,7 @@ void Diagnostics::DescribeOutputLeft(std::string& out) const {
 }
 
 void Diagnostics::AddWarnings(std::string& out) const {
+  AddCommandLineNotes(out, "warning: ");
   const ConfigFile& configuration = facts_.configuration;
   for (size_t slot = 0; slot < configuration.palette.size(); ++slot) {
     const std::string_view text = configuration.paletteText[slot].Bytes();
@@ -701,6 +812,21 @@ void Diagnostics::AddWarnings(std::string& out) const {
            " there), copied as it is, so its characters show garbled on a code page 437 "
            "terminal: convert it with iconv -f UTF-8 -t CP437 " +
            host + " | unix2dos > NEWHEAD.TXT\n";
+  }
+  // The header's bytes go out as they are: a bare LF moves a caller's terminal down a row
+  // without taking it back to the first column.
+  const LineFileFacts header = files_.FactsOf(kHeaderFile);
+  if (header.known && header.mode == FileMode::kInput && header.lineFeedInLine) {
+    const std::string host =
+        header.hostPath.empty() ? std::string(configuration.headerPath.Bytes()) : header.hostPath;
+    out += "varnox: warning: header file " + Quoted(configuration.headerPath) + ", line " +
+           Number(header.lineFeedLine) + ": " +
+           (header.lines <= 1 ? std::string("its lines end in LF alone")
+                              : "it holds line ends of LF alone where the other lines end in "
+                                "CR LF") +
+           "; the header is copied as it is, so on a caller's terminal a line after such an end "
+           "begins where the one before it ended (they stair-step): convert it with unix2dos " +
+           host + "\n";
   }
 
   const std::string inList = "varnox: warning: list file " + Quoted(configuration.listPath);

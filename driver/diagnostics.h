@@ -37,8 +37,9 @@ struct RunFacts {
   enum class Join { kNone, kListNotice, kNotFoundMessage };
   Join joining = Join::kNone;
   std::vector<std::string> arguments;
-  Text configPath;           // as the program took it from the command tail
-  ConfigFile configuration;  // as far as it was read
+  Text configPath;                    // as the program took it from the command tail
+  std::string configurationHostPath;  // the host file it was read from, once it was read
+  ConfigFile configuration;           // as far as it was read
   ColorizerProgress progress;
 
   // A refusal: the usage refusal, or the file not found and what the search found.
@@ -82,6 +83,11 @@ class Diagnostics : public RunEndListener {
   void DescribeRefusal(std::string& out) const;
   void DescribeOutputLeft(std::string& out) const;
   void AddWarnings(std::string& out) const;
+  // What the command line and the configuration's first line hold that the run most likely
+  // did not mean, for every end that came after them; `kind` begins each line's text.
+  void AddCommandLineNotes(std::string& out, const std::string& kind) const;
+  std::string ListAsConfigurationNote() const;
+  std::string ConfigurationHostPath() const;
 
   const RunFacts& facts_;
   std::string BadNameReason(const Text& path) const;

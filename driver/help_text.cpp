@@ -14,7 +14,7 @@ const std::string_view kHelpText =
     "CONFIG-FILE holds eleven lines with CR LF line ends:\n"
     "   1  header file, copied to the top of the output\n"
     "   2  list file to colour\n"
-    "   3  output file, created or emptied\n"
+    "   3  output file, replaced when the run finishes\n"
     "   4  slot 1, frame colour (0 to 15; the first two characters count)\n"
     "   5  slot 2, area tag colour\n"
     "   6  slot 3, area name colour\n"

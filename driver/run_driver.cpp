@@ -70,6 +70,7 @@ class RunDriver {
     facts_.phase = Phase::kConfiguration;
     ConfigFile& configuration = facts_.configuration;
     ReadConfigFile(files_, configPath, configuration);
+    facts_.configurationHostPath = files_.FactsOf(kConfigurationFile).hostPath;
     facts_.phase = Phase::kChecks;
     RefuseMissing(Role::kList, configuration.listPath);
     RefuseMissing(Role::kHeader, configuration.headerPath);

@@ -64,6 +64,13 @@ std::string LineFeedsOnly(std::string text) {
   return text;
 }
 
+// The small list with LF line ends, again and again: one line of more than 40 KB.
+std::string LongLineFeedsOnlyList() {
+  std::string list;
+  while (list.size() < 40 * 1024) list += LineFeedsOnly(kSmallList);
+  return list;
+}
+
 TEST_F(DiagnosticRun, EveryEndWithItsStatusAndItsText) {
   struct Case {
     std::string name;
@@ -165,6 +172,17 @@ TEST_F(DiagnosticRun, EveryEndWithItsStatusAndItsText) {
        "varnox: list file \"LIST.TXT\" (host file {DIR}/LIST.TXT), after its last line, line 1\n"
        "varnox: the list ended after line 1 without an area box top (a line whose second "
        "character is the corner 0xDA), so all of it was taken for the preamble\n"
+       "varnox: its lines end in LF alone, and a file with LF-only line ends reads as one line: "
+       "convert it with unix2dos {DIR}/LIST.TXT\n"
+       "varnox: no output file \"OUT.ANS\" was made\n"},
+      {"a 40 KB list with LF line ends",
+       {"run.cfg"},
+       "",
+       LongLineFeedsOnlyList(),
+       5,
+       "varnox: error 5: Illegal function call\n"
+       "varnox: list file \"LIST.TXT\" (host file {DIR}/LIST.TXT), line 1\n"
+       "varnox: line 1 is longer than 32766 bytes\n"
        "varnox: its lines end in LF alone, and a file with LF-only line ends reads as one line: "
        "convert it with unix2dos {DIR}/LIST.TXT\n"
        "varnox: no output file \"OUT.ANS\" was made\n"},
@@ -399,6 +417,78 @@ TEST_F(DiagnosticRun, EveryEndWithItsStatusAndItsText) {
        "varnox: list file \"D:\\LIST.TXT\", testing whether it exists\n"
        "varnox: it names a drive that is not there (C:\\ is the root directory and C:NAME a name "
        "in the working directory; there is no other drive)\n"},
+      {"a second word",
+       {"run.cfg", "--dry-run"},
+       "",
+       "",
+       0,
+       "varnox: warning: \"--dry-run\" on the command line was not read: varnox takes one "
+       "configuration path and no other argument, and the path rules dropped what followed the "
+       "first blank from the name, so the configuration read was {DIR}/RUN.CFG\n"},
+      {"a second word, the list not found",
+       {"run.cfg", "x"},
+       SmallConfig("HEAD.TXT", "NOLIST.TXT", "OUT.ANS"),
+       "",
+       53,
+       "varnox: the list file \"NOLIST.TXT\" was not found (taken as {DOS}\\NOLIST.TXT)\n"
+       "varnox: looked in {DIR} for NOLIST.TXT: there is no file of that name\n"
+       "varnox: paths in a configuration are taken from the working directory, {DIR}\n"
+       "varnox: \"x\" on the command line was not read: varnox takes one configuration path and "
+       "no other argument, and the path rules dropped what followed the first blank from the "
+       "name, so the configuration read was {DIR}/RUN.CFG\n"},
+      {"a second word, the configuration not found",
+       {"missing.cfg", "--help"},
+       "",
+       "",
+       53,
+       "varnox: the configuration file \"missing.cfg --help\" was not found (taken as "
+       "{DOS}\\missing.cfg --help)\n"
+       "varnox: looked in {DIR} for missing.cfg --help: there is no file of that name\n"
+       "varnox: \"--help\" on the command line was not read as an argument: varnox takes one "
+       "configuration path and no other argument, and everything after the program name is that "
+       "path\n"},
+      {"a configuration saved with a byte order mark",
+       {"run.cfg"},
+       "\xEF\xBB\xBF" + kFull,
+       "",
+       53,
+       "varnox: the header file \"\xEF\xBB\xBF"
+       "HEAD.TXT\" was not found (taken as {DOS}\\\xEF\xBB\xBF"
+       "HEAD.TXT)\n"
+       "varnox: looked in {DIR} for \xEF\xBB\xBF"
+       "HEAD.TXT: there is no file of that name\n"
+       "varnox: paths in a configuration are taken from the working directory, {DIR}\n"
+       "varnox: configuration file \"run.cfg\", line 1: it begins with the UTF-8 byte order mark "
+       "(the bytes EF BB BF, which Notepad writes at the start of a file saved as UTF-8), and "
+       "the header path is read with those bytes in front, as written: save the configuration "
+       "without the mark (as ANSI, or as UTF-8 without BOM), or remove it with sed -i "
+       "'1s/^\\xEF\\xBB\\xBF//' {DIR}/RUN.CFG\n"},
+      // Its first line names no header; its second, empty, names the directory, which holds
+      // files.
+      {"a list given as the configuration",
+       {"list.txt"},
+       "",
+       "",
+       53,
+       "varnox: the header file \"preamble line\" was not found (taken as {DOS}\\preamble "
+       "line)\n"
+       "varnox: looked in {DIR} for preamble line: there is no file of that name\n"
+       "varnox: paths in a configuration are taken from the working directory, {DIR}\n"
+       "varnox: \"list.txt\" may be the list, not the configuration: its line 3 has the corner "
+       "0xDA as its second character, as a list's area box top has; give varnox the "
+       "configuration file, whose line 2 names the list\n"},
+      {"a list given as the configuration, a colon in its first line",
+       {"list.txt"},
+       "",
+       Replaced(kSmallList, "preamble line", "Files: all"),
+       64,
+       "varnox: error 64: Bad file name\n"
+       "varnox: header file \"Files: all\", testing whether it exists\n"
+       "varnox: it is no valid name here: byte 6 of the path is \":\", which no name may hold "
+       "(control bytes and \" + , : ; < = > [ ] | are kept out)\n"
+       "varnox: \"list.txt\" may be the list, not the configuration: its line 3 has the corner "
+       "0xDA as its second character, as a list's area box top has; give varnox the "
+       "configuration file, whose line 2 names the list\n"},
       {"a command line cut after 126 bytes",
        {"/" + std::string(129, 'a')},
        "",
@@ -420,6 +510,18 @@ TEST_F(DiagnosticRun, EveryEndWithItsStatusAndItsText) {
        "announcing it\n"
        "varnox: \"Colorizing \" and the path make 32769 bytes, more than the 32767 a text may "
        "hold\n"},
+      // "./" parts drop out of the resolved name, as blanks at the end of a name do.
+      {"a list notice past 32767 bytes, made of ./ parts",
+       {"run.cfg"},
+       SmallConfig("HEAD.TXT", Repeated(16375, "./") + "LIST.TXT", "OUT.ANS"),
+       "",
+       5,
+       "varnox: error 5: Illegal function call\n"
+       "varnox: list file \"" +
+           Repeated(20, "./") +
+           "\"... (32758 bytes), announcing it\n"
+           "varnox: \"Colorizing \" and the path make 32769 bytes, more than the 32767 a text "
+           "may hold\n"},
       {"a refusal past 32767 bytes",
        {"run.cfg"},
        SmallConfig("NOPE.TXT" + std::string(32750, ' '), "LIST.TXT", "OUT.ANS"),
@@ -590,6 +692,11 @@ TEST_F(DiagnosticRun, SlipsInTheListAndHeaderAreWarnedOf) {
        "terminal: convert it with iconv -f UTF-8 -t CP437 {DIR}/HEAD.TXT | unix2dos > "
        "NEWHEAD.TXT\n"},
       {"a code page 437 header whose box pairs are valid UTF-8", boxPairsHeader, kSmallList, ""},
+      {"a header with LF line ends", LineFeedsOnly(kSmallHeader), kSmallList,
+       "varnox: warning: header file \"HEAD.TXT\", line 1: its lines end in LF alone; the "
+       "header is copied as it is, so on a caller's terminal a line after such an end begins "
+       "where the one before it ended (they stair-step): convert it with unix2dos "
+       "{DIR}/HEAD.TXT\n"},
       {"a decorative box in the preamble", "",
        Cp437Lines({"┌────┐", "│ Pralund BBS files │", "└────┘"}) + kSmallList, ""},
   };

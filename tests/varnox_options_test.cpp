@@ -39,6 +39,8 @@ TEST_F(OptionRun, EachOptionAnswersAtOnce) {
       EXPECT_EQ(result.out.rfind("usage: varnox CONFIG-FILE\n", 0), 0u) << result.out;
       EXPECT_NE(result.out.find("  11  slot 8, totals value colour\n"), std::string::npos);
       EXPECT_NE(result.out.find("cut after its first 126 bytes"), std::string::npos);
+      EXPECT_NE(result.out.find("   3  output file, replaced when the run finishes\n"),
+                std::string::npos);
     }
   }
 }

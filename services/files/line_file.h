@@ -82,7 +82,8 @@ struct LineFileTableState {
   // The open file under `number`, or else the one last closed under it; nothing when neither.
   const LineFile* Known(int16_t number) const;
   // Closes the handle and frees the number, dropping a new file that has not taken its
-  // output's name; tells how the host's close went. The file is kept as the one last closed.
+  // output's name; tells how the host's close went. The file is kept as the one last closed
+  // under its number.
   platform::HostCondition Release(int16_t number);
 
   platform::FileSystem& files;
@@ -102,9 +103,10 @@ struct LineFileTableState {
   int16_t activeNumber = 0;
   Step activeStep = Step::kNone;
   int64_t lostLine = 0;
-  LineFileFailure openNote;            // the open in progress: what it found out
-  std::unique_ptr<LineFile> released;  // the file last closed, kept for what it can tell
-  int16_t releasedNumber = 0;
+  LineFileFailure openNote;  // the open in progress: what it found out
+  // The file last closed under each number, kept for what it can tell: a run's diagnostic asks
+  // after its files have all been closed (the header, say, before the list and the output).
+  std::array<std::unique_ptr<LineFile>, kLastNumber + 1> released;
 };
 
 }  // namespace varnox

@@ -202,9 +202,9 @@ void LineFileTable::LineFileOpen(const Text& path, int16_t number, FileMode mode
 HostCondition LineFileTableState::Release(int16_t number) {
   if (number == readNumber) readNumber = kNoNumber;
   if (number == writeNumber) writeNumber = kNoNumber;
-  released = std::move(slots[static_cast<size_t>(number)]);
-  releasedNumber = number;
-  LineFile& file = *released;
+  std::unique_ptr<LineFile>& kept = released[static_cast<size_t>(number)];
+  kept = std::move(slots[static_cast<size_t>(number)]);
+  LineFile& file = *kept;
   if (!file.replacing) return files.Close(file.handle);
   // The new file goes unless it has taken the output's name; the old one was only held, and
   // receives bytes only where the new contents were copied into it.
@@ -218,7 +218,8 @@ HostCondition LineFileTableState::Release(int16_t number) {
 
 const LineFile* LineFileTableState::Known(int16_t number) const {
   if (const LineFile* file = Find(number)) return file;
-  return released && releasedNumber == number ? released.get() : nullptr;
+  if (number < 1 || number > kLastNumber) return nullptr;
+  return released[static_cast<size_t>(number)].get();
 }
 
 LineFileFacts LineFileTable::FactsOf(int16_t number) const {

@@ -151,6 +151,31 @@ TEST_F(LineFilesTest, TheLinesReadAndAnLfInALineAreNoted) {
   }
 }
 
+// A run's diagnostic asks after all its files are closed: each number tells of the file last
+// closed under it, whatever was closed under other numbers since.
+TEST_F(LineFilesTest, EachNumberKeepsTheFactsOfTheFileLastClosedUnderIt) {
+  host_.AddFile("/HEAD.TXT", "a\nb\r\n");
+  host_.AddFile("/LIST.TXT", "c\r\n");
+  files_.LineFileOpen("\\HEAD.TXT", 3, kIn);
+  (void)files_.LineFileReadLine(3);
+  files_.LineFileClose(3);
+  files_.LineFileOpen("\\LIST.TXT", 1, kIn);
+  (void)files_.LineFileReadLine(1);
+  files_.LineFileCloseAll();
+
+  const LineFileFacts header = files_.FactsOf(3);
+  EXPECT_TRUE(header.known);
+  EXPECT_EQ(header.hostPath, "/HEAD.TXT");
+  EXPECT_EQ(header.lines, 1);
+  EXPECT_TRUE(header.lineFeedInLine);
+  const LineFileFacts list = files_.FactsOf(1);
+  EXPECT_EQ(list.hostPath, "/LIST.TXT");
+  EXPECT_FALSE(list.lineFeedInLine);
+  EXPECT_FALSE(files_.FactsOf(2).known);
+  EXPECT_FALSE(files_.FactsOf(0).known);
+  EXPECT_FALSE(files_.FactsOf(256).known);
+}
+
 TEST_F(LineFilesTest, NoByteAfter0x1AIsEverRead) {
   host_.AddFile("/IN.TXT", "A\x1A" + Xs(2000));
   files_.LineFileOpen("\\IN.TXT", 1, kIn);
