@@ -85,6 +85,10 @@ class LayoutBuilder {
     layout_.lines.push_back(std::move(line));
   }
 
+  void Warn(const std::string& subject, std::string what) {
+    layout_.warnings.push_back({subject, std::move(what)});
+  }
+
  private:
   Layout& layout_;
 };
@@ -195,7 +199,7 @@ PlacedText PlaceText(const FileEntry& file) {
   return placed;
 }
 
-void AddEntry(LayoutBuilder& out, Layout& layout, const FileEntry& file, const AreaListing& area,
+void AddEntry(LayoutBuilder& out, const FileEntry& file, const AreaListing& area,
               const ListSettings& settings) {
   const std::string subject = area.folder + "/" + file.hostName;
   const std::string size = SizeField(file);
@@ -207,16 +211,14 @@ void AddEntry(LayoutBuilder& out, Layout& layout, const FileEntry& file, const A
       PadTo(longName ? std::string() : file.name, kNameWidth) + " " + size + " " + date;
   PlacedText text = PlaceText(file);
   if (text.cut > 0) {
-    layout.warnings.push_back(
-        {subject, std::to_string(text.cut) + (text.cut == 1 ? " line" : " lines") +
-                      " of the description " + (text.cut == 1 ? "is" : "are") + " cut at column " +
-                      std::to_string(kMostColumns)});
+    out.Warn(subject, std::to_string(text.cut) + (text.cut == 1 ? " line" : " lines") +
+                          " of the description " + (text.cut == 1 ? "is" : "are") +
+                          " cut at column " + std::to_string(kMostColumns));
   }
   const size_t most = kMostDescriptionLines;
   if (text.lines.size() > most) {
     text.lines.resize(most);
-    layout.warnings.push_back(
-        {subject, "the description is cut to " + std::to_string(most) + " lines"});
+    out.Warn(subject, "the description is cut to " + std::to_string(most) + " lines");
   }
   size_t next = 0;
   if (text.firstOnLead && !text.lines.empty()) {
@@ -260,7 +262,10 @@ void AddAreaBox(LayoutBuilder& out, const AreaListing& area) {
               std::string(kBoxWidth - 14, kSingleLine) + kBoxTopRight,
           subject);
   const std::string tag = PadTo(" Area " + std::to_string(area.number), 10);
-  std::string title = area.title.substr(0, kTitleWidth);
+  const std::string title = area.title.substr(0, kTitleWidth);
+  if (TrimRight(area.title).size() > kTitleWidth) {
+    out.Warn(subject, "the title is cut to " + std::to_string(kTitleWidth) + " bytes");
+  }
   out.Add(LineKind::kAreaTitle,
           std::string(" ") + kBar + tag + kBar + " " + PadTo(title, kTitleWidth) + kBar, subject);
   out.Add(LineKind::kBoxBottom,
@@ -328,7 +333,7 @@ Layout LayoutArea(const AreaListing& area, const ListSettings& settings) {
   Layout layout;
   LayoutBuilder out(layout);
   AddAreaBox(out, area);
-  for (const FileEntry& file : area.files) AddEntry(out, layout, file, area, settings);
+  for (const FileEntry& file : area.files) AddEntry(out, file, area, settings);
   return layout;
 }
 
@@ -342,7 +347,7 @@ Layout LayoutAreaBox(const AreaListing& area) {
 Layout LayoutEntry(const FileEntry& file, const AreaListing& area, const ListSettings& settings) {
   Layout layout;
   LayoutBuilder out(layout);
-  AddEntry(out, layout, file, area, settings);
+  AddEntry(out, file, area, settings);
   return layout;
 }
 

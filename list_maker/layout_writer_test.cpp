@@ -57,10 +57,16 @@ TEST(LayoutArea, TheBoxAndTheTitle) {
     int number;
     std::string tag;         // columns 3 to 12
     std::string shownTitle;  // columns 15 to 77, trimmed
+    std::string warning = "";
   } cases[] = {
       {"Utilities and archivers", 1, " Area 1   ", "Utilities and archivers"},
       {"Doors", 9999, " Area 9999", "Doors"},
-      {std::string(70, 'x') + "END", 12, " Area 12  ", std::string(63, 'x')},
+      {std::string(70, 'x') + "END", 12, " Area 12  ", std::string(63, 'x'),
+       "the title is cut to 63 bytes"},
+      {std::string(64, 'x'), 3, " Area 3   ", std::string(63, 'x'), "the title is cut to 63 bytes"},
+      {std::string(63, 'x'), 3, " Area 3   ", std::string(63, 'x')},
+      // Blanks past the box's edge lose nothing.
+      {std::string(63, 'x') + "   ", 3, " Area 3   ", std::string(63, 'x')},
   };
   for (const auto& c : cases) {
     const Layout layout = LayoutArea(Area({}, c.title, c.number), Settings());
@@ -82,7 +88,13 @@ TEST(LayoutArea, TheBoxAndTheTitle) {
     EXPECT_EQ(layout.lines[2],
               " \xC0" + std::string(10, '\xC4') + "\xC1" + std::string(64, '\xC4') + "\xD9");
     EXPECT_EQ(layout.lines[3], "");
-    EXPECT_TRUE(layout.warnings.empty()) << c.title;
+    if (c.warning.empty()) {
+      EXPECT_TRUE(layout.warnings.empty()) << c.title;
+    } else {
+      ASSERT_EQ(layout.warnings.size(), 1u) << c.title;
+      EXPECT_EQ(layout.warnings[0].subject, "area " + std::to_string(c.number) + " (/bbs/utils)");
+      EXPECT_EQ(layout.warnings[0].what, c.warning);
+    }
   }
 }
 

@@ -485,6 +485,19 @@ TEST_F(ListMakerRun, Utf16FilesAreReadAsTheirCharacters) {
   }
 }
 
+// A title too long for its box is cut, with one warning, whether the area is a folder or rows.
+TEST_F(ListMakerRun, ATitleTooLongIsCutWithAWarning) {
+  const std::string title = std::string(60, 't') + " and more";
+  AddFile("/bbs/utils/a.zip", "a");
+  AddFile("/bbs/rows.tsv", title + "\tB.ZIP\t1\t2024-01-31\t\t\t\tRow\n");
+  const std::string cut = "the title is cut to 63 bytes\n";
+  ASSERT_EQ(Run({title + "=/bbs/utils"}), kListWritten);
+  EXPECT_EQ(streams_.Error(), "varnox-list: area 1 (/bbs/utils): " + cut);
+  ASSERT_EQ(Run({"--from-tsv", "/bbs/rows.tsv"}), kListWritten);
+  EXPECT_EQ(streams_.Error(), "varnox-list: area 1 (/bbs/rows.tsv (" + title + ")): " + cut);
+  EXPECT_NE(streams_.Output().find(" " + std::string(60, 't') + " an\xB3"), std::string::npos);
+}
+
 TEST_F(ListMakerRun, NamesThatAreNotAscii) {
   AddFile("/bbs/utils/caf\xC3\xA9.zip", "a");
   AddFile("/bbs/utils/line\nbreak.zip", "b");
