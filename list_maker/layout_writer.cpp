@@ -85,6 +85,10 @@ class LayoutBuilder {
     layout_.lines.push_back(std::move(line));
   }
 
+  void Warn(const std::string& subject, std::string what) {
+    layout_.warnings.push_back({subject, std::move(what)});
+  }
+
  private:
   Layout& layout_;
 };
@@ -130,56 +134,108 @@ std::vector<std::string> Wrap(const std::string& text, size_t firstWidth, size_t
   return lines;
 }
 
-// Lines drawn by hand: each kept as it is where it fits its columns (a FILE_ID.DIZ is often a
-// picture), wrapped where it is longer.
-std::vector<std::string> Drawn(const std::vector<std::string>& lines, size_t firstWidth,
-                               size_t width) {
-  std::vector<std::string> drawn;
-  for (const std::string& line : lines) {
-    const size_t room = drawn.empty() ? firstWidth : width;
-    if (line.size() <= room) {
-      drawn.push_back(line);
-      continue;
-    }
-    for (std::string& part : Wrap(line, room, width)) drawn.push_back(std::move(part));
+// A line of a written description too long for its columns, broken at its last blank that
+// fits: unlike Wrap, the blanks inside each piece stay as they were written.
+std::vector<std::string> WrapKept(std::string_view line, size_t width) {
+  std::vector<std::string> pieces;
+  while (line.size() > width) {
+    size_t at = line.substr(0, width + 1).find_last_of(' ');
+    // A break among the blanks the line begins with would leave a piece of blanks alone.
+    if (at == std::string_view::npos || line.find_first_not_of(' ') >= at) at = width;
+    pieces.push_back(TrimRight(std::string(line.substr(0, at))));
+    line.remove_prefix(at);
+    line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
   }
-  return drawn;
+  if (!line.empty()) pieces.emplace_back(line);
+  return pieces;
 }
 
-void AddEntry(LayoutBuilder& out, Layout& layout, const FileEntry& file, const AreaListing& area,
+// Where a description's lines stand in its entry block.
+struct PlacedText {
+  std::vector<std::string> lines;
+  bool firstOnLead = true;          // the first line from column 33 of the lead (or size) line
+  size_t column = kLineTextColumn;  // where the lines after the first begin
+  size_t cut = 0;                   // lines cut at column 79
+};
+
+// A description of one line, as a paragraph: kept where it fits the lead line, else broken at
+// blanks, the rest from column 16. A description of several lines keeps them as they were
+// written, all in one column so that a drawing stays whole: column 33 when each fits there,
+// else column 16, where a drawn line too wide is cut and a written one broken at its blanks.
+PlacedText PlaceText(const FileEntry& file) {
+  const size_t leadWidth = kMostColumns - kLeadTextColumn + 1;
+  const size_t lineWidth = kMostColumns - kLineTextColumn + 1;
+  PlacedText placed;
+  if (file.lines.empty()) return placed;
+  if (file.form == TextForm::kParagraph || file.lines.size() == 1) {
+    const std::string text = TrimRight(file.lines.front());
+    placed.lines = file.form != TextForm::kParagraph && text.size() <= leadWidth
+                       ? std::vector<std::string>{text}
+                       : Wrap(text, leadWidth, lineWidth);
+    return placed;
+  }
+  std::vector<std::string> lines;
+  for (const std::string& line : file.lines) lines.push_back(TrimRight(line));
+  const bool fitsLead = std::all_of(lines.begin(), lines.end(), [&](const std::string& line) {
+    return line.size() <= leadWidth;
+  });
+  if (fitsLead) {
+    placed.lines = std::move(lines);
+    placed.column = kLeadTextColumn;
+    return placed;
+  }
+  placed.firstOnLead = false;
+  for (std::string& line : lines) {
+    if (line.size() <= lineWidth) {
+      placed.lines.push_back(std::move(line));
+    } else if (file.form == TextForm::kDrawn) {
+      // Drawn art does not survive being broken at its blanks: it keeps what fits.
+      if (placed.lines.size() < kMostDescriptionLines) ++placed.cut;
+      placed.lines.push_back(TrimRight(line.substr(0, lineWidth)));
+    } else {
+      for (std::string& piece : WrapKept(line, lineWidth)) placed.lines.push_back(std::move(piece));
+    }
+  }
+  return placed;
+}
+
+void AddEntry(LayoutBuilder& out, const FileEntry& file, const AreaListing& area,
               const ListSettings& settings) {
   const std::string subject = area.folder + "/" + file.hostName;
   const std::string size = SizeField(file);
   const std::string date = file.offline ? std::string(8, ' ') : DateText(file.date);
+  // A name longer than its columns stands alone on the lead line, whole, and its size and date
+  // go on the next line, in the columns a short name's lead line has them.
   const bool longName = file.name.size() > kNameWidth;
-  std::string lead;
-  if (longName) {
-    // Written whole: varnox colours its first 13 bytes as the name, and the rest shows in the
-    // description's colour.
-    lead = file.name + " " + size + " " + date;
-  } else {
-    lead = PadTo(file.name, kNameWidth) + " " + size + " " + date;
+  std::string lead =
+      PadTo(longName ? std::string() : file.name, kNameWidth) + " " + size + " " + date;
+  PlacedText text = PlaceText(file);
+  if (text.cut > 0) {
+    out.Warn(subject, std::to_string(text.cut) + (text.cut == 1 ? " line" : " lines") +
+                          " of the description " + (text.cut == 1 ? "is" : "are") +
+                          " cut at column " + std::to_string(kMostColumns));
   }
-  const size_t lineWidth = kMostColumns - kLineTextColumn + 1;
-  const size_t firstWidth = longName ? lineWidth : kMostColumns - kLeadTextColumn + 1;
-  std::vector<std::string> text =
-      file.form == TextForm::kParagraph
-          ? Wrap(file.lines.empty() ? std::string() : file.lines.front(), firstWidth, lineWidth)
-          : Drawn(file.lines, firstWidth, lineWidth);
-  size_t most = kMostDescriptionLines;
-  if (text.size() > most) {
-    text.resize(most);
-    layout.warnings.push_back(
-        {subject, "the description is cut to " + std::to_string(most) + " lines"});
+  const size_t most = kMostDescriptionLines;
+  if (text.lines.size() > most) {
+    text.lines.resize(most);
+    out.Warn(subject, "the description is cut to " + std::to_string(most) + " lines");
   }
   size_t next = 0;
-  if (!longName && !text.empty()) {
-    lead = PadTo(lead, kLeadTextColumn - 1) + text[0];
+  if (text.firstOnLead && !text.lines.empty()) {
+    lead = PadTo(lead, kLeadTextColumn - 1) + text.lines[0];
     next = 1;
   }
-  out.Add(LineKind::kEntryLead, TrimRight(lead), subject);
-  for (; next < text.size(); ++next) {
-    out.Add(LineKind::kEntryLine, std::string(13, ' ') + kBar + ' ' + text[next], subject);
+  if (longName) {
+    out.Add(LineKind::kEntryLead, file.name, subject);
+    out.Add(LineKind::kEntrySizeLine, TrimRight(lead), subject);
+  } else {
+    out.Add(LineKind::kEntryLead, TrimRight(lead), subject);
+  }
+  for (size_t i = next; i < text.lines.size(); ++i) {
+    out.Add(
+        LineKind::kEntryLine,
+        TrimRight(std::string(13, ' ') + kBar + std::string(text.column - 15, ' ') + text.lines[i]),
+        subject);
   }
   out.Add(LineKind::kBlockRule, std::string(13, ' ') + std::string(50, '-'), subject);
 
@@ -206,7 +262,10 @@ void AddAreaBox(LayoutBuilder& out, const AreaListing& area) {
               std::string(kBoxWidth - 14, kSingleLine) + kBoxTopRight,
           subject);
   const std::string tag = PadTo(" Area " + std::to_string(area.number), 10);
-  std::string title = area.title.substr(0, kTitleWidth);
+  const std::string title = area.title.substr(0, kTitleWidth);
+  if (TrimRight(area.title).size() > kTitleWidth) {
+    out.Warn(subject, "the title is cut to " + std::to_string(kTitleWidth) + " bytes");
+  }
   out.Add(LineKind::kAreaTitle,
           std::string(" ") + kBar + tag + kBar + " " + PadTo(title, kTitleWidth) + kBar, subject);
   out.Add(LineKind::kBoxBottom,
@@ -274,7 +333,7 @@ Layout LayoutArea(const AreaListing& area, const ListSettings& settings) {
   Layout layout;
   LayoutBuilder out(layout);
   AddAreaBox(out, area);
-  for (const FileEntry& file : area.files) AddEntry(out, layout, file, area, settings);
+  for (const FileEntry& file : area.files) AddEntry(out, file, area, settings);
   return layout;
 }
 
@@ -288,7 +347,7 @@ Layout LayoutAreaBox(const AreaListing& area) {
 Layout LayoutEntry(const FileEntry& file, const AreaListing& area, const ListSettings& settings) {
   Layout layout;
   LayoutBuilder out(layout);
-  AddEntry(out, layout, file, area, settings);
+  AddEntry(out, file, area, settings);
   return layout;
 }
 

@@ -57,10 +57,16 @@ TEST(LayoutArea, TheBoxAndTheTitle) {
     int number;
     std::string tag;         // columns 3 to 12
     std::string shownTitle;  // columns 15 to 77, trimmed
+    std::string warning = "";
   } cases[] = {
       {"Utilities and archivers", 1, " Area 1   ", "Utilities and archivers"},
       {"Doors", 9999, " Area 9999", "Doors"},
-      {std::string(70, 'x') + "END", 12, " Area 12  ", std::string(63, 'x')},
+      {std::string(70, 'x') + "END", 12, " Area 12  ", std::string(63, 'x'),
+       "the title is cut to 63 bytes"},
+      {std::string(64, 'x'), 3, " Area 3   ", std::string(63, 'x'), "the title is cut to 63 bytes"},
+      {std::string(63, 'x'), 3, " Area 3   ", std::string(63, 'x')},
+      // Blanks past the box's edge lose nothing.
+      {std::string(63, 'x') + "   ", 3, " Area 3   ", std::string(63, 'x')},
   };
   for (const auto& c : cases) {
     const Layout layout = LayoutArea(Area({}, c.title, c.number), Settings());
@@ -82,7 +88,13 @@ TEST(LayoutArea, TheBoxAndTheTitle) {
     EXPECT_EQ(layout.lines[2],
               " \xC0" + std::string(10, '\xC4') + "\xC1" + std::string(64, '\xC4') + "\xD9");
     EXPECT_EQ(layout.lines[3], "");
-    EXPECT_TRUE(layout.warnings.empty()) << c.title;
+    if (c.warning.empty()) {
+      EXPECT_TRUE(layout.warnings.empty()) << c.title;
+    } else {
+      ASSERT_EQ(layout.warnings.size(), 1u) << c.title;
+      EXPECT_EQ(layout.warnings[0].subject, "area " + std::to_string(c.number) + " (/bbs/utils)");
+      EXPECT_EQ(layout.warnings[0].what, c.warning);
+    }
   }
 }
 
@@ -98,6 +110,7 @@ TEST(LayoutArea, EntryBlocks) {
   const std::string rule = std::string(13, ' ') + std::string(50, '-');
   const std::string totals = "   Downloads . . :       0  Rated:           Uploader : Sysop";
   const std::string cont = std::string(13, ' ') + kBar + " ";
+  const std::string sizeLine = std::string(13, ' ') + "    1234 03-14-91";  // a long name's
   const struct {
     const char* what;
     FileEntry file;
@@ -123,9 +136,34 @@ TEST(LayoutArea, EntryBlocks) {
        {"C.ZIP            1234 03-14-91  " + std::string(47, 'w'), cont + std::string(53, 'w'),
         rule, totals, ""},
        0},
-      {"a long name, written whole, its description below",
+      {"a long name alone on its line, its size, date and description below",
        File("a_very_long_file_name.tar.gz", "Sources"),
-       {"a_very_long_file_name.tar.gz     1234 03-14-91", cont + "Sources", rule, totals, ""},
+       {"a_very_long_file_name.tar.gz", sizeLine + "  Sources", rule, totals, ""},
+       0},
+      {"a name of 13 bytes",
+       File("ABCDEFGHI.ZIP", "Thirteen"),
+       {"ABCDEFGHI.ZIP", sizeLine + "  Thirteen", rule, totals, ""},
+       0},
+      {"a name of 40 bytes, a description wrapped below it",
+       File(std::string(36, 'n') + ".zip", std::string(40, 'a') + " " + std::string(10, 'b')),
+       {std::string(36, 'n') + ".zip", sizeLine + "  " + std::string(40, 'a'),
+        cont + std::string(10, 'b'), rule, totals, ""},
+       0},
+      {"a name of 90 bytes, the one line past column 79",
+       File(std::string(86, 'n') + ".zip", "Long"),
+       {std::string(86, 'n') + ".zip", sizeLine + "  Long", rule, totals, ""},
+       0},
+      {"a long name with blanks",
+       File("My Program v1.zip", "Mine"),
+       {"My Program v1.zip", sizeLine + "  Mine", rule, totals, ""},
+       0},
+      {"a short name with blanks",
+       File("A B.ZIP", "Short"),
+       {"A B.ZIP          1234 03-14-91  Short", rule, totals, ""},
+       0},
+      {"a long name without a description",
+       File("no_description_here.txt", ""),
+       {"no_description_here.txt", sizeLine, rule, totals, ""},
        0},
       {"a name whose second byte is a box corner",
        File("x" + kCorner + "Y.ZIP", "Text"),
@@ -133,8 +171,8 @@ TEST(LayoutArea, EntryBlocks) {
        1},
       {"a long name of single lines, which would be the summary rule",
        File(std::string(40, '\xC4'), "Text"),
-       {std::string(2, '\xC4') + "-" + std::string(37, '\xC4') + "     1234 03-14-91",
-        cont + "Text", rule, totals, ""},
+       {std::string(2, '\xC4') + "-" + std::string(37, '\xC4'), sizeLine + "  Text", rule, totals,
+        ""},
        1},
       {"runs of 30 hyphens and of single lines in the description",
        File("D.ZIP", std::string(30, '-') + " " + std::string(30, '\xC4')),
@@ -151,7 +189,7 @@ TEST(LayoutArea, EntryBlocks) {
     EXPECT_EQ(Block(layout), c.expected) << c.what;
     EXPECT_EQ(layout.warnings.size(), c.warnings) << c.what;
     for (size_t i = 1; i < layout.lines.size(); ++i) {
-      if (i != 4) {
+      if (i != 4 || c.file.name.size() <= kMostColumns) {
         EXPECT_LE(layout.lines[i].size(), kMostColumns) << c.what << ", line " << i;
       }
     }
@@ -179,6 +217,11 @@ TEST(LayoutArea, AnOfflineEntry) {
   const Layout layout = LayoutArea(Area({file}), Settings());
   EXPECT_EQ(layout.lines[4], "GONE.ZIP      offline           Not here");
   EXPECT_EQ(Column(layout.lines[6], 19, 8), "       5");
+  file.name = "gone_for_good.zip";
+  const Layout longName = LayoutArea(Area({file}), Settings());
+  EXPECT_EQ(Block(longName)[0], "gone_for_good.zip");
+  EXPECT_EQ(Block(longName)[1],
+            std::string(13, ' ') + " offline" + std::string(11, ' ') + "Not here");
 }
 
 TEST(LayoutArea, ADescriptionIsCutAtTwentyLines) {
@@ -287,6 +330,10 @@ TEST(LineCheck, KindsAsVarnoxReadsThem) {
       {LineKind::kEntryLine, rule34, 0},  // 34 bytes never end a block
       {LineKind::kEntryLine, rule34 + "-", 14},
       {LineKind::kBlockRule, rule34 + "-", 0},
+      // A long name's size line, hyphens after it or not, is read as a description line.
+      {LineKind::kEntrySizeLine,
+       std::string(13, ' ') + "    1234 03-14-91  " + std::string(47, '-'), 0},
+      {LineKind::kEntrySizeLine, rule34 + "-", 14},
       {LineKind::kPreamble, " " + kCorner, 2},
       {LineKind::kPreamble, "   " + kCorner + "\xC4", 4},
       {LineKind::kPreamble, "   " + kCorner + " ", 0},
@@ -311,43 +358,143 @@ TEST(LineCheck, KindsAsVarnoxReadsThem) {
 namespace varnox::list {
 namespace {
 
-// A drawn text, as a FILE_ID.DIZ gives it: lines that fit are kept with their blanks, longer
-// ones wrapped; a long name's text all goes below it.
-TEST(LayoutArea, DrawnLinesAreKeptWhereTheyFit) {
-  const std::string fitsLead(47, 'a');  // columns 33 to 79
-  const std::string fitsLine(64, 'b');  // columns 16 to 79
+FileEntry Described(std::string name, TextForm form, std::vector<std::string> lines) {
+  FileEntry file = File(std::move(name), "");
+  file.lines = std::move(lines);
+  file.form = form;
+  return file;
+}
+
+// A description of several lines keeps them as written, all starting in one column: 33 when
+// each fits there, else 16. A drawn line too wide for column 16 is cut at column 79, a written
+// one broken at its blanks; a description of one line is laid out as a paragraph.
+TEST(LayoutArea, TheLinesOfADescriptionStartInOneColumn) {
+  const std::string lead = "TOOL.ZIP         1234 03-14-91";
+  const auto onLead = [&](const std::string& text) { return lead + "  " + text; };
+  const auto at33 = [](const std::string& text) {
+    return std::string(13, ' ') + kBar + std::string(18, ' ') + text;
+  };
+  const auto at16 = [](const std::string& text) {
+    return std::string(13, ' ') + kBar + " " + text;
+  };
+  const std::string top = "\xDA" + std::string(8, '\xC4') + "\xBF";
+  const std::string bottom = "\xC0" + std::string(8, '\xC4') + "\xD9";
+  // 70 columns with its own runs of blanks; at column 16 it keeps its first 64.
+  const std::string logo =
+      "[" + std::string(30, ' ') + "LOGO" + std::string(20, ' ') + "0123456789ABCD" + "]";
+  const std::string logoKept =
+      "[" + std::string(30, ' ') + "LOGO" + std::string(20, ' ') + "012345678";
+  std::vector<std::string> many, manyShown = {onLead("Line 1")};
+  for (int i = 1; i <= 25; ++i) many.push_back("Line " + std::to_string(i));
+  for (int i = 2; i <= 20; ++i) manyShown.push_back(at33("Line " + std::to_string(i)));
+  const std::string cutOne = "1 line of the description is cut at column 79";
+  const TextForm kDrawn = TextForm::kDrawn, kWritten = TextForm::kWritten;
   const struct {
-    std::string name;
-    std::vector<std::string> lines;
-    std::vector<std::string> shown;  // the text of the lead line (if any), then of each line
+    const char* what;
+    FileEntry file;
+    std::vector<std::string> shown;  // the block's lines before its rule
+    std::string warning = "";        // its one warning, if any
   } cases[] = {
-      {"TOOL.ZIP",
-       {"  drawn", "   \xDA\xC4\xBF", "", "end"},
-       {"  drawn", "   \xDA\xC4\xBF", "", "end"}},
-      {"TOOL.ZIP", {fitsLead, fitsLine}, {fitsLead, fitsLine}},
-      {"TOOL.ZIP", {fitsLead + "a", fitsLine + "b"}, {fitsLead, "a", fitsLine, "b"}},
-      {"TOOL.ZIP",
-       {"one two three " + std::string(40, 'w')},
-       {"one two three", std::string(40, 'w')}},
-      {"a_long_name_of_a_file.zip", {fitsLine}, {"", fitsLine}},
+      {"a boxed DIZ: its corners one above the other",
+       Described("TOOL.ZIP", kDrawn, {top, "\xB3 BOXART \xB3", bottom}),
+       {onLead(top), at33("\xB3 BOXART \xB3"), at33(bottom)}},
+      {"drawn lines that fit, blanks and empty lines kept",
+       Described("TOOL.ZIP", kDrawn, {"  drawn", "   \xDA\xC4\xBF", "", "end"}),
+       {onLead("  drawn"), at33("   \xDA\xC4\xBF"), std::string(13, ' ') + kBar, at33("end")}},
+      {"a 47-column DIZ, which fits column 33",
+       Described("TOOL.ZIP", kDrawn, {std::string(47, 'a'), "end"}),
+       {onLead(std::string(47, 'a')), at33("end")}},
+      {"a 48-column DIZ: all of it from column 16",
+       Described("TOOL.ZIP", kDrawn, {std::string(48, 'a'), "end"}),
+       {lead, at16(std::string(48, 'a')), at16("end")}},
+      {"trailing blanks do not count, and are not written",
+       Described("TOOL.ZIP", kDrawn, {std::string(47, 'a') + "     ", "end   "}),
+       {onLead(std::string(47, 'a')), at33("end")}},
+      {"lines of 47 and 64 columns",
+       Described("TOOL.ZIP", kDrawn, {std::string(47, 'a'), std::string(64, 'b')}),
+       {lead, at16(std::string(47, 'a')), at16(std::string(64, 'b'))}},
+      {"a 70-column logo, cut at column 79 with its blanks kept",
+       Described("TOOL.ZIP", kDrawn, {logo, "  second"}),
+       {lead, at16(logoKept), at16("  second")},
+       cutOne},
+      {"a drawn line of 65 columns",
+       Described("TOOL.ZIP", kDrawn, {std::string(48, 'a'), std::string(65, 'b')}),
+       {lead, at16(std::string(48, 'a')), at16(std::string(64, 'b'))},
+       cutOne},
+      {"two drawn lines too wide, one warning",
+       Described("TOOL.ZIP", kDrawn, {std::string(70, 'a'), std::string(80, 'b')}),
+       {lead, at16(std::string(64, 'a')), at16(std::string(64, 'b'))},
+       "2 lines of the description are cut at column 79"},
+      {"runs of blanks inside a DIZ",
+       Described("TOOL.ZIP", kDrawn, {"A    B      C", "  D  E"}),
+       {onLead("A    B      C"), at33("  D  E")}},
+      {"DIZ lines of hyphens and single lines: neither a block rule nor the summary rule",
+       Described("TOOL.ZIP", kDrawn,
+                 {std::string(47, '-'), std::string(47, '-'), std::string(47, '\xC4')}),
+       {onLead(std::string(47, '-')), at33(std::string(47, '-')), at33(std::string(47, '\xC4'))}},
+      {"the same from column 16",
+       Described("TOOL.ZIP", kDrawn,
+                 {std::string(64, '-'), std::string(64, '\xC4'), std::string(48, 'x')}),
+       {lead, at16(std::string(64, '-')), at16(std::string(64, '\xC4')),
+        at16(std::string(48, 'x'))}},
+      {"a one-line DIZ of 72 columns, wrapped at its blanks as a paragraph",
+       Described("TOOL.ZIP", kDrawn, {std::string(35, 'a') + "  " + std::string(35, 'b')}),
+       {onLead(std::string(35, 'a')), at16(std::string(35, 'b'))}},
+      {"a one-line DIZ that fits, its blanks kept",
+       Described("TOOL.ZIP", kDrawn, {"  A   tool"}),
+       {onLead("  A   tool")}},
+      {"a one-line written text, wrapped",
+       Described("TOOL.ZIP", kWritten, {"one two three " + std::string(40, 'w')}),
+       {onLead("one two three"), at16(std::string(40, 'w'))}},
+      {"written lines with a rule and bullets",
+       Described("TOOL.ZIP", kWritten,
+                 {"Dale Nurden", std::string(37, '-'), "  * DOS based", "  * util-", "ities"}),
+       {onLead("Dale Nurden"), at33(std::string(37, '-')), at33("  * DOS based"), at33("  * util-"),
+        at33("ities")}},
+      {"a written line too wide: broken at a blank, in the same column, blanks kept",
+       Described("TOOL.ZIP", kWritten,
+                 {"Header", std::string(30, 'a') + "   " + std::string(30, 'b') + " " +
+                                std::string(10, 'c')}),
+       {lead, at16("Header"), at16(std::string(30, 'a') + "   " + std::string(30, 'b')),
+        at16(std::string(10, 'c'))}},
+      {"a written word longer than column 16's room",
+       Described("TOOL.ZIP", kWritten, {"  x", std::string(70, 'w')}),
+       {lead, at16("  x"), at16(std::string(64, 'w')), at16(std::string(6, 'w'))}},
+      {"25 drawn lines", Described("TOOL.ZIP", kDrawn, many), manyShown,
+       "the description is cut to 20 lines"},
+      {"a long name: the first line on its size line, the others below in the same column",
+       Described("a_long_name_of_a_file.zip", kDrawn, {top, "\xB3 BOXART \xB3", bottom}),
+       {"a_long_name_of_a_file.zip", std::string(13, ' ') + onLead(top).substr(13),
+        at33("\xB3 BOXART \xB3"), at33(bottom)}},
+      {"a long name, lines of hyphens on its size line",
+       Described("a_long_name_of_a_file.zip", kDrawn,
+                 {std::string(47, '-'), std::string(47, '\xC4')}),
+       {"a_long_name_of_a_file.zip", std::string(13, ' ') + onLead(std::string(47, '-')).substr(13),
+        at33(std::string(47, '\xC4'))}},
+      {"a long name whose lines take column 16: its size line holds none of them",
+       Described("a_long_name_of_a_file.zip", kDrawn, {std::string(64, 'b'), "end"}),
+       {"a_long_name_of_a_file.zip", std::string(13, ' ') + lead.substr(13),
+        at16(std::string(64, 'b')), at16("end")}},
+      {"a long name with one line, wrapped as a short name's",
+       Described("a_long_name_of_a_file.zip", kDrawn, {std::string(64, 'b')}),
+       {"a_long_name_of_a_file.zip", std::string(13, ' ') + onLead(std::string(47, 'b')).substr(13),
+        at16(std::string(17, 'b'))}},
   };
   for (const auto& c : cases) {
-    FileEntry file = File(c.name, "");
-    file.lines = c.lines;
-    file.form = TextForm::kDrawn;
-    const Layout layout = LayoutArea(Area({file}), Settings());
-    const std::vector<std::string> block = Block(layout);
-    EXPECT_TRUE(layout.warnings.empty()) << c.name;
-    ASSERT_EQ(block.size(), c.shown.size() + 3) << c.name << ": the rule, totals and a gap";
-    std::vector<std::string> shown;
-    const size_t leadText = c.name.size() > 12 ? std::string::npos : 32;
-    shown.push_back(leadText < block[0].size() ? block[0].substr(leadText) : "");
-    for (size_t i = 1; i < c.shown.size(); ++i) {
-      EXPECT_EQ(block[i].substr(0, 15), std::string(13, ' ') + kBar + " ") << c.name;
-      shown.push_back(block[i].size() > 15 ? block[i].substr(15) : "");
-      EXPECT_LE(block[i].size(), 79u) << c.name;
+    const Layout layout = LayoutArea(Area({c.file}), Settings());
+    std::vector<std::string> block = Block(layout);
+    ASSERT_GE(block.size(), 3u) << c.what;
+    block.resize(block.size() - 3);  // the rule, the totals and the gap
+    EXPECT_EQ(block, c.shown) << c.what;
+    std::vector<std::string> warnings;
+    for (const LayoutWarning& warning : layout.warnings) warnings.push_back(warning.what);
+    EXPECT_EQ(warnings,
+              c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning})
+        << c.what;
+    for (size_t i = 1; i < block.size(); ++i) {
+      EXPECT_LE(block[i].size(), kMostColumns) << c.what;
+      EXPECT_EQ(MisreadColumn(LineKind::kEntryLine, block[i]), 0u) << c.what;
     }
-    EXPECT_EQ(shown, c.shown) << c.name;
   }
 }
 

@@ -123,6 +123,7 @@ size_t MisreadColumn(LineKind kind, std::string_view line) {
       if (HasAt(line, 2, kBoxCorner)) return 2;
       return 0;
     case LineKind::kEntryLine:
+    case LineKind::kEntrySizeLine:
       return IsBlockRule(line) ? 14 : 0;
     case LineKind::kBlockRule:
       return IsBlockRule(line) ? 0 : 14;

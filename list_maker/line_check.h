@@ -8,7 +8,8 @@
 // the next is the box bottom; between entry blocks a line with 0xC4 in columns 3 to 32 is the
 // summary rule, a line with 0xDA at column 2 the next box top, an empty line a gap and any
 // other line the first line of an entry block, which runs up to its block rule (longer than 34
-// bytes, "-" in columns 14 to 33), and the line after that rule is the totals line, cut into
+// bytes, "-" in columns 14 to 33: every line before it, a long name's size line included, is
+// written unchanged), and the line after that rule is the totals line, cut into
 // fields at columns 19, 28, 36, 45 and 57. The summary is the rule and five lines more.
 #pragma once
 
@@ -25,6 +26,9 @@ enum class LineKind {
   kGap,
   kEntryLead,
   kEntryLine,  // a description line of an entry block, between its lead line and its rule
+  // A long name's second line: its size and date in the columns of a short name's lead line,
+  // and the description's first line after them. varnox reads it as a description line.
+  kEntrySizeLine,
   kBlockRule,
   kTotals,
   kSummaryRule,

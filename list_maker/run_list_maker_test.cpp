@@ -61,7 +61,8 @@ class ListMakerRun : public ::testing::Test {
     return lines;
   }
 
-  // The entry lead lines, in order: the lines after a gap that are not box tops.
+  // The entry lead lines, in order: the lines after a gap that are not box tops. A long name's
+  // lead line holds the name alone, and is followed by the line of its size and date.
   std::vector<std::string> LeadLines() const {
     std::vector<std::string> leads;
     const std::vector<std::string> lines = Lines();
@@ -69,6 +70,10 @@ class ListMakerRun : public ::testing::Test {
       if (lines[i - 1].empty() && !lines[i].empty() && lines[i][1] != '\xDA' &&
           lines[i][2] != '\xC4') {
         leads.push_back(lines[i]);
+        if (i + 1 < lines.size() && lines[i + 1].rfind(std::string(13, ' '), 0) == 0 &&
+            lines[i + 1].size() > 13 && lines[i + 1][13] != '\xB3' && lines[i + 1][13] != '-') {
+          leads.push_back(lines[i + 1]);
+        }
       }
     }
     return leads;
@@ -98,7 +103,8 @@ TEST_F(ListMakerRun, WhatAnAreaHolds) {
   EXPECT_EQ(LeadLines(), (std::vector<std::string>{
                              "missing.zip   offline           Gone for good",
                              "pkarc36.zip      1000 03-14-91  Archive utility",
-                             "undescribed.txt        1 03-14-91",
+                             "undescribed.txt",
+                             "                    1 03-14-91",
                          }));
   const std::vector<std::string> lines = Lines();
   EXPECT_EQ(lines[0], "Master File Listing");
@@ -108,7 +114,7 @@ TEST_F(ListMakerRun, WhatAnAreaHolds) {
   EXPECT_NE(streams_.Output().find("Total files: 2        Total bytes: 1,001"), std::string::npos);
 
   ASSERT_EQ(Run({"--skip-missing", "/bbs/utils"}), kListWritten);
-  EXPECT_EQ(LeadLines().size(), 2u);
+  EXPECT_EQ(LeadLines().size(), 3u) << "two files, one of a long name";
 }
 
 TEST_F(ListMakerRun, SortOrders) {
@@ -429,6 +435,7 @@ TEST_F(ListMakerRun, Utf16FilesAreReadAsTheirCharacters) {
   AddFile("/bbs/utils/pkarc36.zip", "zip");
   AddFile("/bbs/utils/long name.txt", "text");
   const std::string bar = "             \xB3 ";
+  const std::string sizeLine = "                    4 03-14-91";
   const struct {
     const char* file;
     std::string bytes;
@@ -438,25 +445,24 @@ TEST_F(ListMakerRun, Utf16FilesAreReadAsTheirCharacters) {
       {"DESCRIPT.ION",
        testing::Utf16File(
            u"pkarc36.zip Caf\u00e9 tools \u2500\r\n\"long name.txt\" \U0001F600 x\r\n", false),
-       {"long name.txt        4 03-14-91", bar + "? x",
-        "pkarc36.zip         3 03-14-91  Caf\x82 tools \xC4"},
+       {"long name.txt", sizeLine + "  ? x", "pkarc36.zip         3 03-14-91  Caf\x82 tools \xC4"},
        "varnox-list: /bbs/utils/DESCRIPT.ION, line 2: 1 character has no form in code page 437 "
        "and is listed as \"?\"\n"},
       {"FILES.BBS",
        testing::Utf16File(u"PKARC36.ZIP [3] \u00c4rger\r\n | \u00f0 \u00f6\r\n", true),
-       {"long name.txt        4 03-14-91", "pkarc36.zip         3 03-14-91  \x8Erger",
-        bar + "d \x94"},
+       {"long name.txt", sizeLine, "pkarc36.zip         3 03-14-91  \x8Erger",
+        bar + std::string(17, ' ') + "d \x94"},
        ""},
       // Read in pieces: a character's two halves, and a CR LF, cut by a piece's end.
       {"FILES.BBS",
        testing::Utf16File(
            u"-" + std::u16string(32751, u'x') + u"\r\nPKARC36.ZIP \U0001F600 cut\r\n", false),
-       {"long name.txt        4 03-14-91", "pkarc36.zip         3 03-14-91  ? cut"},
+       {"long name.txt", sizeLine, "pkarc36.zip         3 03-14-91  ? cut"},
        "varnox-list: /bbs/utils/FILES.BBS, line 2: 1 character has no form in code page 437 "
        "and is listed as \"?\"\n"},
       {"FILES.BBS",
        "-" + std::string(65534, 'x') + "\r\nPKARC36.ZIP One\r\npkarc36.zip Two\r\n",
-       {"long name.txt        4 03-14-91", "pkarc36.zip         3 03-14-91  One"},
+       {"long name.txt", sizeLine, "pkarc36.zip         3 03-14-91  One"},
        "varnox-list: /bbs/utils/FILES.BBS: line 3: a second entry for pkarc36.zip is left out\n"},
   };
   for (const auto& c : cases) {
@@ -467,7 +473,8 @@ TEST_F(ListMakerRun, Utf16FilesAreReadAsTheirCharacters) {
     EXPECT_EQ(streams_.Error(), c.error);
     std::vector<std::string> lines;
     for (const std::string& line : Lines()) {
-      if (line.rfind("long", 0) == 0 || line.rfind("pkarc", 0) == 0 || line.rfind(bar, 0) == 0) {
+      if (line.rfind("long", 0) == 0 || line.rfind("pkarc", 0) == 0 || line.rfind(bar, 0) == 0 ||
+          line.rfind(sizeLine, 0) == 0) {
         lines.push_back(line);
       }
     }
@@ -561,12 +568,26 @@ TEST_F(ListMakerRun, DescriptionsInTheCodePageNamed) {
   }
 }
 
+// A title too long for its box is cut, with one warning, whether the area is a folder or rows.
+TEST_F(ListMakerRun, ATitleTooLongIsCutWithAWarning) {
+  const std::string title = std::string(60, 't') + " and more";
+  AddFile("/bbs/utils/a.zip", "a");
+  AddFile("/bbs/rows.tsv", title + "\tB.ZIP\t1\t2024-01-31\t\t\t\tRow\n");
+  const std::string cut = "the title is cut to 63 bytes\n";
+  ASSERT_EQ(Run({title + "=/bbs/utils"}), kListWritten);
+  EXPECT_EQ(streams_.Error(), "varnox-list: area 1 (/bbs/utils): " + cut);
+  ASSERT_EQ(Run({"--from-tsv", "/bbs/rows.tsv"}), kListWritten);
+  EXPECT_EQ(streams_.Error(), "varnox-list: area 1 (/bbs/rows.tsv (" + title + ")): " + cut);
+  EXPECT_NE(streams_.Output().find(" " + std::string(60, 't') + " an\xB3"), std::string::npos);
+}
+
 TEST_F(ListMakerRun, NamesThatAreNotAscii) {
   AddFile("/bbs/utils/caf\xC3\xA9.zip", "a");
   AddFile("/bbs/utils/line\nbreak.zip", "b");
   ASSERT_EQ(Run({"/bbs/utils"}), kListWritten);
-  EXPECT_EQ(LeadLines(), (std::vector<std::string>{"caf\x82.zip            1 03-14-91",
-                                                   "linebreak.zip        1 03-14-91"}));
+  EXPECT_EQ(LeadLines(),
+            (std::vector<std::string>{"caf\x82.zip            1 03-14-91", "linebreak.zip",
+                                      "                    1 03-14-91"}));
   // Code page 437 spells the first name letter for letter: it is its own name, not told.
   EXPECT_EQ(streams_.Error().find("caf\xC3\xA9.zip: is listed as"), std::string::npos)
       << streams_.Error();
@@ -620,7 +641,9 @@ TEST_F(ListMakerRun, DescriptionsInsideArchivesByTheDizOption) {
     EXPECT_EQ(leads[1].size() > 32 ? leads[1].substr(32) : "", c.b) << c.option;
     EXPECT_EQ(leads[2].size() > 32 ? leads[2].substr(32) : "", c.c) << c.option;
     EXPECT_NE(streams_.Output().find("Downloads . . :       5"), std::string::npos) << c.option;
-    const bool drawn = streams_.Output().find("\xB3    drawn line\r\n") != std::string::npos;
+    // In the column of the line above it, with its own blanks in front.
+    const bool drawn = streams_.Output().find("\xB3" + std::string(18 + 3, ' ') +
+                                              "drawn line\r\n") != std::string::npos;
     EXPECT_EQ(drawn, !c.b.empty()) << c.option << ": a drawn line kept with its blanks";
     EXPECT_EQ(archives_.Opened() > openedBefore, c.opened) << c.option;
     EXPECT_EQ(streams_.Error(), "") << c.option;
@@ -664,7 +687,7 @@ TEST_F(ListMakerRun, RowsOfABoardsFileBase) {
   EXPECT_EQ(leads[0], "ARJ.EXE           100 05-05-92");
   EXPECT_EQ(leads[1], "PKZ204G.EXE    202574 02-01-93  Zip it");
   EXPECT_EQ(leads[2], "DOOM.ZIP         2000 12-10-94  Rip and tear");
-  EXPECT_TRUE(has("             " + bar + " and unzip it"));
+  EXPECT_TRUE(has("             " + bar + std::string(18, ' ') + "and unzip it"));
   EXPECT_TRUE(has("   Downloads . . :     311  Rated:     ****  Uploader : Ann Other"));
   EXPECT_TRUE(has("   Downloads . . :       0  Rated:           Uploader : The Sysop"));
   EXPECT_TRUE(has("   Downloads . . :       7  Rated:           Uploader : Sysop"));

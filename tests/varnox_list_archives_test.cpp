@@ -206,7 +206,9 @@ TEST(VarnoxListArchives, EachArchiveGivesItsDescriptionOrAWarning) {
   // Each file's entry block: from its lead line to its totals line.
   for (const ArchiveCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const size_t lead = result.out.find("\r\n" + c.name + " ");
+    // A short name's lead line goes on with its size; a long one stands alone.
+    size_t lead = result.out.find("\r\n" + c.name + " ");
+    if (lead == std::string::npos) lead = result.out.find("\r\n" + c.name + "\r\n");
     ASSERT_NE(lead, std::string::npos) << result.out;
     const size_t end = result.out.find("Downloads", lead);
     const std::string block = result.out.substr(lead, end - lead);

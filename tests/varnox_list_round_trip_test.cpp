@@ -5,6 +5,7 @@
 // description come out in the coloured list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -378,6 +379,110 @@ TEST(VarnoxListRoundTrip, ArchiveAreasThroughBothPrograms) {
   EXPECT_NE(described.find("The sysop's own words"), std::string::npos);
   EXPECT_EQ(described.find("PRALUND"), std::string::npos)
       << "--diz fallback: the folder's description first";
+}
+
+// The coloured list's lines, without their CR LF.
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+// Archives of a Linux board, with long names and drawn FILE_ID.DIZ files: every line of every
+// DIZ comes out of varnox in one column, and no line passes column 79 but a name of 80 bytes
+// or more.
+TEST(VarnoxListRoundTrip, DrawnDescriptionsAndLongNamesThroughBothPrograms) {
+  const auto box = [](size_t inside, const std::string& middle) {
+    return std::vector<std::string>{
+        "\xDA" + std::string(inside, '\xC4') + "\xBF",
+        "\xB3" + middle + std::string(inside - middle.size(), ' ') + "\xB3",
+        "\xC0" + std::string(inside, '\xC4') + "\xD9"};
+  };
+  const auto lines = [](std::vector<std::string> first, const std::vector<std::string>& more) {
+    first.insert(first.end(), more.begin(), more.end());
+    return first;
+  };
+  struct Upload {
+    std::string name;
+    std::vector<std::string> lines;  // code page 437, as the DIZ draws them
+    std::string utf8 = "";           // the DIZ in UTF-8 instead
+  };
+  const std::string longest = std::string(86, 'n') + ".zip";
+  const std::vector<Upload> uploads = {
+      {"ART.ZIP", box(8, " BOXART ")},
+      {"util-00-linux-x86_64.zip", lines(box(43, "  PRALUND TOOLS v2.1"), {"  for Linux, x86_64"})},
+      {"Commander Keen Episode 1.zip",
+       lines({"A line of 48 columns, too wide for column 33:..."}, box(60, " KEEN "))},
+      {longest,
+       {"  _    _   ___   __ _  ___",
+        " | |  | | / _ \\ / _` |/ _ \\     logo  of  64  columns  ---",
+        " |_|__|_| \\___/ \\__, |\\___/", "                 |___/"}},
+      {"hyphens_and_lines.zip", {"Rules:", std::string(47, '-'), std::string(47, '\xC4')}},
+      {"a_name_with_rules_at_16.tar.gz",
+       {"Rules at 16:", std::string(64, '-'), std::string(64, '\xC4'), "", "end"}},
+      {"ABCDEFGHI.ZIP",
+       {"\xDA\xC4\xC4\xBF caf\x82", "\xC0\xC4\xC4\xD9"},
+       "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x80\xE2\x94\x90 caf\xC3\xA9\n"
+       "\xE2\x94\x94\xE2\x94\x80\xE2\x94\x80\xE2\x94\x98\n"},
+      {"PADDED.ZIP", {std::string(47, 'p'), "  short"}},
+  };
+  ScratchDirectory directory;
+  directory.MakeDirectory("uploads");
+  for (const Upload& upload : uploads) {
+    std::string diz = upload.utf8;
+    for (size_t i = 0; upload.utf8.empty() && i < upload.lines.size(); ++i) {
+      // Padded with blanks, as editors of the time left them, which count for nothing.
+      diz += upload.lines[i] + (upload.name == "PADDED.ZIP" ? "      " : "");
+      if (i + 1 < upload.lines.size()) diz += "\r\n";
+    }
+    directory.WriteFile(
+        "uploads/" + upload.name,
+        Written("zip", {{"PROGRAM.EXE", std::string(3000, 'p')}, {"FILE_ID.DIZ", diz}}));
+  }
+  const ProgramRun list =
+      RunList(directory, {"--board", "The Pralund BBS", "-o", "FILES.TXT", "uploads"});
+  ASSERT_EQ(list.status, ExitStatus::Code(0)) << list.err;
+  EXPECT_EQ(list.err, "");
+
+  const std::vector<std::string> coloured = LinesOf(Coloured(directory, {"uploads"}));
+  const auto isRule = [](const std::string& line) {
+    return line.size() > 34 && line.substr(13, 20) == std::string(20, '-');
+  };
+  for (const Upload& upload : uploads) {
+    SCOPED_TRACE(upload.name);
+    const bool longName = upload.name.size() > 12;
+    const auto lead = std::find_if(coloured.begin(), coloured.end(), [&](const std::string& line) {
+      return longName ? line == upload.name : line.rfind(upload.name + " ", 0) == 0;
+    });
+    ASSERT_NE(lead, coloured.end());
+    const auto rule = std::find_if(lead, coloured.end(), isRule);
+    const std::vector<std::string> block(lead, rule);
+    // The line that ends with the DIZ's first line, and each after it in the same column.
+    size_t first = 0;
+    while (first < block.size() && !block[first].ends_with(upload.lines[0])) ++first;
+    ASSERT_LT(first, block.size()) << upload.lines[0];
+    ASSERT_EQ(block.size(), first + upload.lines.size()) << ::testing::PrintToString(block);
+    const size_t column = block[first].size() - upload.lines[0].size() + 1;
+    EXPECT_TRUE(column == 33 || column == 16) << column;
+    for (size_t i = 0; i < upload.lines.size(); ++i) {
+      const std::string& line = block[first + i];
+      if (upload.lines[i].empty()) {
+        EXPECT_EQ(line, std::string(13, ' ') + "\xB3");
+        continue;
+      }
+      EXPECT_EQ(line.size(), column - 1 + upload.lines[i].size()) << line;
+      EXPECT_TRUE(line.ends_with(upload.lines[i])) << line;
+    }
+  }
+  for (const std::string& line : coloured) {
+    if (line != longest) {
+      EXPECT_LE(line.size(), 79u) << line;
+    }
+  }
+  EXPECT_NE(std::find(coloured.begin(), coloured.end(), longest), coloured.end());
 }
 
 // A folder always makes its area, even an empty one alone: the list has the box varnox needs.

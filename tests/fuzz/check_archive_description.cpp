@@ -60,9 +60,11 @@ std::string CheckArchiveDescription(std::string_view input) {
   area.folder = "uploads";
   area.title = "Uploads";
   list::FileEntry entry;
-  entry.name = entry.hostName = "UPLOAD.ZIP";
+  // A long name puts the description's first line on the line after it.
+  entry.name = entry.hostName = input.size() % 2 == 0 ? "UPLOAD.ZIP" : "an_upload_of_the_night.zip";
   entry.size = input.size();
   entry.lines = cleaner.CleanLines(read.text, list::DescriptionFileEncoding(read.text), "diz");
+  entry.form = list::TextForm::kDrawn;
   if (!entry.lines.empty() && (entry.lines.front().empty() || entry.lines.back().empty())) {
     return "a blank line kept at an end of the description";
   }

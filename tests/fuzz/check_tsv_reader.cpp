@@ -66,6 +66,7 @@ std::string CheckTsvReader(std::string_view input) {
     entry.rating = row.rating;
     entry.uploader = cleaner.CleanUploader(row.uploader, encoding, "uploader");
     entry.lines = cleaner.CleanLines(row.description, encoding, "description");
+    entry.form = list::TextForm::kWritten;
     for (const std::string& line : entry.lines) {
       for (char c : line) {
         const auto byte = static_cast<unsigned char>(c);

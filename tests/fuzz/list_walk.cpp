@@ -1,5 +1,6 @@
 #include "tests/fuzz/list_walk.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace varnox::fuzzing {
@@ -16,6 +17,33 @@ bool IsSummaryRule(std::string_view line) {
 
 bool IsBlockRule(std::string_view line) {
   return line.size() > 34 && line.substr(13, 20) == std::string(20, '-');
+}
+
+// A long name's second line: 13 blanks, the size right-aligned in columns 14 to 21 (digits,
+// maybe K or M after them, or "offline"), then the date MM-DD-YY in columns 23 to 30 (blanks
+// for an offline file) and the description from column 33, each part there only if the line
+// goes on.
+bool IsSizeLine(std::string_view line) {
+  if (line.size() < 21 || line.substr(0, 13) != std::string(13, ' ')) return false;
+  std::string_view size = line.substr(13, 8);
+  size.remove_prefix(std::min(size.find_first_not_of(' '), size.size()));
+  const bool offline = size == "offline";
+  if (!offline) {
+    if (!size.empty() && (size.back() == 'K' || size.back() == 'M')) size.remove_suffix(1);
+    if (size.empty() || size.find_first_not_of("0123456789") != std::string_view::npos) {
+      return false;
+    }
+  }
+  if (line.size() == 21) return true;
+  if (line.size() < 30 || line[21] != ' ') return false;
+  const std::string_view date = line.substr(22, 8);
+  for (size_t i = 0; i < date.size(); ++i) {
+    const bool ok = offline            ? date[i] == ' '
+                    : i == 2 || i == 5 ? date[i] == '-'
+                                       : date[i] >= '0' && date[i] <= '9';
+    if (!ok) return false;
+  }
+  return line.size() == 30 || (line.size() > 32 && line.substr(30, 2) == "  ");
 }
 
 }  // namespace
@@ -50,7 +78,10 @@ std::string WalkAsVarnox(const std::vector<std::string>& lines, size_t files) {
       continue;
     }
     ++blocks;
-    ++i;
+    // A name longer than 12 bytes stands alone, its size line after it.
+    const bool longName = line().size() > 12 && i + 1 < lines.size() && IsSizeLine(lines[i + 1]);
+    i += longName ? 2 : 1;
+    if (longName && lines[i - 1].size() > 79) return "a size line past column 79";
     while (i < lines.size() && !IsBlockRule(line())) {
       if (line().size() > 79) return "a description line past column 79";
       if (line().substr(0, 14) != std::string(13, ' ') + "\xB3") {
