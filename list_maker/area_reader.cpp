@@ -230,6 +230,36 @@ bool AreaReader::CanList(const std::string& folder, ReadFailure& failure) {
   return false;
 }
 
+bool AreaReader::FindAreas(const std::string& directory, std::vector<std::string>& folders,
+                           ReadFailure& failure) {
+  folders.clear();
+  std::vector<platform::FileSystem::EntryFacts> entries;
+  if (HostCondition listed = files_.ListDirectoryFacts(directory, entries);
+      listed != HostCondition::kNone) {
+    failure = {directory, HostReason(listed)};
+    return false;
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : entries) {
+    if (entry.name.empty() || entry.name[0] == '.') continue;
+    if (entry.condition != HostCondition::kNone) {
+      // A link that leads nowhere, most likely: an area the sysop meant to be there.
+      warnings_.Warn(
+          Joined(directory, entry.name),
+          "cannot be read (" + HostReason(entry.condition) + "); it is not listed as an area");
+      continue;
+    }
+    if (entry.info.type == FileType::kDirectory) names.push_back(entry.name);
+  }
+  // Ignoring case as an area's files are sorted; names that fold alike in byte order.
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    if (FoldedLess(a, b)) return true;
+    return !FoldedLess(b, a) && a < b;
+  });
+  for (const std::string& name : names) folders.push_back(Joined(directory, name));
+  return true;
+}
+
 bool AreaReader::KeepOutputApart(const std::string& folder,
                                  std::vector<platform::FileSystem::EntryFacts>& entries,
                                  ReadFailure& failure) {
