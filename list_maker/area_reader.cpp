@@ -382,6 +382,7 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
 
   // Room for every file the area can list, so that the entries are never moved to grow.
   area.files.reserve(entries.size() + (request.skipMissing ? 0 : byName.size()));
+  size_t folders = 0;  // inside the area, which lists only its own files
   for (const auto& entry : entries) {
     const std::string& name = entry.name;
     if (name.empty() || name[0] == '.') continue;
@@ -394,6 +395,7 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
       continue;
     }
     const FileInfo& info = entry.info;
+    if (info.type == FileType::kDirectory) ++folders;
     if (info.type != FileType::kRegular) continue;
     FileEntry file;
     file.hostName = name;
@@ -422,6 +424,15 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
       if (!ReadInside(path, file, failure)) return false;
     }
     area.files.push_back(std::move(file));
+  }
+  // A board that keeps an area's files in folders of their own must hear that they are not in
+  // the list.
+  if (folders == 1) {
+    warnings_.Warn("1 folder inside " + request.folder +
+                   " is not listed; give it as an area or use --areas-from");
+  } else if (folders > 1) {
+    warnings_.Warn(std::to_string(folders) + " folders inside " + request.folder +
+                   " are not listed; give them as areas or use --areas-from");
   }
 
   if (!request.skipMissing) {

@@ -92,7 +92,8 @@ class AreaReader {
                  ReadFailure& failure);
 
   // False, with `failure`, when the folder cannot be listed or a file the run would read or
-  // list is the one the list goes to; a file or description file that cannot be read is a
+  // list is the one the list goes to; a folder inside it is not listed, and one warning says
+  // how many there are; a file or description file that cannot be read is a
   // warning, and the area is listed without it.
   bool Read(const AreaRequest& request, AreaListing& area, ReadFailure& failure);
 

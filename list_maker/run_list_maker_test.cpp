@@ -95,7 +95,9 @@ TEST_F(ListMakerRun, WhatAnAreaHolds) {
   AddFile("/bbs/utils/DESCRIPT.ION", "undescribed.txt Only read without a FILES.BBS\r\n");
   files_.AddDirectory("/bbs/utils/subfolder");
   ASSERT_EQ(Run({"/bbs/utils"}), kListWritten) << streams_.Error();
-  EXPECT_EQ(streams_.Error(), "");
+  EXPECT_EQ(streams_.Error(),
+            "varnox-list: 1 folder inside /bbs/utils is not listed; give it as an area or use "
+            "--areas-from\n");
   EXPECT_EQ(LeadLines(), (std::vector<std::string>{
                              "missing.zip   offline           Gone for good",
                              "pkarc36.zip      1000 03-14-91  Archive utility",
@@ -994,6 +996,49 @@ TEST_F(AreasFromRun, TheOutputRulesHoldForTheAreasFound) {
     EXPECT_EQ(list.find("FILES.TXT"), std::string::npos);
     EXPECT_NE(list.find("Total areas: 4        Total files: 2"), std::string::npos);
   }
+}
+
+// A folder inside an area is not listed, and never passed by without a word: one warning an
+// area names how many there are, those beginning with a point not counted.
+TEST_F(ListMakerRun, FoldersInsideAnAreaAreNamed) {
+  const std::string hint = "; give them as areas or use --areas-from\n";
+  const struct {
+    std::vector<std::string> folders;
+    std::string area;  // as given
+    std::string error;
+  } cases[] = {
+      {{}, "/bbs/a0", ""},
+      {{".git"}, "/bbs/a1", ""},
+      {{"old"},
+       "Tools=/bbs/a2/",
+       "varnox-list: 1 folder inside /bbs/a2/ is not listed; give it as an area or use "
+       "--areas-from\n"},
+      {{"one", "Two", ".svn", "three"},
+       "/bbs/a3",
+       "varnox-list: 3 folders inside /bbs/a3 are not listed" + hint},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.area);
+    const std::string folder = c.area.substr(c.area.find('/'));
+    AddFile(folder + "/a.zip", "a");
+    for (const std::string& inside : c.folders) AddFile(folder + "/" + inside + "/b.zip", "b");
+    ASSERT_EQ(Run({c.area}), kListWritten);
+    EXPECT_EQ(streams_.Error(), c.error);
+    EXPECT_EQ(LeadLines().size(), 1u) << "only the area's own file";
+  }
+  // Each area its own warning, a linked folder counted; its areas' inner folders by
+  // --areas-from too.
+  files_.AddHardLink("/bbs/a2/old", "/bbs/a0/linked");
+  ASSERT_EQ(Run({"/bbs/a0", "--areas-from", "/bbs", "/bbs/empty"}), kListWritten);
+  EXPECT_EQ(streams_.Error(),
+            "varnox-list: 1 folder inside /bbs/a0 is not listed; give it as an area or use "
+            "--areas-from\n"
+            "varnox-list: 1 folder inside /bbs/a0 is not listed; give it as an area or use "
+            "--areas-from\n"
+            "varnox-list: 1 folder inside /bbs/a2 is not listed; give it as an area or use "
+            "--areas-from\n"
+            "varnox-list: 3 folders inside /bbs/a3 are not listed" +
+                hint);
 }
 
 }  // namespace
