@@ -123,6 +123,7 @@ std::string VersionText() {
 
 std::string HelpText() {
   return "Usage: varnox-list [OPTIONS] AREA...\n"
+         "       varnox-list [OPTIONS] --areas-from DIRECTORY [AREA...]\n"
          "       varnox-list [OPTIONS] --from-tsv FILE\n"
          "Write the box-drawn file list that varnox colours, made from the file areas on disk.\n"
          "\n"
@@ -132,7 +133,8 @@ std::string HelpText() {
          "come from the folder's FILES.BBS, else its DESCRIPT.ION, both found ignoring case.\n"
          "A described file that is not there is listed as offline. A file that they do not\n"
          "describe and that is an archive (ZIP, LHA, RAR, 7-Zip, CAB, tar) gets the FILE_ID.DIZ,\n"
-         "else the DESC.SDI, at the archive's top level.\n"
+         "else the DESC.SDI, at the archive's top level. A folder inside an area is not\n"
+         "listed, and a warning says how many of them the area holds.\n"
          "\n"
          "  -o, --output FILE  write the list into FILE, replaced only when the list is complete\n"
          "                     (default: standard output)\n"
@@ -144,6 +146,10 @@ std::string HelpText() {
          "      --skip-missing leave out described files that are not there\n"
          "      --diz WHEN     the description inside an archive: fallback (default: where the\n"
          "                     folder's file gives none), prefer (before it) or never\n"
+         "      --areas-from DIRECTORY  areas: each folder inside DIRECTORY (a symbolic\n"
+         "                     link to one followed, not a name beginning with a point),\n"
+         "                     titled by its name, in name order ignoring case, in the\n"
+         "                     option's place among the AREAs (repeatable)\n"
          "      --from-tsv FILE  the areas and files from a board's file base exported as\n"
          "                     tab-separated rows (- for standard input): area, name, size,\n"
          "                     date (YYYY-MM-DD), downloads, rating (0-5), uploader,\n"
