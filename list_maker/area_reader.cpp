@@ -230,6 +230,36 @@ bool AreaReader::CanList(const std::string& folder, ReadFailure& failure) {
   return false;
 }
 
+bool AreaReader::FindAreas(const std::string& directory, std::vector<std::string>& folders,
+                           ReadFailure& failure) {
+  folders.clear();
+  std::vector<platform::FileSystem::EntryFacts> entries;
+  if (HostCondition listed = files_.ListDirectoryFacts(directory, entries);
+      listed != HostCondition::kNone) {
+    failure = {directory, HostReason(listed)};
+    return false;
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : entries) {
+    if (entry.name.empty() || entry.name[0] == '.') continue;
+    if (entry.condition != HostCondition::kNone) {
+      // A link that leads nowhere, most likely: an area the sysop meant to be there.
+      warnings_.Warn(
+          Joined(directory, entry.name),
+          "cannot be read (" + HostReason(entry.condition) + "); it is not listed as an area");
+      continue;
+    }
+    if (entry.info.type == FileType::kDirectory) names.push_back(entry.name);
+  }
+  // Ignoring case as an area's files are sorted; names that fold alike in byte order.
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    if (FoldedLess(a, b)) return true;
+    return !FoldedLess(b, a) && a < b;
+  });
+  for (const std::string& name : names) folders.push_back(Joined(directory, name));
+  return true;
+}
+
 bool AreaReader::KeepOutputApart(const std::string& folder,
                                  std::vector<platform::FileSystem::EntryFacts>& entries,
                                  ReadFailure& failure) {
@@ -352,6 +382,7 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
 
   // Room for every file the area can list, so that the entries are never moved to grow.
   area.files.reserve(entries.size() + (request.skipMissing ? 0 : byName.size()));
+  size_t folders = 0;  // inside the area, which lists only its own files
   for (const auto& entry : entries) {
     const std::string& name = entry.name;
     if (name.empty() || name[0] == '.') continue;
@@ -364,6 +395,7 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
       continue;
     }
     const FileInfo& info = entry.info;
+    if (info.type == FileType::kDirectory) ++folders;
     if (info.type != FileType::kRegular) continue;
     FileEntry file;
     file.hostName = name;
@@ -392,6 +424,15 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
       if (!ReadInside(path, file, failure)) return false;
     }
     area.files.push_back(std::move(file));
+  }
+  // A board that keeps an area's files in folders of their own must hear that they are not in
+  // the list.
+  if (folders == 1) {
+    warnings_.Warn("1 folder inside " + request.folder +
+                   " is not listed; give it as an area or use --areas-from");
+  } else if (folders > 1) {
+    warnings_.Warn(std::to_string(folders) + " folders inside " + request.folder +
+                   " are not listed; give them as areas or use --areas-from");
   }
 
   if (!request.skipMissing) {

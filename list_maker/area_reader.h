@@ -84,8 +84,16 @@ class AreaReader {
   // as it is made, holds no file that is that output: `failure` says why not.
   bool CanList(const std::string& folder, ReadFailure& failure);
 
+  // The areas of --areas-from: the folders directly inside `directory` (symbolic links
+  // followed), not those whose names begin with a point, as paths into it, in name order
+  // ignoring case. An entry whose facts cannot be had is a warning. False, with `failure`,
+  // when `directory` cannot be listed.
+  bool FindAreas(const std::string& directory, std::vector<std::string>& folders,
+                 ReadFailure& failure);
+
   // False, with `failure`, when the folder cannot be listed or a file the run would read or
-  // list is the one the list goes to; a file or description file that cannot be read is a
+  // list is the one the list goes to; a folder inside it is not listed, and one warning says
+  // how many there are; a file or description file that cannot be read is a
   // warning, and the area is listed without it.
   bool Read(const AreaRequest& request, AreaListing& area, ReadFailure& failure);
 

@@ -1,5 +1,7 @@
 #include "list_maker/command_line.h"
 
+#include <utility>
+
 namespace varnox::list {
 
 namespace {
@@ -8,7 +10,7 @@ const std::vector<platform::OptionSpec> kOptions = {
     {"output", 'o', true}, {"board", 0, true},     {"note", 0, true},
     {"sort", 0, true},     {"uploader", 0, true},  {"skip-missing", 0, false},
     {"help", 0, false},    {"version", 0, false},  {"diz", 0, true},
-    {"from-tsv", 0, true}, {"code-page", 0, true},
+    {"from-tsv", 0, true}, {"code-page", 0, true}, {"areas-from", 0, true},
 };
 
 }  // namespace
@@ -24,6 +26,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
   const platform::OptionScan scan = scanner.Scan(arguments, kOptions);
   if (!scan.error.empty()) return usage(scan.error);
   ListRequest& request = line.request;
+  // Each --areas-from, with how many operands came before it: its place among the areas.
+  std::vector<std::pair<size_t, std::string>> areasFrom;
   for (const platform::ScannedOption& option : scan.options) {
     const std::string& name = option.longName;
     if (name == "help") {
@@ -58,6 +62,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
     } else if (name == "from-tsv") {
       if (option.value.empty()) return usage("option --from-tsv needs a file name, or -");
       request.fromTsv = option.value;
+    } else if (name == "areas-from") {
+      if (option.value.empty()) return usage("option --areas-from needs a folder name");
+      areasFrom.emplace_back(option.operandsBefore, option.value);
     } else if (name == "code-page") {
       // Whether the host knows the name is tried when the run begins.
       request.codePage = option.value;
@@ -73,7 +80,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
       }
     }
   }
-  for (const std::string& operand : scan.operands) {
+  auto from = areasFrom.begin();
+  for (size_t i = 0; i <= scan.operands.size(); ++i) {
+    for (; from != areasFrom.end() && from->first == i; ++from) {
+      AreaArgument holder;
+      holder.folder = from->second;
+      holder.holdsAreas = true;
+      request.areas.push_back(std::move(holder));
+    }
+    if (i == scan.operands.size()) break;
+    const std::string& operand = scan.operands[i];
     // TITLE=DIRECTORY splits at the first "=": a folder whose name holds one is given with a
     // title in front ("Games=./a=b").
     const size_t equals = operand.find('=');
@@ -88,7 +104,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
     request.areas.push_back(std::move(area));
   }
   if (request.fromTsv && !request.areas.empty()) {
-    return usage("--from-tsv takes its areas from the file, not \"" + scan.operands[0] + "\"");
+    const AreaArgument& first = request.areas[0];
+    return usage("--from-tsv takes its areas from the file, not \"" +
+                 (first.holdsAreas ? "--areas-from " + first.folder : scan.operands[0]) + "\"");
   }
   if (request.areas.empty() && !request.fromTsv) {
     return usage("no area folder given (try varnox-list --help)");
@@ -105,6 +123,7 @@ std::string VersionText() {
 
 std::string HelpText() {
   return "Usage: varnox-list [OPTIONS] AREA...\n"
+         "       varnox-list [OPTIONS] --areas-from DIRECTORY [AREA...]\n"
          "       varnox-list [OPTIONS] --from-tsv FILE\n"
          "Write the box-drawn file list that varnox colours, made from the file areas on disk.\n"
          "\n"
@@ -114,7 +133,8 @@ std::string HelpText() {
          "come from the folder's FILES.BBS, else its DESCRIPT.ION, both found ignoring case.\n"
          "A described file that is not there is listed as offline. A file that they do not\n"
          "describe and that is an archive (ZIP, LHA, RAR, 7-Zip, CAB, tar) gets the FILE_ID.DIZ,\n"
-         "else the DESC.SDI, at the archive's top level.\n"
+         "else the DESC.SDI, at the archive's top level. A folder inside an area is not\n"
+         "listed, and a warning says how many of them the area holds.\n"
          "\n"
          "  -o, --output FILE  write the list into FILE, replaced only when the list is complete\n"
          "                     (default: standard output)\n"
@@ -126,6 +146,10 @@ std::string HelpText() {
          "      --skip-missing leave out described files that are not there\n"
          "      --diz WHEN     the description inside an archive: fallback (default: where the\n"
          "                     folder's file gives none), prefer (before it) or never\n"
+         "      --areas-from DIRECTORY  areas: each folder inside DIRECTORY (a symbolic\n"
+         "                     link to one followed, not a name beginning with a point),\n"
+         "                     titled by its name, in name order ignoring case, in the\n"
+         "                     option's place among the AREAs (repeatable)\n"
          "      --from-tsv FILE  the areas and files from a board's file base exported as\n"
          "                     tab-separated rows (- for standard input): area, name, size,\n"
          "                     date (YYYY-MM-DD), downloads, rating (0-5), uploader,\n"

@@ -13,10 +13,12 @@ namespace varnox::list {
 struct AreaArgument {
   std::string title;  // empty: the folder's own name
   std::string folder;
+  // --areas-from: `folder` is no area, and each folder directly inside it is one.
+  bool holdsAreas = false;
 };
 
 struct ListRequest {
-  std::vector<AreaArgument> areas;
+  std::vector<AreaArgument> areas;    // in the order given, operands and --areas-from alike
   std::optional<std::string> output;  // -o FILE; none: standard output
   std::optional<std::string> board;
   std::optional<std::string> note;

@@ -47,7 +47,8 @@ class ListRun {
     // folder or a malformed row fails the run before its output is begun. A file the run reads
     // or lists that is where the list goes stops it before that file is touched: the -o file
     // is replaced only at the end, and standard output is held to the rule here.
-    for (const AreaArgument& area : request_.areas) {
+    if (!FindAreas()) return kListNotMade;
+    for (const AreaArgument& area : areas_) {
       ReadFailure failure;
       if (!reader_.CanList(area.folder, failure)) return Failed(failure.subject, failure.reason);
     }
@@ -90,7 +91,7 @@ class ListRun {
       }
       if (!PutArea(*output, listing)) return kListNotMade;
     }
-    for (const AreaArgument& argument : request_.areas) {
+    for (const AreaArgument& argument : areas_) {
       AreaRequest area;
       area.folder = argument.folder;
       area.title = argument.title;
@@ -155,6 +156,45 @@ class ListRun {
                info.type == platform::FileType::kRegular) {
       destination_.SetStandardOutput(info);
     }
+  }
+
+  // The areas of the run in the order given, each --areas-from's folders in its place. False,
+  // with the reason given, when a folder of areas cannot be listed, or the areas are too many
+  // or none.
+  bool FindAreas() {
+    std::vector<std::string> holders;  // the --areas-from folders, as given
+    for (const AreaArgument& argument : request_.areas) {
+      if (!argument.holdsAreas) {
+        areas_.push_back(argument);
+      } else {
+        holders.push_back(argument.folder);
+        std::vector<std::string> folders;
+        if (ReadFailure failure; !reader_.FindAreas(argument.folder, folders, failure)) {
+          Failed(failure.subject, failure.reason);
+          return false;
+        }
+        for (std::string& folder : folders) {
+          AreaArgument area;
+          area.folder = std::move(folder);
+          areas_.push_back(std::move(area));
+        }
+      }
+      if (areas_.size() > kMostAreas) {
+        Failed(argument.folder, "brings the list past " + std::to_string(kMostAreas) + " areas");
+        return false;
+      }
+    }
+    if (!areas_.empty() || request_.fromTsv) return true;
+    // Only folders of areas were given, and none holds a folder: a list without an area is one
+    // varnox cannot colour, and an emptied board must not replace a good list.
+    std::string named;
+    for (size_t i = 0; i < holders.size(); ++i) {
+      named += i == 0 ? "" : i + 1 == holders.size() ? " and " : ", ";
+      named += holders[i];
+    }
+    Failed(named, std::string(holders.size() == 1 ? "holds" : "hold") +
+                      " no folder, and a list needs at least one area");
+    return false;
   }
 
   // The board's file base as rows: the areas in the order they first appear, each file's texts
@@ -313,6 +353,7 @@ class ListRun {
   ListDestination destination_;
   AreaReader reader_;
   ListSettings settings_;
+  std::vector<AreaArgument> areas_;  // each an area, --areas-from's found
 };
 
 }  // namespace

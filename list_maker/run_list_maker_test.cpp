@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "list_maker/command_line.h"
 #include "platform/fake/fake_archive_reader.h"
 #include "platform/fake/fake_file_system.h"
 #include "platform/fake/fake_standard_streams.h"
@@ -99,7 +100,9 @@ TEST_F(ListMakerRun, WhatAnAreaHolds) {
   AddFile("/bbs/utils/DESCRIPT.ION", "undescribed.txt Only read without a FILES.BBS\r\n");
   files_.AddDirectory("/bbs/utils/subfolder");
   ASSERT_EQ(Run({"/bbs/utils"}), kListWritten) << streams_.Error();
-  EXPECT_EQ(streams_.Error(), "");
+  EXPECT_EQ(streams_.Error(),
+            "varnox-list: 1 folder inside /bbs/utils is not listed; give it as an area or use "
+            "--areas-from\n");
   EXPECT_EQ(LeadLines(), (std::vector<std::string>{
                              "missing.zip   offline           Gone for good",
                              "pkarc36.zip      1000 03-14-91  Archive utility",
@@ -845,6 +848,220 @@ TEST_F(ListMakerRun, RowsThatMakeNoAreaLeaveTheOutputAlone) {
   ASSERT_EQ(Run({"/bbs/empty"}), kListWritten);
   EXPECT_NE(streams_.Output().find("\xB3 Area 1   \xB3 empty "), std::string::npos);
   EXPECT_NE(streams_.Output().find("   Total areas: 1        Total files: 0"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace varnox::list
+
+namespace varnox::list {
+namespace {
+
+// A board that keeps its areas as the folders of one directory, /srv/files: in mixed case, one
+// a symbolic link to a folder elsewhere (the fake has no links: a second name for the folder
+// is what a followed link shows), one beginning with a point, and files at the top level.
+class AreasFromRun : public ListMakerRun {
+ protected:
+  AreasFromRun() {
+    AddFile("/srv/files/Utils/a.zip", "a");
+    AddFile("/srv/files/games/b.zip", "b");
+    files_.AddDirectory("/srv/files/apps");
+    files_.AddDirectory("/elsewhere/zeta");
+    files_.AddHardLink("/elsewhere/zeta", "/srv/files/Zeta");
+    AddFile("/srv/files/.hidden/c.zip", "c");
+    AddFile("/srv/files/README", "not an area");
+    files_.AddDirectory("/srv/more/Extra");
+    files_.AddDirectory("/srv/none");
+    AddFile("/srv/onlyfiles/FILES.TXT", "an old list");
+  }
+
+  // "NUMBER TITLE" of each area box, in order.
+  std::vector<std::string> Titles() const {
+    std::vector<std::string> titles;
+    const std::string tag = " \xB3 Area ";
+    for (const std::string& line : Lines()) {
+      if (line.rfind(tag, 0) != 0) continue;
+      const size_t bar = line.find('\xB3', tag.size());
+      const std::string number = line.substr(tag.size(), line.find(' ', tag.size()) - tag.size());
+      std::string title = line.substr(bar + 2, line.rfind('\xB3') - bar - 2);
+      title.erase(title.find_last_not_of(' ') + 1);
+      titles.push_back(number + " " + title);
+    }
+    return titles;
+  }
+};
+
+TEST_F(AreasFromRun, TheFoldersOfADirectoryAreAreasInOrder) {
+  const std::vector<std::string> board = {"apps", "games", "Utils", "Zeta"};
+  const auto numbered = [](std::vector<std::string> titles) {
+    for (size_t i = 0; i < titles.size(); ++i) titles[i] = std::to_string(i + 1) + " " + titles[i];
+    return titles;
+  };
+  const auto with = [&](std::vector<std::string> before, std::vector<std::string> after) {
+    before.insert(before.end(), board.begin(), board.end());
+    before.insert(before.end(), after.begin(), after.end());
+    return numbered(before);
+  };
+  const std::string noArea = ", and a list needs at least one area; no list was made\n";
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::vector<std::string> titles;
+    std::string error;    // all of standard error
+    bool denied = false;  // the first listing of a folder is refused
+  } cases[] = {
+      {{"--areas-from", "/srv/files"}, kListWritten, numbered(board), ""},
+      {{"--areas-from=/srv/files/"}, kListWritten, numbered(board), ""},
+      // In command-line order, mixed with the areas given one by one, options among them.
+      {{"Tools=/bbs/utils", "--areas-from", "/srv/files", "--sort", "size", "/bbs/empty"},
+       kListWritten,
+       with({"Tools"}, {"empty"}),
+       ""},
+      {{"--areas-from", "/srv/files", "/bbs/empty", "--areas-from", "/srv/more"},
+       kListWritten,
+       with({}, {"empty", "Extra"}),
+       ""},
+      {{"/bbs/empty", "--", "--areas-from"},
+       kListNotMade,
+       {},
+       "varnox-list: --areas-from: no such file or folder; no list was made\n"},
+      // A directory without a folder adds no area; alone, it makes no list.
+      {{"--areas-from", "/srv/none", "/bbs/empty", "--areas-from", "/srv/onlyfiles"},
+       kListWritten,
+       numbered({"empty"}),
+       ""},
+      {{"--areas-from", "/srv/none"},
+       kListNotMade,
+       {},
+       "varnox-list: /srv/none: holds no folder" + noArea},
+      {{"--areas-from", "/srv/none", "--areas-from", "/srv/onlyfiles"},
+       kListNotMade,
+       {},
+       "varnox-list: /srv/none and /srv/onlyfiles: hold no folder" + noArea},
+      {{"--areas-from", "/srv/gone", "/bbs/empty"},
+       kListNotMade,
+       {},
+       "varnox-list: /srv/gone: no such file or folder; no list was made\n"},
+      {{"/bbs/empty", "--areas-from", "/srv/files/README"},
+       kListNotMade,
+       {},
+       "varnox-list: /srv/files/README: not a folder; no list was made\n"},
+      {{"--areas-from", "/srv/files", "/bbs/empty"},
+       kListNotMade,
+       {},
+       "varnox-list: /srv/files: permission denied; no list was made\n",
+       true},
+      {{"--areas-from="}, kBadUsage, {}, "varnox-list: option --areas-from needs a folder name\n"},
+      {{"/bbs/empty", "--areas-from"},
+       kBadUsage,
+       {},
+       "varnox-list: option --areas-from needs a value\n"},
+      {{"--from-tsv", "-", "--areas-from", "/srv/files", "/bbs/empty"},
+       kBadUsage,
+       {},
+       "varnox-list: --from-tsv takes its areas from the file, not \"--areas-from /srv/files\"\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    if (c.denied) files_.FailCall(Operation::kListDirectory, HostCondition::kAccessDenied);
+    EXPECT_EQ(Run(c.arguments), c.status);
+    EXPECT_EQ(streams_.Error(), c.error);
+    EXPECT_EQ(Titles(), c.titles);
+  }
+
+  // A folder's entry whose facts cannot be had (a link that leads nowhere) is named: the
+  // fake lists in reverse name order, so the first entry looked up is "lost".
+  files_.AddDirectory("/srv/odd/found");
+  files_.AddDirectory("/srv/odd/lost");
+  files_.FailCall(Operation::kStat, HostCondition::kNotFound);
+  ASSERT_EQ(Run({"--areas-from", "/srv/odd"}), kListWritten);
+  EXPECT_EQ(streams_.Error(),
+            "varnox-list: /srv/odd/lost: cannot be read (no such file or folder); it is not "
+            "listed as an area\n");
+  EXPECT_EQ(Titles(), numbered({"found"}));
+
+  // The areas found count toward the most a list may have.
+  std::vector<std::string> arguments(kMostAreas - 1, "/bbs/empty");
+  arguments.insert(arguments.end(), {"--areas-from", "/srv/files"});
+  EXPECT_EQ(Run(arguments), kListNotMade);
+  EXPECT_EQ(streams_.Error(),
+            "varnox-list: /srv/files: brings the list past 9999 areas; no list was made\n");
+}
+
+// The areas found are areas like any other: the -o file may not be one of their files, an
+// earlier list in one of them is replaced and left out, and a list at the top level of the
+// directory is in no area.
+TEST_F(AreasFromRun, TheOutputRulesHoldForTheAreasFound) {
+  const std::map<std::string, std::string> before = files_.AllFiles();
+  EXPECT_EQ(Run({"-o", "/srv/files/games/b.zip", "--areas-from", "/srv/files"}), kListNotMade);
+  EXPECT_EQ(streams_.Error(),
+            "varnox-list: /srv/files/games/b.zip: is the same file as /srv/files/games/b.zip, a "
+            "file the run lists (not a list that varnox-list made), which the list would replace; "
+            "no list was made\n");
+  EXPECT_EQ(files_.AllFiles(), before);
+
+  files_.SetStandardStream(platform::StandardStream::kOutput, "/srv/files/Utils/a.zip");
+  EXPECT_EQ(Run({"--areas-from", "/srv/files"}), kListNotMade);
+  EXPECT_NE(streams_.Error().find("/srv/files/Utils/a.zip, a file the run lists, which the list "
+                                  "would be written into"),
+            std::string::npos)
+      << streams_.Error();
+  EXPECT_EQ(streams_.Output(), "");
+  EXPECT_EQ(files_.AllFiles(), before);
+
+  for (const std::string output : {"/srv/files/FILES.TXT", "/srv/files/games/FILES.TXT"}) {
+    SCOPED_TRACE(output);
+    for (int night = 1; night <= 2; ++night) {
+      ASSERT_EQ(Run({"--areas-from", "/srv/files", "-o", output}), kListWritten);
+      EXPECT_EQ(streams_.Error(), "");
+    }
+    const std::string list = files_.Contents(output);
+    EXPECT_NE(list.find("b.zip"), std::string::npos);
+    EXPECT_EQ(list.find("FILES.TXT"), std::string::npos);
+    EXPECT_NE(list.find("Total areas: 4        Total files: 2"), std::string::npos);
+  }
+}
+
+// A folder inside an area is not listed, and never passed by without a word: one warning an
+// area names how many there are, those beginning with a point not counted.
+TEST_F(ListMakerRun, FoldersInsideAnAreaAreNamed) {
+  const std::string hint = "; give them as areas or use --areas-from\n";
+  const struct {
+    std::vector<std::string> folders;
+    std::string area;  // as given
+    std::string error;
+  } cases[] = {
+      {{}, "/bbs/a0", ""},
+      {{".git"}, "/bbs/a1", ""},
+      {{"old"},
+       "Tools=/bbs/a2/",
+       "varnox-list: 1 folder inside /bbs/a2/ is not listed; give it as an area or use "
+       "--areas-from\n"},
+      {{"one", "Two", ".svn", "three"},
+       "/bbs/a3",
+       "varnox-list: 3 folders inside /bbs/a3 are not listed" + hint},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.area);
+    const std::string folder = c.area.substr(c.area.find('/'));
+    AddFile(folder + "/a.zip", "a");
+    for (const std::string& inside : c.folders) AddFile(folder + "/" + inside + "/b.zip", "b");
+    ASSERT_EQ(Run({c.area}), kListWritten);
+    EXPECT_EQ(streams_.Error(), c.error);
+    EXPECT_EQ(LeadLines().size(), 1u) << "only the area's own file";
+  }
+  // Each area its own warning, a linked folder counted; its areas' inner folders by
+  // --areas-from too.
+  files_.AddHardLink("/bbs/a2/old", "/bbs/a0/linked");
+  ASSERT_EQ(Run({"/bbs/a0", "--areas-from", "/bbs", "/bbs/empty"}), kListWritten);
+  EXPECT_EQ(streams_.Error(),
+            "varnox-list: 1 folder inside /bbs/a0 is not listed; give it as an area or use "
+            "--areas-from\n"
+            "varnox-list: 1 folder inside /bbs/a0 is not listed; give it as an area or use "
+            "--areas-from\n"
+            "varnox-list: 1 folder inside /bbs/a2 is not listed; give it as an area or use "
+            "--areas-from\n"
+            "varnox-list: 3 folders inside /bbs/a3 are not listed" +
+                hint);
 }
 
 }  // namespace

@@ -13,6 +13,11 @@ void Warnings::Warn(std::string_view subject, std::string_view what) {
   streams_.WriteError("varnox-list: " + Printable(subject) + ": " + Printable(what) + "\n");
 }
 
+void Warnings::Warn(std::string_view what) {
+  ++count_;
+  streams_.WriteError("varnox-list: " + Printable(what) + "\n");
+}
+
 void Warnings::Fail(std::string_view what) {
   streams_.WriteError("varnox-list: " + Printable(what) + "\n");
 }

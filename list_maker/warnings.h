@@ -15,6 +15,8 @@ class Warnings {
   // "varnox-list: SUBJECT: WHAT", the subject a file or folder as the host names it. Both are
   // shown by Printable, so that no byte of a name or a file's text acts on the terminal.
   void Warn(std::string_view subject, std::string_view what);
+  // "varnox-list: WHAT", for a warning whose text names its subject within it.
+  void Warn(std::string_view what);
   // A line of its own, for the failure that ends the run or a usage error: "varnox-list: WHAT".
   void Fail(std::string_view what);
   int Count() const { return count_; }

@@ -2,6 +2,7 @@
 // operands after them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ struct OptionSpec {
 struct ScannedOption {
   std::string longName;  // the option's long name, also when given by its short name
   std::string value;
+  size_t operandsBefore = 0;  // how many operands came before it on the command line
 };
 
 struct OptionScan {

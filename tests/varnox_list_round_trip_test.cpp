@@ -579,5 +579,38 @@ TEST(VarnoxListRoundTrip, RowsFromAnSqliteFileBaseThroughBothPrograms) {
   }
 }
 
+// A board's areas found as the folders of one directory, as a sysop runs it: varnox-list
+// --areas-from DIR -o FILES.TXT, in name order ignoring case, a link to a folder elsewhere
+// followed, a folder beginning with a point and the files at the top level left out.
+TEST(VarnoxListRoundTrip, AreasFromADirectoryThroughBothPrograms) {
+  ScratchDirectory directory;
+  directory.MakeDirectory("files");
+  directory.MakeDirectory("files/Utils");
+  directory.WriteFile("files/Utils/PKARC36.ZIP", "zip");
+  directory.WriteFile("files/Utils/FILES.BBS", "PKARC36.ZIP [3] Archive utility\r\n");
+  directory.MakeDirectory("files/games");
+  directory.WriteFile("files/games/doom.zip", "doom");
+  directory.MakeDirectory("files/.upload");
+  directory.WriteFile("files/.upload/hidden.zip", "not listed");
+  directory.MakeDirectory("elsewhere");
+  directory.MakeDirectory("elsewhere/zeta");
+  directory.WriteFile("elsewhere/zeta/last.txt", "z");
+  directory.MakeSymlink(directory.Path("elsewhere/zeta"), "files/Zeta");
+  directory.WriteFile("files/README.TXT", "not an area");
+  const ProgramRun list = RunList(directory, {"--areas-from", "files", "-o", "FILES.TXT"});
+  ASSERT_EQ(list.status, ExitStatus::Code(0)) << list.err;
+  EXPECT_EQ(list.err, "");
+  EXPECT_EQ(list.out, "");
+
+  const std::string coloured = Coloured(directory, {"games", "Utils", "Zeta"});
+  for (const char* text :
+       {"doom.zip", "PKARC36.ZIP", "Archive utility", "last.txt", "Total areas: 3"}) {
+    EXPECT_NE(coloured.find(text), std::string::npos) << text << "\n" << coloured;
+  }
+  for (const char* text : {"hidden.zip", "README.TXT", ".upload"}) {
+    EXPECT_EQ(coloured.find(text), std::string::npos) << text << "\n" << coloured;
+  }
+}
+
 }  // namespace
 }  // namespace varnox::testing

@@ -16,9 +16,10 @@ OptionScan PosixOptionScanner::Scan(const std::vector<std::string>& arguments,
   for (std::string& argument : copies) argv.push_back(argument.data());
   argv.push_back(nullptr);
 
-  // A leading ":" tells a missing value apart from an unknown option; "+" would stop at the
-  // first operand, which is not wanted: options may follow the areas.
-  std::string shortOptions = ":";
+  // A leading "-" hands each operand over in its place among the options (code 1), so that
+  // options may follow the areas and a caller can tell what came before what; "+" would stop
+  // at the first operand. The ":" after it tells a missing value apart from an unknown option.
+  std::string shortOptions = "-:";
   std::vector<option> longOptions;
   for (const OptionSpec& spec : specs) {
     if (spec.shortName != 0) {
@@ -37,6 +38,10 @@ OptionScan PosixOptionScanner::Scan(const std::vector<std::string>& arguments,
     int index = -1;
     const int c = getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), &index);
     if (c == -1) break;
+    if (c == 1) {
+      scan.operands.emplace_back(optarg);
+      continue;
+    }
     // The argument that was at fault, as written.
     const std::string written = optind >= 1 && optind - 1 < argc ? argv[optind - 1] : "";
     if (c == '?') {
@@ -64,8 +69,9 @@ OptionScan PosixOptionScanner::Scan(const std::vector<std::string>& arguments,
       scan.error = "unknown option " + written;
       return scan;
     }
-    scan.options.push_back({spec->longName, optarg != nullptr ? optarg : ""});
+    scan.options.push_back({spec->longName, optarg != nullptr ? optarg : "", scan.operands.size()});
   }
+  // What follows "--".
   for (int i = optind; i < argc; ++i) scan.operands.emplace_back(argv[static_cast<size_t>(i)]);
   return scan;
 }
