@@ -415,8 +415,9 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
       DescriptionEntry& d = described[*describes];
       matched[*describes] = true;
       file.downloads = d.downloads;
-      DescribeFile(d, descriptions.encoding, cleaner_, source(d), file);
+      DescribeFile(d, descriptions.encoding, cleaner_, descriptionPath, file);
       std::vector<std::string>().swap(d.lines);
+      std::vector<int64_t>().swap(d.lineNumbers);
     }
     // An entry without text describes the file no more than a missing entry would.
     if (request.diz == DizUse::kPrefer ||
@@ -446,8 +447,9 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
       // Its subject in the warnings: the description file's spelling, shown as UTF-8.
       file.hostName = cleaner_.ForTerminal(d.name, descriptions.encoding);
       file.downloads = d.downloads;
-      DescribeFile(d, descriptions.encoding, cleaner_, source(d), file);
+      DescribeFile(d, descriptions.encoding, cleaner_, descriptionPath, file);
       std::vector<std::string>().swap(d.lines);
+      std::vector<int64_t>().swap(d.lineNumbers);
       area.files.push_back(std::move(file));
     }
   }

@@ -367,7 +367,8 @@ void DescriptionReader::Span::Add(uint64_t shown) {
 
 void DescriptionReader::Append(std::string_view text, size_t unsure) {
   text = TrimBlanksRight(text);
-  std::vector<std::string>& lines = entries_.back().lines;
+  DescriptionEntry& entry = entries_.back();
+  std::vector<std::string>& lines = entry.lines;
   if (text.empty()) {
     // Kept between lines of text only. More of them in a row than a description shows leave
     // the list as it is.
@@ -378,9 +379,15 @@ void DescriptionReader::Append(std::string_view text, size_t unsure) {
     }
     return;
   }
-  kept_.bytes += sizeof(std::string) * (1 + kept_.emptyLines) + text.size();
-  for (; kept_.emptyLines > 0; --kept_.emptyLines) lines.emplace_back();
+  kept_.bytes +=
+      (sizeof(std::string) + sizeof(int64_t)) * (1 + kept_.emptyLines) + text.size();
+  // An empty line is numbered as the line after it: no warning is ever about one.
+  for (; kept_.emptyLines > 0; --kept_.emptyLines) {
+    lines.emplace_back();
+    entry.lineNumbers.push_back(lines_);
+  }
   lines.emplace_back(text);
+  entry.lineNumbers.push_back(lines_);
   uint64_t shownAsCp437 = 0, shownAscii = 0;
   bool ascii = true;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -417,7 +424,10 @@ void DescriptionReader::LeaveOutDialectFields() {
     if (!lines.front().empty()) continue;
     size_t text = 1;
     while (text < lines.size() && lines[text].empty()) ++text;
-    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(text));
+    const auto taken = static_cast<std::ptrdiff_t>(text);
+    lines.erase(lines.begin(), lines.begin() + taken);
+    std::vector<int64_t>& numbers = entries_[n].lineNumbers;
+    numbers.erase(numbers.begin(), numbers.begin() + taken);
   }
 }
 
@@ -436,16 +446,20 @@ std::vector<DescriptionEntry> ReadDescriptIon(std::string_view bytes) {
 }
 
 void DescribeFile(const DescriptionEntry& entry, Encoding encoding, TextCleaner& cleaner,
-                  std::string_view subject, FileEntry& file) {
+                  std::string_view path, FileEntry& file) {
   file.lines.clear();
   file.form = TextForm::kParagraph;
+  const auto subject = [&](size_t n) {
+    return std::string(path) + ", line " + std::to_string(entry.lineNumbers[n]);
+  };
   if (entry.lines.size() == 1) {
-    std::string text = cleaner.Clean(entry.lines.front(), encoding, subject);
+    std::string text = cleaner.Clean(entry.lines.front(), encoding, subject(0));
     if (!text.empty()) file.lines.push_back(std::move(text));
     return;
   }
-  for (const std::string& line : entry.lines) {
-    std::string text = cleaner.Clean(line, encoding, subject);
+  for (size_t n = 0; n < entry.lines.size(); ++n) {
+    const std::string& line = entry.lines[n];
+    std::string text = cleaner.Clean(line, encoding, subject(n));
     text.erase(text.find_last_not_of(' ') + 1);
     // An empty line is the author's; a line that comes to nothing once cleaned is none.
     if (text.empty() && !line.empty()) continue;

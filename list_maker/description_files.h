@@ -21,6 +21,7 @@ struct DescriptionEntry {
   // without the blanks at their ends; none when the entry has no text. Empty lines are kept
   // only between lines of text.
   std::vector<std::string> lines;
+  std::vector<int64_t> lineNumbers;  // in the file, from 1, of each of `lines`
   std::optional<uint64_t> downloads;
   int64_t line = 0;  // where the entry begins, from 1
 };
@@ -115,10 +116,11 @@ class DescriptionReader {
 std::vector<DescriptionEntry> ReadFilesBbs(std::string_view bytes);
 std::vector<DescriptionEntry> ReadDescriptIon(std::string_view bytes);
 
-// An entry's text as the description of `file`, cleaned, each change a warning about `subject`:
-// one line is a paragraph, as an entry's text always was; more keep the lines as written.
+// An entry's text as the description of `file`, cleaned, each change a warning about the line
+// of `path` it was made in: one line is a paragraph, as an entry's text always was; more keep the
+// lines as written.
 void DescribeFile(const DescriptionEntry& entry, Encoding encoding, TextCleaner& cleaner,
-                  std::string_view subject, FileEntry& file);
+                  std::string_view path, FileEntry& file);
 
 // The highest download count the totals line has room for.
 inline constexpr uint64_t kMostDownloads = 99999999;

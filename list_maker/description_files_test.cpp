@@ -248,6 +248,7 @@ Layout Laid(const std::vector<std::string>& lines, Encoding encoding) {
   TextCleaner cleaner(converter, warnings);
   DescriptionEntry entry;
   entry.lines = lines;
+  entry.lineNumbers.resize(lines.size(), 1);
   FileEntry file;
   file.name = file.hostName = "A.ZIP";
   DescribeFile(entry, encoding, cleaner, "A.ZIP", file);

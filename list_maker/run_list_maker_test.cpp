@@ -156,6 +156,22 @@ TEST_F(ListMakerRun, UnreadableFilesAreWarningsAndTheListIsStillMade) {
   EXPECT_EQ(LeadLines(), std::vector<std::string>{"a.zip               1 03-14-91  Text"});
 }
 
+// A warning about a description's text names the line of the file it is on, a continuation
+// line's own, after the dialect's fields are left out of the lead line.
+TEST_F(ListMakerRun, AWarningNamesTheLineItIsAbout) {
+  AddFile("/bbs/utils/FILES.BBS",
+          "A.ZIP 123 01-02-95 \x01first\r\n  second\r\n\r\n  | fourth \x02 here\r\n"
+          "  +\r\n  fifth\x1B[1m\r\nB.ZIP 9 01-02-95 tab\x7F\r\n");
+  AddFile("/bbs/utils/a.zip", "a");
+  AddFile("/bbs/utils/b.zip", "b");
+  ASSERT_EQ(Run({"/bbs/utils"}), kListWritten);
+  const std::string file = "varnox-list: /bbs/utils/FILES.BBS, line ";
+  EXPECT_EQ(streams_.Error(), file + "1: 1 control byte left out\n" + file +
+                                  "4: 1 control byte left out\n" + file +
+                                  "6: 1 escape sequence left out\n" + file +
+                                  "7: 1 control byte left out\n");
+}
+
 TEST_F(ListMakerRun, ExitStatuses) {
   const struct {
     std::vector<std::string> arguments;

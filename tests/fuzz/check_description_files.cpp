@@ -44,6 +44,7 @@ std::string CheckDescriptionFiles(std::string_view input) {
   if (pieces.size() != entries.size()) return "read in pieces, another number of entries";
   for (size_t n = 0; n < entries.size(); ++n) {
     if (pieces[n].name != entries[n].name || pieces[n].lines != entries[n].lines ||
+        pieces[n].lineNumbers != entries[n].lineNumbers ||
         pieces[n].downloads != entries[n].downloads || pieces[n].line != entries[n].line) {
       return "read in pieces, another entry";
     }
@@ -58,6 +59,12 @@ std::string CheckDescriptionFiles(std::string_view input) {
     if (entry.name.empty()) return "an entry without a name";
     if (entry.line <= lastLine) return "entries out of the order of their lines";
     lastLine = entry.line;
+    if (entry.lineNumbers.size() != entry.lines.size()) return "a line without its number";
+    for (size_t n = 0; n < entry.lineNumbers.size(); ++n) {
+      if (entry.lineNumbers[n] < (n == 0 ? entry.line : entry.lineNumbers[n - 1])) {
+        return "lines numbered out of their order";
+      }
+    }
     for (const std::string& line : entry.lines) {
       if (line.find_first_of("\r\n") != std::string::npos) return "an entry holds a line end";
       if (!line.empty() && (line.back() == ' ' || line.back() == '\t')) {
