@@ -379,8 +379,7 @@ void DescriptionReader::Append(std::string_view text, size_t unsure) {
     }
     return;
   }
-  kept_.bytes +=
-      (sizeof(std::string) + sizeof(int64_t)) * (1 + kept_.emptyLines) + text.size();
+  kept_.bytes += (sizeof(std::string) + sizeof(int64_t)) * (1 + kept_.emptyLines) + text.size();
   // An empty line is numbered as the line after it: no warning is ever about one.
   for (; kept_.emptyLines > 0; --kept_.emptyLines) {
     lines.emplace_back();
