@@ -262,7 +262,7 @@ bool AreaReader::FindAreas(const std::string& directory, std::vector<std::string
 
 bool AreaReader::KeepOutputApart(const std::string& folder,
                                  std::vector<platform::FileSystem::EntryFacts>& entries,
-                                 ReadFailure& failure) {
+                                 ReadFailure& failure, std::vector<std::string>* apart) {
   bool refused = false;
   const auto leftOut = [&](const platform::FileSystem::EntryFacts& entry) {
     if (refused || entry.name.empty() || entry.name[0] == '.' ||
@@ -279,6 +279,7 @@ bool AreaReader::KeepOutputApart(const std::string& folder,
       case ListDestination::Verdict::kUse:
         return false;
       case ListDestination::Verdict::kLeaveOut:
+        if (apart != nullptr) apart->push_back(entry.name);
         return true;
       case ListDestination::Verdict::kRefuse:
         refused = true;
@@ -300,7 +301,8 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
     failure = {request.folder, HostReason(listed)};
     return false;
   }
-  if (!KeepOutputApart(request.folder, entries, failure)) return false;
+  std::vector<std::string> apart;  // in the folder, but no file of the list
+  if (!KeepOutputApart(request.folder, entries, failure, &apart)) return false;
   std::sort(entries.begin(), entries.end(),
             [](const auto& a, const auto& b) { return a.name < b.name; });
 
@@ -387,7 +389,10 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
     const std::string& name = entry.name;
     if (name.empty() || name[0] == '.') continue;
     const std::string folded = Folded(name);
-    if (IsDescriptionFile(folded)) continue;
+    if (IsDescriptionFile(folded)) {
+      apart.push_back(name);
+      continue;
+    }
     const std::string path = Joined(request.folder, name);
     if (entry.condition != HostCondition::kNone) {
       warnings_.Warn(path,
@@ -436,6 +441,11 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
                    " are not listed; give them as areas or use --areas-from");
   }
 
+  // An entry for a file that is there but no file of the list (the other description file, an
+  // earlier list that this one replaces) is passed by: it is not missing.
+  for (const std::string& name : apart) {
+    if (const std::optional<size_t> describes = describing(name)) matched[*describes] = true;
+  }
   if (!request.skipMissing) {
     // Described, but not in the folder: listed in the order of the file.
     for (size_t i = 0; i < described.size(); ++i) {

@@ -104,10 +104,10 @@ class AreaReader {
  private:
   // Holds the entries of `folder` that the run reads or lists to the rule that none is the
   // file the list goes to: false, with `failure`, where one is. An earlier list that the -o
-  // file is goes from `entries`.
+  // file is goes from `entries`, its name into `apart` where that is given.
   bool KeepOutputApart(const std::string& folder,
-                       std::vector<platform::FileSystem::EntryFacts>& entries,
-                       ReadFailure& failure);
+                       std::vector<platform::FileSystem::EntryFacts>& entries, ReadFailure& failure,
+                       std::vector<std::string>* apart = nullptr);
   // The description inside the file at `path`, into `file` where there is one; false, with
   // `failure`, when the file opened is the one the list goes to.
   bool ReadInside(const std::string& path, FileEntry& file, ReadFailure& failure);

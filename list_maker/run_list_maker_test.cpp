@@ -166,10 +166,9 @@ TEST_F(ListMakerRun, AWarningNamesTheLineItIsAbout) {
   AddFile("/bbs/utils/b.zip", "b");
   ASSERT_EQ(Run({"/bbs/utils"}), kListWritten);
   const std::string file = "varnox-list: /bbs/utils/FILES.BBS, line ";
-  EXPECT_EQ(streams_.Error(), file + "1: 1 control byte left out\n" + file +
-                                  "4: 1 control byte left out\n" + file +
-                                  "6: 1 escape sequence left out\n" + file +
-                                  "7: 1 control byte left out\n");
+  EXPECT_EQ(streams_.Error(),
+            file + "1: 1 control byte left out\n" + file + "4: 1 control byte left out\n" + file +
+                "6: 1 escape sequence left out\n" + file + "7: 1 control byte left out\n");
 }
 
 TEST_F(ListMakerRun, ExitStatuses) {
@@ -428,16 +427,22 @@ TEST_F(ListMakerRun, ARelativeOutputIsReplacedInTheWorkingDirectory) {
 }
 
 // An earlier list that varnox-list made, as the -o file in its own area, is replaced and not
-// listed; any other file there is refused.
+// listed, nor its entry in the description file (as the other description file's is not); any
+// other file there is refused.
 TEST_F(ListMakerRun, TheOutputFileIsNotListedInItsOwnArea) {
   AddFile("/bbs/utils/a.zip", "a");
+  AddFile("/bbs/utils/FILES.BBS", "LIST.TXT All files\r\nDESCRIPT.ION Notes\r\n");
+  AddFile("/bbs/utils/DESCRIPT.ION", "a.zip Not read: FILES.BBS comes first\r\n");
   ASSERT_EQ(Run({"--board", std::string(100, 'B'), "/bbs/utils"}), kListWritten);
   AddFile("/bbs/utils/LIST.TXT", streams_.Output());
   ASSERT_EQ(Run({"-o", "/bbs/utils/LIST.TXT", "/bbs/utils"}), kListWritten) << streams_.Error();
   const std::string list = files_.Contents("/bbs/utils/LIST.TXT");
   EXPECT_NE(list.find("a.zip"), std::string::npos);
   EXPECT_EQ(list.find("LIST.TXT"), std::string::npos);
+  EXPECT_EQ(list.find("DESCRIPT.ION"), std::string::npos);
   EXPECT_EQ(streams_.Error(), "");
+  files_.Remove("/bbs/utils/FILES.BBS");
+  files_.Remove("/bbs/utils/DESCRIPT.ION");
 
   AddFile("/bbs/utils/LIST.TXT", "the sysop's own notes");
   EXPECT_EQ(Run({"-o", "/bbs/utils/LIST.TXT", "/bbs/utils"}), kListNotMade);
