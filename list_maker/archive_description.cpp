@@ -211,6 +211,16 @@ bool IsArc(std::string_view head) {
   return true;
 }
 
+// HA: two letters and the count of members, which a text may well begin with (the name must end
+// in .ha too); then the first member's header: its method (copied, ASC, HSC, a folder or a
+// special file) beside the version, four numbers, and its path ended by a zero byte, which no
+// text holds.
+bool IsHa(std::string_view head) {
+  if (head.size() < 22 || head.substr(0, 2) != "HA" || Le16(head, 2) == 0) return false;
+  const unsigned method = Byte(head, 4) & 0x0F;
+  return (method <= 2 || method >= 14) && head.find('\0', 21) != std::string_view::npos;
+}
+
 // The first bytes of the file in `handle`, enough for every signature below; fewer where the
 // file is shorter or cannot be read.
 std::string Head(platform::FileSystem& files, platform::FileHandle handle) {
@@ -241,12 +251,7 @@ std::string UnreadArchiveFormat(std::string_view head, std::string_view fileName
   if (head.size() >= 14 && head.substr(7, 7) == "**ACE**") return "an ACE archive";
   if (head.substr(0, 4) == std::string_view("UC2\x1a", 4)) return "a UC2 archive";
   if (head.substr(0, 5) == "HLSQZ") return "an SQZ archive";
-  // HA: two letters and the count of members, which a text may well begin with; the name must
-  // end in .ha too.
-  if (head.substr(0, 2) == "HA" && head.size() >= 4 && Le16(head, 2) > 0 &&
-      ExtensionIs(fileName, "ha")) {
-    return "an HA archive";
-  }
+  if (IsHa(head) && ExtensionIs(fileName, "ha")) return "an HA archive";
   return "";
 }
 

@@ -40,7 +40,9 @@ TEST(UnreadArchiveFormat, StrongSignaturesOrTheNameAgreeing) {
   const std::string arj = "\x60\xEA\x2C\x00\x22\x0B\x01\x02\x10\x00\x02\x19\x63\xA2"s;
   const std::string arc = "\x1A\x08TOOL.EXE\0\0\0\0\0\x2A\x01\0\0"s;
   const std::string zoo = "ZOO 2.10 Archive.\x1A\0\0\xDC\xA7\xC4\xFD\x22\0\0\0"s;
-  const std::string ha = "HA\x02\x00\x22\x2A\x01\0\0"s;
+  // Two members; the first packed by HSC, its sizes, CRC and time, no path, TOOL.EXE.
+  const std::string ha =
+      "HA\x02\x00\x22\x2A\x01\0\0\x2C\x01\0\0\x11\x22\x33\x44\x10\x5E\xC1\x22\0TOOL.EXE\0"s;
   const struct {
     std::string head;
     const char* name;
@@ -63,6 +65,8 @@ TEST(UnreadArchiveFormat, StrongSignaturesOrTheNameAgreeing) {
       {ha, "tool.zip", ""},  // two letters are no signature alone
       {"HAVE A NICE DAY\r\n", "notes.txt", ""},
       {"HA\x00\x00"s, "empty.ha", ""},
+      {"HAve a nice day, said the note, and it was a text file\r\n", "happy.ha", ""},
+      {"HA" + ha.substr(2, 2) + "\x27" + ha.substr(5), "method7.ha", ""},
       {"", "empty.arj", ""},
   };
   for (const auto& c : cases) {
@@ -145,7 +149,8 @@ TEST_F(ArchiveDescriptionRead, NotAnArchiveOrNotOpened) {
 // the host; the name counts only where the signature is weak.
 TEST_F(ArchiveDescriptionRead, AFormatTheReaderDoesNotRead) {
   files_.AddFile("/area/tool.arj", std::string("\x60\xEA\x2C\x00\x22\x0B\x01\x02\x10\x00\x02", 11));
-  files_.AddFile("/area/tool.ha", std::string("HA\x02\x00\x22", 5));
+  files_.AddFile("/area/tool.ha", std::string("HA\x01\x00\x20", 5) + std::string(16, '\x01') +
+                                      std::string("\0TOOL.EXE\0", 10));
   files_.AddFile("/area/hello.txt", "HA\x02\x00 is not an archive here");
   uint64_t runUnpacked = 0;
   const ArchiveDescription arj =

@@ -165,8 +165,12 @@ std::vector<ArchiveCase> Cases() {
       {"ARJ", "tool.arj", SourceFile("tests/fixtures/archives/tool.arj"), none, "ARJ packed",
        "is listed without the description inside it: it is an ARJ archive, and its description "
        "is not read"},
-      {"HA", "tool.ha", std::string("HA\x01\x00\x22\x2C\x00\x00\x00\x2C\x00\x00\x00", 12), none, "",
-       "it is an HA archive, and its description is not read"},
+      {"HA", "tool.ha",
+       std::string("HA\x01\x00\x22\x2C\x00\x00\x00\x2C\x00\x00\x00", 12) + std::string(8, '\x01') +
+           std::string("\0TOOL.EXE\0", 10),
+       none, "", "it is an HA archive, and its description is not read"},
+      {"a text named .ha", "happy.ha", "HAve a nice day, said the note, and it was a text\r\n",
+       none, "", ""},
       {"a text beginning with HA", "hello.txt", "HAVE A NICE DAY\r\n", none, "", ""},
       {"a DIZ that is a symbolic link", "symlink.tar",
        Written("ustar", {{"README.TXT", diz}, {"FILE_ID.DIZ", "", 0, "README.TXT"}}), none,
