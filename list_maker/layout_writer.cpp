@@ -176,9 +176,12 @@ PlacedText PlaceText(const FileEntry& file) {
   }
   std::vector<std::string> lines;
   for (const std::string& line : file.lines) lines.push_back(TrimRight(line));
-  const bool fitsLead = std::all_of(lines.begin(), lines.end(), [&](const std::string& line) {
-    return line.size() <= leadWidth;
-  });
+  // At column 33 each line takes one list line: only those that can show decide, so that the
+  // same text gives the same list whether it was kept whole or only as far as it shows.
+  const auto shown =
+      lines.begin() + static_cast<std::ptrdiff_t>(std::min(lines.size(), kMostDescriptionLines));
+  const bool fitsLead = std::all_of(
+      lines.begin(), shown, [&](const std::string& line) { return line.size() <= leadWidth; });
   if (fitsLead) {
     placed.lines = std::move(lines);
     placed.column = kLeadTextColumn;

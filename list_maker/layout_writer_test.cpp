@@ -174,6 +174,18 @@ TEST(LayoutArea, EntryBlocks) {
        {std::string(2, '\xC4') + "-" + std::string(37, '\xC4'), sizeLine + "  Text", rule, totals,
         ""},
        1},
+      {"a long name of blanks alone, where a gap line could stand",
+       File(std::string(14, ' '), "Blank"),
+       {"?" + std::string(13, ' '), sizeLine + "  Blank", rule, totals, ""},
+       1},
+      {"a long name drawn as a box top",
+       File("\xDA" + std::string(12, '\xC4') + "\xBF", "Boxed"),
+       {"+" + std::string(12, '\xC4') + "\xBF", sizeLine + "  Boxed", rule, totals, ""},
+       1},
+      {"a long name that merely ends in a corner",
+       File("corner_of_the_room\xBF", "Room"),
+       {"corner_of_the_room\xBF", sizeLine + "  Room", rule, totals, ""},
+       0},
       {"runs of 30 hyphens and of single lines in the description",
        File("D.ZIP", std::string(30, '-') + " " + std::string(30, '\xC4')),
        {"D.ZIP            1234 03-14-91  " + std::string(30, '-'), cont + std::string(30, '\xC4'),
@@ -327,6 +339,10 @@ TEST(LineCheck, KindsAsVarnoxReadsThem) {
       {LineKind::kEntryLead, " " + kCorner + "X", 2},
       {LineKind::kEntryLead, "  " + std::string(30, '\xC4'), 3},
       {LineKind::kEntryLead, "  " + std::string(29, '\xC4'), 0},
+      {LineKind::kEntryLead, std::string(14, ' '), 1},
+      {LineKind::kEntryLead, "   " + kCorner + std::string(20, '\xC4') + "\xBF", 4},
+      {LineKind::kEntryLead, "\xC4\xC4\xC2\xC4\xBF  ", 1},
+      {LineKind::kEntryLead, "\xC4\xBF", 0},
       {LineKind::kEntryLine, rule34, 0},  // 34 bytes never end a block
       {LineKind::kEntryLine, rule34 + "-", 14},
       {LineKind::kBlockRule, rule34 + "-", 0},
@@ -387,6 +403,8 @@ TEST(LayoutArea, TheLinesOfADescriptionStartInOneColumn) {
   std::vector<std::string> many, manyShown = {onLead("Line 1")};
   for (int i = 1; i <= 25; ++i) many.push_back("Line " + std::to_string(i));
   for (int i = 2; i <= 20; ++i) manyShown.push_back(at33("Line " + std::to_string(i)));
+  std::vector<std::string> manyPlusWide = many;
+  manyPlusWide.push_back(std::string(60, 'w'));
   const std::string cutOne = "1 line of the description is cut at column 79";
   const TextForm kDrawn = TextForm::kDrawn, kWritten = TextForm::kWritten;
   const struct {
@@ -461,6 +479,9 @@ TEST(LayoutArea, TheLinesOfADescriptionStartInOneColumn) {
        Described("TOOL.ZIP", kWritten, {"  x", std::string(70, 'w')}),
        {lead, at16("  x"), at16(std::string(64, 'w')), at16(std::string(6, 'w'))}},
       {"25 drawn lines", Described("TOOL.ZIP", kDrawn, many), manyShown,
+       "the description is cut to 20 lines"},
+      {"a wide line past the 20 that show: it does not move them to column 16",
+       Described("TOOL.ZIP", kWritten, manyPlusWide), manyShown,
        "the description is cut to 20 lines"},
       {"a long name: the first line on its size line, the others below in the same column",
        Described("a_long_name_of_a_file.zip", kDrawn, {top, "\xB3 BOXART \xB3", bottom}),

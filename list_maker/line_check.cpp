@@ -1,5 +1,7 @@
 #include "list_maker/line_check.h"
 
+#include <algorithm>
+
 namespace varnox::list {
 
 namespace {
@@ -23,6 +25,17 @@ bool IsSummaryRule(std::string_view line) {
     if (At(line, column) != kSingleLine) return false;
   }
   return true;
+}
+
+// Between blanks nothing but the marks of a box top (corners 0xDA and 0xBF, lines 0xC4, the tee
+// 0xC2), at least two lines, ending in 0xBF.
+bool IsBoxTopWithoutCorner(std::string_view line) {
+  const size_t first = line.find_first_not_of(' ');
+  const size_t last = line.find_last_not_of(' ');
+  if (first == std::string_view::npos || line[last] != '\xBF') return false;
+  const std::string_view drawn = line.substr(first, last - first + 1);
+  return drawn.find_first_not_of("\xDA\xC4\xC2\xBF") == std::string_view::npos &&
+         std::count(drawn.begin(), drawn.end(), '\xC4') >= 2;
 }
 
 bool IsBlockRule(std::string_view line) {
@@ -117,11 +130,18 @@ size_t MisreadColumn(LineKind kind, std::string_view line) {
       return 0;
     case LineKind::kGap:
       return line.empty() ? 0 : 1;
-    case LineKind::kEntryLead:
+    case LineKind::kEntryLead: {
       if (line.empty()) return 1;
       if (IsSummaryRule(line)) return 3;
       if (HasAt(line, 2, kBoxCorner)) return 2;
+      // varnox warns of a block whose lead line holds only blanks, where a gap line could
+      // stand, and of one drawn as a box top with its corner elsewhere (a long name stands
+      // alone on its lead line, and may be either).
+      const size_t first = line.find_first_not_of(' ');
+      if (first == std::string_view::npos) return 1;
+      if (IsBoxTopWithoutCorner(line)) return first + 1;
       return 0;
+    }
     case LineKind::kEntryLine:
     case LineKind::kEntrySizeLine:
       return IsBlockRule(line) ? 14 : 0;

@@ -78,6 +78,19 @@ std::string WalkAsVarnox(const std::vector<std::string>& lines, size_t files) {
       continue;
     }
     ++blocks;
+    // varnox warns of a lead line of blanks alone, and of one drawn as a box top (the marks
+    // 0xDA, 0xC4, 0xC2 and 0xBF between blanks, ending in the corner 0xBF) with its corner
+    // elsewhere than at column 2.
+    const std::string& lead = line();
+    const size_t from = lead.find_first_not_of(" \t");
+    if (from == std::string::npos) return "a lead line of blanks alone";
+    const size_t to = lead.find_last_not_of(" \t");
+    const std::string_view drawn = std::string_view(lead).substr(from, to - from + 1);
+    if (drawn.back() == '\xBF' &&
+        drawn.find_first_not_of("\xDA\xC4\xC2\xBF") == std::string_view::npos &&
+        std::count(drawn.begin(), drawn.end(), '\xC4') >= 2) {
+      return "a lead line drawn as a box top";
+    }
     // A name longer than 12 bytes stands alone, its size line after it.
     const bool longName = line().size() > 12 && i + 1 < lines.size() && IsSizeLine(lines[i + 1]);
     i += longName ? 2 : 1;
