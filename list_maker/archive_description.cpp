@@ -248,9 +248,15 @@ std::string UnreadArchiveFormat(std::string_view head, std::string_view fileName
   if (head.substr(0, 4) == "ZOO " && head.size() >= 24 && Le32(head, 20) == 0xFDC4A7DCu) {
     return "a ZOO archive";
   }
-  if (head.size() >= 14 && head.substr(7, 7) == "**ACE**") return "an ACE archive";
+  // ACE: its main header's type (0) and flags, then its text; a text may hold the text.
+  if (head.size() >= 14 && head.substr(7, 7) == "**ACE**" && Byte(head, 4) == 0) {
+    return "an ACE archive";
+  }
   if (head.substr(0, 4) == std::string_view("UC2\x1a", 4)) return "a UC2 archive";
-  if (head.substr(0, 5) == "HLSQZ") return "an SQZ archive";
+  // SQZ: its text, the version and the system's number, a byte no text holds.
+  if (head.size() >= 7 && head.substr(0, 5) == "HLSQZ" && Byte(head, 6) < 0x20) {
+    return "an SQZ archive";
+  }
   if (IsHa(head) && ExtensionIs(fileName, "ha")) return "an HA archive";
   return "";
 }

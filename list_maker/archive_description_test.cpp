@@ -60,6 +60,8 @@ TEST(UnreadArchiveFormat, StrongSignaturesOrTheNameAgreeing) {
       {"\x4E\x93\x31\x00\x00\x00\x90**ACE**\x14\x14"s, "tool.ace", "an ACE archive"},
       {"UC2\x1A\x0A\x00\x00\x00"s, "tool.uc2", "a UC2 archive"},
       {"HLSQZ1\x00\x00"s, "tool.sqz", "an SQZ archive"},
+      {"HLSQZ1 notes\r\n", "notes.txt", ""},
+      {"Winner **ACE** of the 1995 contest\r\n", "winners.txt", ""},
       {ha, "tool.ha", "an HA archive"},
       {ha, "TOOL.HA", "an HA archive"},
       {ha, "tool.zip", ""},  // two letters are no signature alone
