@@ -307,7 +307,7 @@ class ListRun {
   bool PutArea(ListOutput& output, const AreaListing& area) {
     std::string bytes;
     bytes.reserve(kMostHeldArea + kMostHeldArea / 8);
-    const Layout box = LayoutAreaBox(area);
+    const Layout box = LayoutAreaBox(area, settings_);
     Warn(box);
     AddLines(bytes, box);
     for (const FileEntry& file : area.files) {
