@@ -400,7 +400,7 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
     const std::string& name = entry.name;
     if (name.empty() || name[0] == '.') continue;
     const std::string folded = Folded(name);
-    if (IsDescriptionFile(folded) || Excluded(request.exclude, name)) {
+    if (IsDescriptionFile(folded)) {
       apart.push_back(name);
       continue;
     }
@@ -413,6 +413,11 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
     const FileInfo& info = entry.info;
     if (info.type == FileType::kDirectory) ++folders;
     if (info.type != FileType::kRegular) continue;
+    // The patterns choose files: a folder inside the area is told of whatever its name.
+    if (Excluded(request.exclude, name)) {
+      apart.push_back(name);
+      continue;
+    }
     FileEntry file;
     file.hostName = name;
     file.name = cleaner_.Clean(name, TextEncoding(name), path);

@@ -801,6 +801,12 @@ TEST_F(ListMakerRun, FilesLeftOutByPattern) {
     EXPECT_NE(streams_.Output().find("Total files: " + c.totals + "\r\n"), std::string::npos)
         << shown;
   }
+  // The patterns choose files: a folder inside the area is still told of.
+  files_.AddDirectory("/bbs/utils/old.nfo");
+  ASSERT_EQ(Run({"--exclude", "*.nfo", "/bbs/utils"}), kListWritten);
+  EXPECT_EQ(streams_.Error(),
+            "varnox-list: 1 folder inside /bbs/utils is not listed; give it as an area or use "
+            "--areas-from\n");
 
   // A row left out is not cleaned either: its name's control byte gives no warning. An area all
   // of whose rows are left out is still listed, empty.
