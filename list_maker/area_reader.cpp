@@ -1,5 +1,8 @@
 #include "list_maker/area_reader.h"
 
+// fnmatch touches only its arguments (and the locale's letters, for FNM_CASEFOLD).
+#include <fnmatch.h>
+
 #include <algorithm>
 #include <numeric>
 #include <optional>
@@ -52,22 +55,30 @@ std::string LastName(std::string path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool Before(const FileEntry& a, const FileEntry& b, SortOrder order) {
+bool Before(const FileEntry& a, const FileEntry& b, SortOrder order, bool reverse) {
   const auto byName = [](const FileEntry& e) { return std::tie(e.name, e.hostName); };
-  const std::string nameA = Folded(a.name), nameB = Folded(b.name);
   switch (order) {
     case SortOrder::kName:
+      if (reverse) return Before(b, a, order, false);
       break;
     case SortOrder::kDate:
       // Newest first; entries with no file have no date and go last.
       if (a.offline != b.offline) return b.offline;
-      if (a.modifiedSeconds != b.modifiedSeconds) return a.modifiedSeconds > b.modifiedSeconds;
+      if (a.modifiedSeconds != b.modifiedSeconds) {
+        return (a.modifiedSeconds > b.modifiedSeconds) != reverse;
+      }
       break;
     case SortOrder::kSize:
       if (a.offline != b.offline) return b.offline;
-      if (a.size != b.size) return a.size < b.size;
+      if (a.size != b.size) return (a.size < b.size) != reverse;
+      break;
+    case SortOrder::kDownloads:
+      // An offline entry's count is its description's, as good as a file's.
+      if (a.downloads.has_value() != b.downloads.has_value()) return a.downloads.has_value();
+      if (a.downloads != b.downloads) return (*a.downloads > *b.downloads) != reverse;
       break;
   }
+  const std::string nameA = Folded(a.name), nameB = Folded(b.name);
   if (nameA != nameB) return nameA < nameB;
   return byName(a) < byName(b);
 }
@@ -402,6 +413,11 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
     const FileInfo& info = entry.info;
     if (info.type == FileType::kDirectory) ++folders;
     if (info.type != FileType::kRegular) continue;
+    // The patterns choose files: a folder inside the area is told of whatever its name.
+    if (Excluded(request.exclude, name)) {
+      apart.push_back(name);
+      continue;
+    }
     FileEntry file;
     file.hostName = name;
     file.name = cleaner_.Clean(name, TextEncoding(name), path);
@@ -442,7 +458,8 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
   }
 
   // An entry for a file that is there but no file of the list (the other description file, an
-  // earlier list that this one replaces) is passed by: it is not missing.
+  // earlier list that this one replaces, a file that --exclude leaves out) is passed by: it is
+  // not missing.
   for (const std::string& name : apart) {
     if (const std::optional<size_t> describes = describing(name)) matched[*describes] = true;
   }
@@ -453,9 +470,11 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
       DescriptionEntry& d = described[i];
       FileEntry file;
       file.offline = true;
-      file.name = cleaner_.Clean(d.name, descriptions.encoding, source(d));
-      // Its subject in the warnings: the description file's spelling, shown as UTF-8.
+      // Its subject in the warnings, and the name the patterns are matched on: the description
+      // file's spelling, shown as UTF-8.
       file.hostName = cleaner_.ForTerminal(d.name, descriptions.encoding);
+      if (Excluded(request.exclude, file.hostName)) continue;
+      file.name = cleaner_.Clean(d.name, descriptions.encoding, source(d));
       file.downloads = d.downloads;
       DescribeFile(d, descriptions.encoding, cleaner_, descriptionPath, file);
       std::vector<std::string>().swap(d.lines);
@@ -465,7 +484,7 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
   }
   descriptions = DescriptionFile();
 
-  SortEntries(area.files, request.sort);
+  SortEntries(area.files, request.sort, request.reverse);
   return true;
 }
 
@@ -518,9 +537,16 @@ void AreaReader::WarnPassedOver() {
   }
 }
 
-void SortEntries(std::vector<FileEntry>& files, SortOrder order) {
-  std::stable_sort(files.begin(), files.end(),
-                   [&](const FileEntry& a, const FileEntry& b) { return Before(a, b, order); });
+void SortEntries(std::vector<FileEntry>& files, SortOrder order, bool reverse) {
+  std::stable_sort(files.begin(), files.end(), [&](const FileEntry& a, const FileEntry& b) {
+    return Before(a, b, order, reverse);
+  });
+}
+
+bool Excluded(const std::vector<std::string>& patterns, const std::string& name) {
+  return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& pattern) {
+    return fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
+  });
 }
 
 }  // namespace varnox::list

@@ -19,7 +19,7 @@
 
 namespace varnox::list {
 
-enum class SortOrder { kName, kDate, kSize };
+enum class SortOrder { kName, kDate, kSize, kDownloads };
 
 // When the description inside an archive is used: for a file that its folder's description
 // file does not describe, or names without a text (kFallback), in place of that description
@@ -31,8 +31,10 @@ struct AreaRequest {
   std::string title;   // as given; empty: the folder's own name
   int number = 1;
   SortOrder sort = SortOrder::kName;
+  bool reverse = false;
   bool skipMissing = false;
   DizUse diz = DizUse::kFallback;
+  std::vector<std::string> exclude;  // patterns of the names of files left out
 };
 
 // Why an area cannot be listed, or why the run may not go on: the file or folder, and the
@@ -45,9 +47,14 @@ struct ReadFailure {
 // Why a host call failed, in a few plain words.
 std::string HostReason(platform::HostCondition condition);
 
-// The files in the order asked for, the names ignoring case; offline entries last by date
-// and size.
-void SortEntries(std::vector<FileEntry>& files, SortOrder order);
+// The files in the order asked for, the names ignoring case: by date newest first, by size
+// smallest first, by downloads most first, each reversed by `reverse`. Entries without the key
+// go last either way (offline entries by date and size, unknown counts by downloads), and
+// files of the same date, size or count stay in name order, A to Z.
+void SortEntries(std::vector<FileEntry>& files, SortOrder order, bool reverse = false);
+
+// Whether `name` matches one of `patterns`, shell patterns (fnmatch) ignoring case.
+bool Excluded(const std::vector<std::string>& patterns, const std::string& name);
 
 // Reads all of a file into `bytes`; `facts`, when given, takes those of the file opened.
 platform::HostCondition ReadWholeFile(platform::FileSystem& files, const std::string& path,

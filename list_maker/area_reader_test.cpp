@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,49 @@ TEST_F(AreaReaderArchives, ArchivesThatCannotBeOpenedOrWhoseDizIsALinkAreNamed) 
             "varnox-list: /bbs/a/locked.zip: cannot be read (permission denied); it is listed "
             "without a description from inside it\n");
   EXPECT_EQ(files_.OpenHandles(), 0u);
+}
+
+FileEntry Entry(std::string name, uint64_t size, int64_t seconds, std::optional<uint64_t> downloads,
+                bool offline = false) {
+  FileEntry file;
+  file.name = name;
+  file.hostName = std::move(name);
+  file.size = size;
+  file.modifiedSeconds = seconds;
+  file.downloads = downloads;
+  file.offline = offline;
+  return file;
+}
+
+// Each order and its reverse: entries without the key last either way, equal keys by name.
+TEST(SortEntries, EachOrderAndItsReverse) {
+  const std::vector<FileEntry> files = {
+      Entry("d.zip", 30, 300, 5),       Entry("B.zip", 10, 100, std::nullopt),
+      Entry("a.zip", 10, 300, 9),       Entry("c.zip", 20, 200, std::nullopt),
+      Entry("gone.zip", 0, 0, 7, true),  // an offline entry: its count is its description's
+      Entry("e.zip", 40, 400, 5),
+  };
+  const struct {
+    SortOrder order;
+    bool reverse;
+    std::vector<std::string> names;
+  } cases[] = {
+      {SortOrder::kName, false, {"a.zip", "B.zip", "c.zip", "d.zip", "e.zip", "gone.zip"}},
+      {SortOrder::kName, true, {"gone.zip", "e.zip", "d.zip", "c.zip", "B.zip", "a.zip"}},
+      {SortOrder::kDate, false, {"e.zip", "a.zip", "d.zip", "c.zip", "B.zip", "gone.zip"}},
+      {SortOrder::kDate, true, {"B.zip", "c.zip", "a.zip", "d.zip", "e.zip", "gone.zip"}},
+      {SortOrder::kSize, false, {"a.zip", "B.zip", "c.zip", "d.zip", "e.zip", "gone.zip"}},
+      {SortOrder::kSize, true, {"e.zip", "d.zip", "c.zip", "a.zip", "B.zip", "gone.zip"}},
+      {SortOrder::kDownloads, false, {"a.zip", "gone.zip", "d.zip", "e.zip", "B.zip", "c.zip"}},
+      {SortOrder::kDownloads, true, {"d.zip", "e.zip", "gone.zip", "a.zip", "B.zip", "c.zip"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<FileEntry> sorted = files;
+    SortEntries(sorted, c.order, c.reverse);
+    std::vector<std::string> names;
+    for (const FileEntry& file : sorted) names.push_back(file.name);
+    EXPECT_EQ(names, c.names) << static_cast<int>(c.order) << (c.reverse ? " reversed" : "");
+  }
 }
 
 }  // namespace

@@ -7,10 +7,12 @@ namespace varnox::list {
 namespace {
 
 const std::vector<platform::OptionSpec> kOptions = {
-    {"output", 'o', true}, {"board", 0, true},     {"note", 0, true},
-    {"sort", 0, true},     {"uploader", 0, true},  {"skip-missing", 0, false},
-    {"help", 0, false},    {"version", 0, false},  {"diz", 0, true},
-    {"from-tsv", 0, true}, {"code-page", 0, true}, {"areas-from", 0, true},
+    {"output", 'o', true},     {"board", 0, true},     {"note", 0, true},
+    {"sort", 0, true},         {"uploader", 0, true},  {"skip-missing", 0, false},
+    {"help", 0, false},        {"version", 0, false},  {"diz", 0, true},
+    {"from-tsv", 0, true},     {"code-page", 0, true}, {"areas-from", 0, true},
+    {"exclude", 0, true},      {"reverse", 0, false},  {"date-format", 0, true},
+    {"area-totals", 0, false},
 };
 
 }  // namespace
@@ -75,9 +77,29 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
         request.sort = SortOrder::kDate;
       } else if (option.value == "size") {
         request.sort = SortOrder::kSize;
+      } else if (option.value == "downloads") {
+        request.sort = SortOrder::kDownloads;
       } else {
-        return usage("option --sort takes name, date or size, not \"" + option.value + "\"");
+        return usage("option --sort takes name, date, size or downloads, not \"" + option.value +
+                     "\"");
       }
+    } else if (name == "reverse") {
+      request.reverse = true;
+    } else if (name == "exclude") {
+      if (option.value.empty()) return usage("option --exclude needs a pattern");
+      request.exclude.push_back(option.value);
+    } else if (name == "date-format") {
+      if (option.value == "mdy") {
+        request.dateFormat = DateFormat::kMdy;
+      } else if (option.value == "dmy") {
+        request.dateFormat = DateFormat::kDmy;
+      } else if (option.value == "ymd") {
+        request.dateFormat = DateFormat::kYmd;
+      } else {
+        return usage("option --date-format takes mdy, dmy or ymd, not \"" + option.value + "\"");
+      }
+    } else if (name == "area-totals") {
+      request.areaTotals = true;
     }
   }
   auto from = areasFrom.begin();
@@ -140,8 +162,16 @@ std::string HelpText() {
          "                     (default: standard output)\n"
          "      --board NAME   the board's name, for the list's first line and the note\n"
          "      --note TEXT    the framed note of the summary (default: \"Call NAME again soon\")\n"
-         "      --sort KEY     name (default, ignoring case), date (newest first) or size\n"
-         "                     (smallest first)\n"
+         "      --sort KEY     name (default, ignoring case), date (newest first), size\n"
+         "                     (smallest first) or downloads (most first, unknown last)\n"
+         "      --reverse      the order the other way round; files without its key stay\n"
+         "                     last, and equal keys A to Z\n"
+         "      --exclude PATTERN  leave out the files whose names match PATTERN, a shell\n"
+         "                     pattern ignoring case (\"*.nfo\"); may be given again\n"
+         "      --date-format F  every date as mdy (default: MM-DD-YY), dmy (DD-MM-YY) or\n"
+         "                     ymd (YY-MM-DD)\n"
+         "      --area-totals  each area's file count and size at the end of its title\n"
+         "                     (\"Utilities (12 files, 3376K)\")\n"
          "      --uploader NAME  the uploader on every totals line (default: Sysop)\n"
          "      --skip-missing leave out described files that are not there\n"
          "      --diz WHEN     the description inside an archive: fallback (default: where the\n"

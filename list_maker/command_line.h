@@ -24,6 +24,10 @@ struct ListRequest {
   std::optional<std::string> note;
   std::string uploader = "Sysop";
   SortOrder sort = SortOrder::kName;
+  bool reverse = false;
+  std::vector<std::string> exclude;  // --exclude PATTERN, each
+  DateFormat dateFormat = DateFormat::kMdy;
+  bool areaTotals = false;
   bool skipMissing = false;
   DizUse diz = DizUse::kFallback;
   std::optional<std::string> fromTsv;  // --from-tsv FILE, "-" for standard input

@@ -1,6 +1,7 @@
 #include "list_maker/layout_writer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "list_maker/line_check.h"
@@ -206,7 +207,8 @@ void AddEntry(LayoutBuilder& out, const FileEntry& file, const AreaListing& area
               const ListSettings& settings) {
   const std::string subject = area.folder + "/" + file.hostName;
   const std::string size = SizeField(file);
-  const std::string date = file.offline ? std::string(8, ' ') : DateText(file.date);
+  const std::string date =
+      file.offline ? std::string(8, ' ') : DateText(file.date, settings.dateFormat);
   // A name longer than its columns stands alone on the lead line, whole, and its size and date
   // go on the next line, in the columns a short name's lead line has them.
   const bool longName = file.name.size() > kNameWidth;
@@ -258,17 +260,42 @@ void AddEntry(LayoutBuilder& out, const FileEntry& file, const AreaListing& area
   out.Add(LineKind::kGap, "", subject);
 }
 
-void AddAreaBox(LayoutBuilder& out, const AreaListing& area) {
+// The title as its box holds it: cut to the field, or, with the area's totals, cut to leave
+// room for them, so that they always show. A title that fits the field alone is cut for the
+// totals without a word: that is what the option asks for.
+std::string BoxTitle(LayoutBuilder& out, const AreaListing& area, const ListSettings& settings,
+                     const std::string& subject) {
+  const bool tooLong = TrimRight(area.title).size() > kTitleWidth;
+  if (!settings.areaTotals) {
+    if (tooLong) out.Warn(subject, "the title is cut to " + std::to_string(kTitleWidth) + " bytes");
+    return area.title.substr(0, kTitleWidth);
+  }
+  uint64_t files = 0;
+  ByteTotal bytes = 0;
+  for (const FileEntry& file : area.files) {
+    if (file.offline) continue;
+    ++files;
+    bytes += file.size;
+  }
+  const std::string totals = AreaTotalsText(files, bytes);
+  const size_t room = kTitleWidth - std::min(kTitleWidth, totals.size() + 1);
+  std::string title = TrimRight(area.title);
+  if (title.size() > room) title = TrimRight(title.substr(0, room));
+  if (tooLong) {
+    out.Warn(subject, "the title is cut to " + std::to_string(title.size()) +
+                          " bytes, the area's totals after it");
+  }
+  return title.empty() ? totals : title + " " + totals;
+}
+
+void AddAreaBox(LayoutBuilder& out, const AreaListing& area, const ListSettings& settings) {
   const std::string subject = "area " + std::to_string(area.number) + " (" + area.folder + ")";
   out.Add(LineKind::kBoxTop,
           std::string(" ") + kBoxTopLeft + std::string(10, kSingleLine) + kTeeDown +
               std::string(kBoxWidth - 14, kSingleLine) + kBoxTopRight,
           subject);
   const std::string tag = PadTo(" Area " + std::to_string(area.number), 10);
-  const std::string title = area.title.substr(0, kTitleWidth);
-  if (TrimRight(area.title).size() > kTitleWidth) {
-    out.Warn(subject, "the title is cut to " + std::to_string(kTitleWidth) + " bytes");
-  }
+  const std::string title = BoxTitle(out, area, settings, subject);
   out.Add(LineKind::kAreaTitle,
           std::string(" ") + kBar + tag + kBar + " " + PadTo(title, kTitleWidth) + kBar, subject);
   out.Add(LineKind::kBoxBottom,
@@ -280,10 +307,19 @@ void AddAreaBox(LayoutBuilder& out, const AreaListing& area) {
 
 }  // namespace
 
-std::string DateText(const platform::CalendarDate& date) {
+std::string DateText(const platform::CalendarDate& date, DateFormat format) {
+  const int month = date.month % 100, day = date.day % 100, year = ((date.year % 100) + 100) % 100;
+  int first = month, second = day, third = year;
+  if (format == DateFormat::kDmy) {
+    first = day;
+    second = month;
+  } else if (format == DateFormat::kYmd) {
+    first = year;
+    second = month;
+    third = day;
+  }
   char text[16];
-  std::snprintf(text, sizeof text, "%02d-%02d-%02d", date.month % 100, date.day % 100,
-                ((date.year % 100) + 100) % 100);
+  std::snprintf(text, sizeof text, "%02d-%02d-%02d", first, second, third);
   return text;
 }
 
@@ -299,6 +335,55 @@ std::string WithThousands(ByteTotal value) {
     grouped += digits[i];
   }
   return grouped;
+}
+
+namespace {
+
+constexpr std::string_view kTotalsUnits = "KMGTPEZY";
+
+}  // namespace
+
+std::string AreaTotalsText(uint64_t files, ByteTotal bytes) {
+  std::string unit = " bytes";
+  for (const char next : kTotalsUnits) {
+    if (bytes <= 9999) break;
+    bytes = bytes / 1024 + (bytes % 1024 != 0);
+    unit = std::string(1, next);
+  }
+  // Only past 9999Y (2^93 bytes) does the size need a fifth digit, and then no separator.
+  std::string size = WithThousands(bytes);
+  std::erase(size, ',');
+  return "(" + WithThousands(files) + (files == 1 ? " file, " : " files, ") + size + unit + ")";
+}
+
+std::string_view TitleWithoutTotals(std::string_view title) {
+  constexpr size_t kNone = std::string_view::npos;
+  title = title.substr(0, title.find_last_not_of(' ') + 1);
+  const size_t open = title.rfind('(');
+  if (open == kNone || !title.ends_with(')')) return title;
+  std::string_view inside = title.substr(open + 1, title.size() - open - 2);
+  // The count, exactly as WithThousands writes it, and its word.
+  const size_t countEnd = inside.find(' ');
+  std::string digits(inside.substr(0, countEnd));
+  std::erase(digits, ',');
+  uint64_t files = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), files);
+  if (countEnd == kNone || error != std::errc() || end != digits.data() + digits.size() ||
+      WithThousands(files) != inside.substr(0, countEnd)) {
+    return title;
+  }
+  inside.remove_prefix(countEnd);
+  const std::string_view word = files == 1 ? " file, " : " files, ";
+  if (!inside.starts_with(word)) return title;
+  inside.remove_prefix(word.size());
+  // The size: digits, without a 0 in front of others, then " bytes" or one unit.
+  const size_t unitAt = inside.find_first_not_of("0123456789");
+  if (unitAt == 0 || unitAt == kNone || (inside[0] == '0' && unitAt > 1)) return title;
+  const std::string_view unit = inside.substr(unitAt);
+  if (unit != " bytes" && (unit.size() != 1 || kTotalsUnits.find(unit[0]) == kNone)) return title;
+  const std::string_view before = title.substr(0, open);
+  if (before.empty()) return before;
+  return before.ends_with(' ') ? before.substr(0, open - 1) : title;
 }
 
 std::string SizeField(const FileEntry& file) {
@@ -327,7 +412,7 @@ Layout LayoutPreamble(const ListSettings& settings) {
           : settings.board.substr(0, kMostColumns - joint.size() - listing.size()) + joint +
                 listing;
   out.Add(LineKind::kPreamble, title, subject);
-  out.Add(LineKind::kPreamble, "Made on " + DateText(settings.today), subject);
+  out.Add(LineKind::kPreamble, "Made on " + DateText(settings.today, settings.dateFormat), subject);
   out.Add(LineKind::kPreamble, "", subject);
   return layout;
 }
@@ -335,15 +420,15 @@ Layout LayoutPreamble(const ListSettings& settings) {
 Layout LayoutArea(const AreaListing& area, const ListSettings& settings) {
   Layout layout;
   LayoutBuilder out(layout);
-  AddAreaBox(out, area);
+  AddAreaBox(out, area, settings);
   for (const FileEntry& file : area.files) AddEntry(out, file, area, settings);
   return layout;
 }
 
-Layout LayoutAreaBox(const AreaListing& area) {
+Layout LayoutAreaBox(const AreaListing& area, const ListSettings& settings) {
   Layout layout;
   LayoutBuilder out(layout);
-  AddAreaBox(out, area);
+  AddAreaBox(out, area, settings);
   return layout;
 }
 
@@ -387,7 +472,8 @@ Layout LayoutSummary(const ListTotals& totals, const ListSettings& settings) {
           std::string(" ") + kFrameBottomLeft + std::string(kFrameInside, kDoubleLine) +
               kFrameBottomRight,
           subject);
-  out.Add(LineKind::kSummaryLine, "   This list was made on " + DateText(settings.today), subject);
+  out.Add(LineKind::kSummaryLine,
+          "   This list was made on " + DateText(settings.today, settings.dateFormat), subject);
   return layout;
 }
 

@@ -4,7 +4,9 @@
 // warning.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "list_maker/records.h"
@@ -27,15 +29,29 @@ Layout LayoutPreamble(const ListSettings& settings);
 Layout LayoutArea(const AreaListing& area, const ListSettings& settings);
 // The same in parts, for an area too large to hold as lines: its box and gap line, then each
 // file's block and gap line.
-Layout LayoutAreaBox(const AreaListing& area);
+Layout LayoutAreaBox(const AreaListing& area, const ListSettings& settings);
 Layout LayoutEntry(const FileEntry& file, const AreaListing& area, const ListSettings& settings);
 // The summary rule and its five lines.
 Layout LayoutSummary(const ListTotals& totals, const ListSettings& settings);
 
 // The pieces, for their tests.
-std::string SizeField(const FileEntry& file);              // 8 columns, right-aligned
-std::string DateText(const platform::CalendarDate& date);  // MM-DD-YY
-std::string WithThousands(ByteTotal value);                // 757,618
+std::string SizeField(const FileEntry& file);  // 8 columns, right-aligned
+std::string DateText(const platform::CalendarDate& date,
+                     DateFormat format = DateFormat::kMdy);  // MM-DD-YY
+std::string WithThousands(ByteTotal value);                  // 757,618
+
+// An area's totals as --area-totals writes them at the end of its title, after a blank:
+// "(12 files, 3376K)". The count with thousands separators, "1 file" for one; the size of its
+// files (offline entries not counted, as in the summary) in the first of bytes, K, M, G, T, P,
+// E, Z and Y (1024 each, rounded up, never shown smaller than it is) that takes at most 4
+// digits: "(0 files, 0 bytes)", "(1 file, 9999 bytes)", "(3 files, 10K)". At most 52 bytes, so
+// that 10 bytes of a title at least stand before them in the box's 63.
+std::string AreaTotalsText(uint64_t files, ByteTotal bytes);
+// `title` (the title field of a list's area box, its blanks at the end or not) without the
+// totals that --area-totals put after it, and the blank before them; `title` itself, without
+// the blanks at its end, where it does not end in that form. A title cut to make room for the
+// totals comes back as cut.
+std::string_view TitleWithoutTotals(std::string_view title);
 
 // The most lines a description takes, the lead line's part included.
 inline constexpr size_t kMostDescriptionLines = 20;

@@ -98,6 +98,134 @@ TEST(LayoutArea, TheBoxAndTheTitle) {
   }
 }
 
+// With --area-totals the figures end the title's field, the title cut first to leave them
+// room; offline entries are not counted, as the summary does not count them.
+TEST(LayoutArea, TheAreasTotalsEndItsTitle) {
+  FileEntry offline = File("GONE.ZIP", "Not here", 5000);
+  offline.offline = true;
+  const std::vector<FileEntry> two = {File("A.ZIP", "", 1234), File("B.ZIP", "", 2000000), offline};
+  const std::string x63(63, 'x');
+  const struct {
+    std::string title;
+    int number;
+    std::vector<FileEntry> files;
+    std::string shownTitle;  // columns 15 to 77, trimmed
+    std::string titlePart;   // what TitleWithoutTotals gives of them
+    std::string warning = "";
+  } cases[] = {
+      {"Utilities", 1, two, "Utilities (2 files, 1955K)", "Utilities"},
+      {"Doors", 9999, {}, "Doors (0 files, 0 bytes)", "Doors"},
+      {"One", 7, {File("A.ZIP", "", 9999)}, "One (1 file, 9999 bytes)", "One"},
+      // A title that fits the field alone is cut for the figures without a word.
+      {x63, 9999, two, std::string(46, 'x') + " (2 files, 1955K)", std::string(46, 'x')},
+      {std::string(47, 'y'), 9999, two, std::string(46, 'y') + " (2 files, 1955K)",
+       std::string(46, 'y')},
+      // A title just short enough for the figures' room is kept whole.
+      {std::string(46, 'z'), 9999, two, std::string(46, 'z') + " (2 files, 1955K)",
+       std::string(46, 'z')},
+      {std::string(70, 'x') + "END",
+       12,
+       {},
+       std::string(44, 'x') + " (0 files, 0 bytes)",
+       std::string(44, 'x'),
+       "the title is cut to 44 bytes, the area's totals after it"},
+      // A cut that ends at a blank leaves no blank before the figures but the one.
+      {std::string(45, 'a') + " bbbb", 3, two, std::string(45, 'a') + " (2 files, 1955K)",
+       std::string(45, 'a')},
+      {"Blanks at the end   ", 3, {}, "Blanks at the end (0 files, 0 bytes)", "Blanks at the end"},
+      {"", 3, {}, "(0 files, 0 bytes)", ""},
+  };
+  ListSettings settings = Settings();
+  settings.areaTotals = true;
+  for (const auto& c : cases) {
+    const Layout layout = LayoutAreaBox(Area(c.files, c.title, c.number), settings);
+    ASSERT_EQ(layout.lines.size(), 4u) << c.title;
+    const std::string& title = layout.lines[1];
+    ASSERT_EQ(title.size(), 78u) << c.title;
+    std::string tag = " Area " + std::to_string(c.number);
+    EXPECT_EQ(Column(title, 3, 10), tag.append(10 - tag.size(), ' ')) << c.title;
+    EXPECT_EQ(Column(title, 13, 2), kBar + " ") << c.title;
+    const std::string field = Column(title, 15, 63);
+    EXPECT_EQ(field.find('\xB3'), std::string::npos) << c.title;
+    std::string shown = field;
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    EXPECT_EQ(shown, c.shownTitle) << c.title;
+    EXPECT_EQ(TitleWithoutTotals(field), c.titlePart) << c.title;
+    EXPECT_EQ(Column(title, 78, 1), kBar) << c.title;
+    EXPECT_EQ(MisreadColumn(LineKind::kAreaTitle, title), 0u) << c.title;
+    std::vector<std::string> warnings;
+    for (const LayoutWarning& warning : layout.warnings) warnings.push_back(warning.what);
+    EXPECT_EQ(warnings,
+              c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning})
+        << c.title;
+  }
+  // Without the option the same areas are as they always were.
+  EXPECT_EQ(LayoutAreaBox(Area(two, "Utilities"), Settings()).lines[1],
+            " " + kBar + " Area 1   " + kBar + " Utilities" + std::string(54, ' ') + kBar);
+}
+
+TEST(LayoutPieces, AreaTotalsAndTheirRecognition) {
+  const ByteTotal most = ~ByteTotal{0};
+  const struct {
+    uint64_t files;
+    ByteTotal bytes;
+    std::string text;
+  } made[] = {
+      {0, 0, "(0 files, 0 bytes)"},
+      {1, 1, "(1 file, 1 bytes)"},
+      {2, 9999, "(2 files, 9999 bytes)"},
+      {2, 10000, "(2 files, 10K)"},
+      {12, 3456789, "(12 files, 3376K)"},
+      {1234, 10239998976ULL, "(1,234 files, 9766M)"},
+      {1000000, ByteTotal{UINT64_MAX} * 3, "(1,000,000 files, 48E)"},
+      // The longest there can be, and still 10 bytes of a title before it.
+      {UINT64_MAX, most, "(18,446,744,073,709,551,615 files, 281474976710656Y)"},
+  };
+  for (const auto& c : made) {
+    EXPECT_EQ(AreaTotalsText(c.files, c.bytes), c.text);
+    EXPECT_LE(c.text.size(), 52u);
+    EXPECT_EQ(TitleWithoutTotals("Title " + c.text), "Title") << c.text;
+    EXPECT_EQ(TitleWithoutTotals(c.text + "   "), "") << c.text;
+  }
+  // A title that only looks like one with totals is kept whole, without its blanks at the end.
+  for (const std::string title :
+       {"Games", "Games (1 files, 2K)", "Games (2 file, 2K)", "Games (12 files, 3376KB)",
+        "Games(12 files, 1K)", "Games (1,2 files, 1K)", "Games (012 files, 1K)",
+        "Games (12 files, 01K)", "Games (12 files, 1Q)", "Games (12 files, 1K) extra",
+        "Games (12 files,1K)", "Games (files, 1K)", "Games (12 files, K)", "Games ()",
+        "Games (99,999,999,999,999,999,999 files, 1K)", "Games (12 files, 1 byte)"}) {
+    EXPECT_EQ(TitleWithoutTotals(title + "  "), title) << title;
+  }
+}
+
+// Every date of the list in the format chosen: the entries', the preamble's and the summary's.
+TEST(LayoutPieces, DatesInEachFormat) {
+  const struct {
+    DateFormat format;
+    std::string entry;  // 1991-03-14
+    std::string today;  // 2026-12-22
+  } cases[] = {
+      {DateFormat::kMdy, "03-14-91", "12-22-26"},
+      {DateFormat::kDmy, "14-03-91", "22-12-26"},
+      {DateFormat::kYmd, "91-03-14", "26-12-22"},
+  };
+  for (const auto& c : cases) {
+    ListSettings settings = Settings();
+    settings.dateFormat = c.format;
+    EXPECT_EQ(DateText({1991, 3, 14}, c.format), c.entry);
+    EXPECT_EQ(DateText({2000, 1, 2}, c.format).size(), 8u);
+    EXPECT_EQ(Block(LayoutArea(Area({File("A.ZIP", "Text")}), settings))[0],
+              "A.ZIP            1234 " + c.entry + "  Text");
+    EXPECT_EQ(Block(LayoutArea(Area({File("a_long_name.tar.gz", "")}), settings))[1],
+              std::string(13, ' ') + "    1234 " + c.entry);
+    EXPECT_EQ(LayoutPreamble(settings).lines[1], "Made on " + c.today);
+    // The last line keeps the words that tell a list of varnox-list's own.
+    EXPECT_EQ(LayoutSummary({1, 1, 1}, settings).lines.back(),
+              "   This list was made on " + c.today);
+  }
+  EXPECT_EQ(DateText({2000, 1, 2}), "01-02-00") << "MM-DD-YY unless told";
+}
+
 TEST(LayoutArea, ABarInTheTitleIsMended) {
   const Layout layout = LayoutArea(Area({}, "Games " + kBar + " fun"), Settings());
   EXPECT_EQ(Column(layout.lines[1], 15, 12), "Games | fun ");

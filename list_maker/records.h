@@ -40,12 +40,21 @@ struct AreaListing {
   std::vector<FileEntry> files;
 };
 
+// How every date of the list is written: always 8 columns, two digits each part.
+enum class DateFormat {
+  kMdy,  // MM-DD-YY
+  kDmy,  // DD-MM-YY
+  kYmd,  // YY-MM-DD
+};
+
 // What the whole list says besides its areas.
 struct ListSettings {
   std::string board;  // empty: none given
   std::string note;   // the framed line of the summary
   std::string uploader;
   platform::CalendarDate today;
+  DateFormat dateFormat = DateFormat::kMdy;
+  bool areaTotals = false;  // each area's file count and size after its title
 };
 
 // A sum of file sizes, each below 2^63, of fewer than 2^64 files: it cannot wrap.

@@ -97,8 +97,10 @@ class ListRun {
       area.title = argument.title;
       area.number = ++number;
       area.sort = request_.sort;
+      area.reverse = request_.reverse;
       area.skipMissing = request_.skipMissing;
       area.diz = request_.diz;
+      area.exclude = request_.exclude;
       AreaListing listing;
       ReadFailure failure;
       if (!reader_.Read(area, listing, failure)) return Failed(failure.subject, failure.reason);
@@ -131,6 +133,8 @@ class ListRun {
       return cleaner_.Clean(text, TextEncoding(text), what);
     };
     settings_.today = host_.clock.LocalDate(host_.clock.NowSeconds());
+    settings_.dateFormat = request_.dateFormat;
+    settings_.areaTotals = request_.areaTotals;
     if (request_.board) settings_.board = clean(*request_.board, "the board's name (--board)");
     if (request_.note) {
       settings_.note = clean(*request_.note, "the note (--note)");
@@ -265,8 +269,10 @@ class ListRun {
         areas.push_back(std::move(area));
       }
       FileEntry entry;
-      // The rows are not the host's names: a warning shows the file's spelling as UTF-8.
+      // The rows are not the host's names: a warning shows the file's spelling as UTF-8, and
+      // the patterns of --exclude are matched on it. The row's area stays, even left empty.
       entry.hostName = cleaner_.ForTerminal(row.name, encoding);
+      if (Excluded(request_.exclude, entry.hostName)) continue;
       entry.name = cleaner_.Clean(row.name, encoding, subject);
       entry.size = row.size;
       entry.date = row.date;
@@ -278,7 +284,7 @@ class ListRun {
       entry.form = TextForm::kWritten;
       areas[at->second].files.push_back(std::move(entry));
     }
-    for (AreaListing& area : areas) SortEntries(area.files, request_.sort);
+    for (AreaListing& area : areas) SortEntries(area.files, request_.sort, request_.reverse);
     return true;
   }
 
@@ -307,7 +313,7 @@ class ListRun {
   bool PutArea(ListOutput& output, const AreaListing& area) {
     std::string bytes;
     bytes.reserve(kMostHeldArea + kMostHeldArea / 8);
-    const Layout box = LayoutAreaBox(area);
+    const Layout box = LayoutAreaBox(area, settings_);
     Warn(box);
     AddLines(bytes, box);
     for (const FileEntry& file : area.files) {

@@ -124,15 +124,33 @@ TEST_F(ListMakerRun, SortOrders) {
   AddFile("/bbs/utils/b.zip", std::string(30, 'b'), kMar14Of1991 + 2 * 86400);
   AddFile("/bbs/utils/A.zip", std::string(20, 'a'), kMar14Of1991);
   AddFile("/bbs/utils/c.zip", std::string(10, 'c'), kMar14Of1991 + 86400);
+  AddFile("/bbs/utils/FILES.BBS", "b.zip [5] Five\r\nc.zip [9] Nine\r\n");  // A.zip: unknown
   const struct {
     const char* sort;
     std::string first3;  // the first bytes of each lead line in order
-  } cases[] = {{"name", "Abc"}, {"date", "bcA"}, {"size", "cAb"}};
+    bool reverse = false;
+  } cases[] = {{"name", "Abc"},       {"date", "bcA"},           {"size", "cAb"},
+               {"downloads", "cbA"},  {"name", "cbA", true},     {"date", "Acb", true},
+               {"size", "bAc", true}, {"downloads", "bcA", true}};
   for (const auto& c : cases) {
-    ASSERT_EQ(Run({"--sort", c.sort, "/bbs/utils"}), kListWritten) << c.sort;
+    std::vector<std::string> arguments = {"--sort", c.sort, "/bbs/utils"};
+    if (c.reverse) arguments.insert(arguments.begin(), "--reverse");
+    ASSERT_EQ(Run(arguments), kListWritten) << c.sort;
     std::string order;
     for (const std::string& lead : LeadLines()) order += lead[0];
-    EXPECT_EQ(order, c.first3) << c.sort;
+    EXPECT_EQ(order, c.first3) << c.sort << (c.reverse ? " reversed" : "");
+  }
+  // The rows of a file base are sorted the same way.
+  AddFile("/bbs/rows.tsv",
+          "A\tb.zip\t30\t1991-03-16\t5\t\t\t\nA\tA.zip\t20\t1991-03-14\t\t\t\t\n"
+          "A\tc.zip\t10\t1991-03-15\t9\t\t\t\n");
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"--sort", c.sort, "--from-tsv", "/bbs/rows.tsv"};
+    if (c.reverse) arguments.push_back("--reverse");
+    ASSERT_EQ(Run(arguments), kListWritten) << c.sort;
+    std::string order;
+    for (const std::string& lead : LeadLines()) order += lead[0];
+    EXPECT_EQ(order, c.first3) << "rows, " << c.sort << (c.reverse ? " reversed" : "");
   }
 }
 
@@ -186,12 +204,19 @@ TEST_F(ListMakerRun, ExitStatuses) {
       // What was typed is shown without its terminal controls: no title set, no colour.
       {{"--sort", "\x1b]0;X\x07", "/bbs/utils"},
        kBadUsage,
-       "varnox-list: option --sort takes name, date or size, not \"?]0;X?\"\n"},
+       "varnox-list: option --sort takes name, date, size or downloads, not \"?]0;X?\"\n"},
       {{"--\x1b[31m\xC2\x9B", "/bbs/utils"}, kBadUsage, "varnox-list: unknown option --?[31m?\n"},
       {{"/bbs/gone\x9BJ"},
        kListNotMade,
        "varnox-list: /bbs/gone?J: no such file or folder; no list was made\n"},
       {{"Title="}, kBadUsage, "varnox-list: the area \"Title=\" names no folder\n"},
+      {{"--exclude", "", "/bbs/utils"},
+       kBadUsage,
+       "varnox-list: option --exclude needs a pattern\n"},
+      {{"--date-format", "iso", "/bbs/utils"},
+       kBadUsage,
+       "varnox-list: option --date-format takes mdy, dmy or ymd, not \"iso\"\n"},
+      {{"--sort", "Downloads", "/bbs/utils"}, kBadUsage, "varnox-list: option --sort takes"},
       {{"--code-page", "CP-NONE", "/bbs/utils"},
        kBadUsage,
        "varnox-list: option --code-page takes a code page that iconv knows and that writes ASCII "
@@ -716,6 +741,106 @@ TEST_F(ListMakerRun, RowsOfABoardsFileBase) {
   EXPECT_TRUE(has("   Downloads . . :       0  Rated:           Uploader : The Sysop"));
   EXPECT_TRUE(has("   Downloads . . :       7  Rated:           Uploader : Sysop"));
   EXPECT_TRUE(has("   Total areas: 2        Total files: 3        Total bytes: 204,674"));
+}
+
+// --exclude leaves out the files whose names match a pattern, ignoring case: described or not,
+// offline entries too, and rows of a file base; the area stays, and the totals count what is
+// listed.
+TEST_F(ListMakerRun, FilesLeftOutByPattern) {
+  AddFile("/bbs/utils/FILES.BBS",
+          "README.NFO [3] Info\r\ntool.zip Tool\r\ngone.bak [1] Offline backup\r\n"
+          "GONE.ZIP Offline\r\n");
+  AddFile("/bbs/utils/readme.nfo", "12345");
+  AddFile("/bbs/utils/tool.zip", "1234");
+  AddFile("/bbs/utils/Tool.BAK", "123");
+  AddFile("/bbs/utils/x[1].zip", "12");
+  AddFile("/bbs/utils/x1.zip", "1");
+  const struct {
+    std::vector<std::string> patterns;
+    std::vector<std::string> names;  // listed, in order
+    std::string totals;              // files and bytes
+  } cases[] = {
+      {{},
+       {"gone.bak", "GONE.ZIP", "readme.nfo", "Tool.BAK", "tool.zip", "x1.zip", "x[1].zip"},
+       "5        Total bytes: 15"},
+      {{"*.nfo"},
+       {"gone.bak", "GONE.ZIP", "Tool.BAK", "tool.zip", "x1.zip", "x[1].zip"},
+       "4        Total bytes: 10"},
+      {{"*.NFO"},
+       {"gone.bak", "GONE.ZIP", "Tool.BAK", "tool.zip", "x1.zip", "x[1].zip"},
+       "4        Total bytes: 10"},
+      {{"*.nfo", "*.bak"},
+       {"GONE.ZIP", "tool.zip", "x1.zip", "x[1].zip"},
+       "3        Total bytes: 7"},
+      {{"gone*"},
+       {"readme.nfo", "Tool.BAK", "tool.zip", "x1.zip", "x[1].zip"},
+       "5        Total bytes: 15"},
+      // A bracket is a set of characters; one of its own is matched by a set that holds it.
+      {{"x[1].zip"},
+       {"gone.bak", "GONE.ZIP", "readme.nfo", "Tool.BAK", "tool.zip", "x[1].zip"},
+       "4        Total bytes: 14"},
+      {{"x[[]1].zip"},
+       {"gone.bak", "GONE.ZIP", "readme.nfo", "Tool.BAK", "tool.zip", "x1.zip"},
+       "4        Total bytes: 13"},
+      {{"*"}, {}, "0        Total bytes: 0"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"/bbs/utils"};
+    for (const std::string& pattern : c.patterns) {
+      arguments.insert(arguments.begin(), {"--exclude", pattern});
+    }
+    const std::string shown = ::testing::PrintToString(c.patterns);
+    ASSERT_EQ(Run(arguments), kListWritten) << shown;
+    EXPECT_EQ(streams_.Error(), "") << shown;
+    std::vector<std::string> names;
+    for (const std::string& lead : LeadLines()) {
+      if (lead[0] != ' ') names.push_back(lead.substr(0, lead.find(' ')));
+    }
+    EXPECT_EQ(names, c.names) << shown;
+    EXPECT_NE(streams_.Output().find("\xB3 Area 1   \xB3 utils "), std::string::npos) << shown;
+    EXPECT_NE(streams_.Output().find("Total files: " + c.totals + "\r\n"), std::string::npos)
+        << shown;
+  }
+  // The patterns choose files: a folder inside the area is still told of.
+  files_.AddDirectory("/bbs/utils/old.nfo");
+  ASSERT_EQ(Run({"--exclude", "*.nfo", "/bbs/utils"}), kListWritten);
+  EXPECT_EQ(streams_.Error(),
+            "varnox-list: 1 folder inside /bbs/utils is not listed; give it as an area or use "
+            "--areas-from\n");
+
+  // A row left out is not cleaned either: its name's control byte gives no warning. An area all
+  // of whose rows are left out is still listed, empty.
+  AddFile("/bbs/rows.tsv", std::string(kRows) + "Games\tBAD\x01NAME.EXE\t1\t1994-12-10\t\t\t\t\n");
+  ASSERT_EQ(Run({"--from-tsv", "/bbs/rows.tsv", "--exclude", "*.exe"}), kListWritten);
+  EXPECT_EQ(streams_.Error(), "");
+  EXPECT_EQ(LeadLines(),
+            (std::vector<std::string>{"DOOM.ZIP         2000 12-10-94  Rip and tear"}));
+  EXPECT_NE(streams_.Output().find("\xB3 Area 1   \xB3 Utilities "), std::string::npos);
+  EXPECT_NE(streams_.Output().find("Total areas: 2        Total files: 1 "), std::string::npos);
+}
+
+// --area-totals counts what each area lists (not its offline entries, nor the files left
+// out), and --date-format reaches every date.
+TEST_F(ListMakerRun, AreaTotalsAndADateFormatInARun) {
+  AddFile("/bbs/utils/FILES.BBS", "GONE.ZIP [4] Offline\r\n");
+  AddFile("/bbs/utils/a.zip", std::string(6000, 'a'));
+  AddFile("/bbs/utils/b.zip", std::string(5000, 'b'));
+  AddFile("/bbs/utils/c.nfo", "c");
+  ASSERT_EQ(Run({"--area-totals", "--date-format", "ymd", "--exclude", "*.nfo", "/bbs/utils",
+                 "/bbs/empty"}),
+            kListWritten);
+  EXPECT_EQ(streams_.Error(), "");
+  const std::vector<std::string> lines = Lines();
+  const std::string bar = "\xB3";
+  EXPECT_EQ(lines[1], "Made on 26-12-22");
+  EXPECT_EQ(lines[4],
+            " " + bar + " Area 1   " + bar + " utils (2 files, 11K)" + std::string(43, ' ') + bar);
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      " " + bar + " Area 2   " + bar + " empty (0 files, 0 bytes)" +
+                          std::string(39, ' ') + bar),
+            lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "a.zip            6000 91-03-14"), lines.end());
+  EXPECT_EQ(lines.back(), "   This list was made on 26-12-22");
 }
 
 // No uploader, from the command line or a row, leaves the totals line's label alone; the sizes

@@ -36,6 +36,8 @@ allowed() {
 
 # The host's own headers, and the C library's that reach the host (the clock, signals, jumps out
 # of a signal handler, the locale).
+# <fnmatch.h> is not among them: a library call that touches only its arguments may be made
+# where it is used, and list_maker/ matches the names it lists to --exclude with fnmatch.
 os_headers='^#include <(unistd|fcntl|termios|signal|time|setjmp|poll|pthread|dirent|pty|dlfcn|sched|spawn|syslog|grp|pwd|iconv|getopt|locale|langinfo|archive|archive_entry)\.h>|^#include <(clocale|csignal|ctime|csetjmp)>|^#include <(sys|linux|asm|bits)/'
 
 status=0

@@ -70,7 +70,7 @@ TEST(VarnoxListMessages, TerminalControlsOfNamesAndOptionsAreEscaped) {
        "varnox-list: gone?J?m: no such file or folder; no list was made\n"},
       {{"--sort", "\x1B]0;X\x07", "raw"},
        2,
-       "varnox-list: option --sort takes name, date or size, not \"?]0;X?\"\n"},
+       "varnox-list: option --sort takes name, date, size or downloads, not \"?]0;X?\"\n"},
       {{"--\x1B[2J\x9BJ\xC2\x9BJ", "raw"}, 2, "varnox-list: unknown option --?[2J?J?J\n"},
   };
   for (const auto& c : cases) {

@@ -4,8 +4,10 @@
 // error, shows each area once and in order, and every file's name and the words of its
 // description come out in the coloured list.
 #include <gtest/gtest.h>
+#include <utime.h>
 
 #include <algorithm>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -610,6 +612,74 @@ TEST(VarnoxListRoundTrip, AreasFromADirectoryThroughBothPrograms) {
   for (const char* text : {"hidden.zip", "README.TXT", ".upload"}) {
     EXPECT_EQ(coloured.find(text), std::string::npos) << text << "\n" << coloured;
   }
+}
+
+// The choices of what a list holds, all at once: each area's totals in its title (a title that
+// fills its box cut for them), every date YY-MM-DD, the files by downloads the other way round
+// and the .NFO files left out, described or not.
+TEST(VarnoxListRoundTrip, ChoicesOfWhatAListHoldsThroughBothPrograms) {
+  const auto ymd = [](time_t when) {
+    struct tm local {};
+    localtime_r(&when, &local);
+    char text[16];
+    strftime(text, sizeof text, "%y-%m-%d", &local);
+    return std::string(text);
+  };
+  struct tm noon {};
+  noon.tm_year = 2024 - 1900;
+  noon.tm_mon = 0;
+  noon.tm_mday = 31;
+  noon.tm_hour = 12;
+  noon.tm_isdst = -1;
+  const time_t uploaded = mktime(&noon);
+  ScratchDirectory directory;
+  const std::string fullTitle = "Files of the night, from the board's own uploaders, all of them";
+  ASSERT_EQ(fullTitle.size(), 63u);
+  for (const char* folder : {"utils", "night", "empty"}) directory.MakeDirectory(folder);
+  directory.WriteFile("utils/FILES.BBS",
+                      "MOST.ZIP [90] Downloaded most\r\nLEAST.ZIP [2] Downloaded least\r\n"
+                      "README.NFO [50] Left out\r\nGONE.ZIP [7] Offline\r\n");
+  const struct {
+    const char* path;
+    size_t size;
+  } files[] = {{"utils/most.zip", 3000},  {"utils/least.zip", 2000}, {"utils/unknown.txt", 1},
+               {"utils/readme.nfo", 100}, {"night/INFO.NFO", 10},    {"night/night.zip", 4096}};
+  for (const auto& file : files) {
+    directory.WriteFile(file.path, std::string(file.size, 'x'));
+    const struct utimbuf times = {uploaded, uploaded};
+    ASSERT_EQ(utime(directory.Path(file.path).c_str(), &times), 0) << file.path;
+  }
+  const time_t before = time(nullptr);
+  const ProgramRun list =
+      RunList(directory, {"--area-totals", "--date-format", "ymd", "--sort", "downloads",
+                          "--reverse", "--exclude", "*.nfo", "-o", "FILES.TXT", "Utilities=utils",
+                          fullTitle + "=night", "empty"});
+  const time_t after = time(nullptr);
+  ASSERT_EQ(list.status, ExitStatus::Code(0)) << list.err;
+  EXPECT_EQ(list.err, "");
+
+  const std::string coloured = Coloured(
+      directory, {"Utilities (3 files, 5001 bytes)",
+                  fullTitle.substr(0, 42) + " (1 file, 4096 bytes)", "empty (0 files, 0 bytes)"});
+  for (const char* text : {"README", "readme", "INFO.NFO", "Left out"}) {
+    EXPECT_EQ(coloured.find(text), std::string::npos) << text << "\n" << coloured;
+  }
+  // Known counts from the fewest, the offline entry's among them; an unknown count last.
+  size_t at = 0;
+  for (const std::string lead :
+       {"least.zip        2000 24-01-31  Downloaded least",
+        "GONE.ZIP      offline           Offline",
+        "most.zip         3000 24-01-31  Downloaded most", "unknown.txt         1 24-01-31",
+        "night.zip        4096 24-01-31"}) {
+    const size_t found = coloured.find(lead + "\r\n", at);
+    ASSERT_NE(found, std::string::npos) << lead << "\n" << coloured;
+    at = found + lead.size();
+  }
+  EXPECT_TRUE(coloured.find("   This list was made on " + ymd(before) + "\r\n") !=
+                  std::string::npos ||
+              coloured.find("   This list was made on " + ymd(after) + "\r\n") != std::string::npos)
+      << coloured;
+  EXPECT_NE(coloured.find("Total files: 4 "), std::string::npos) << coloured;
 }
 
 }  // namespace
