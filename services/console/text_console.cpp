@@ -2,14 +2,12 @@
 
 #include <system_error>
 
-#include "services/console/frame_pacer.h"
 #include "services/console/key_wait.h"
 
 namespace varnox {
 
 namespace {
 
-constexpr std::chrono::nanoseconds kFrameTime = std::chrono::nanoseconds(1'000'000'000 / 60);
 // How often the pacer looks for a resized terminal while nothing else is pending.
 constexpr std::chrono::nanoseconds kResizeCheck = std::chrono::milliseconds(50);
 // Redirected, there is nothing to look for in between.

@@ -20,6 +20,7 @@
 #include "platform/sound.h"
 #include "platform/terminal.h"
 #include "services/console/console_sound.h"
+#include "services/console/frame_pacer.h"
 #include "services/console/redirected_output.h"
 #include "services/console/screen_model.h"
 #include "services/console/screen_renderer.h"
@@ -27,14 +28,11 @@
 
 namespace varnox {
 
-class FramePacer;
-
 class TextConsole {
  public:
-  // How changes reach the terminal between the moments that always flush: from the pacer's
-  // thread (the program), or only on FlushScreen (tests that look at every byte; redirected,
-  // each line in a write of its own as it ends).
-  enum class Frames { kPaced, kOnDemand };
+  // On demand, the screen reaches the terminal only on FlushScreen; redirected, each line goes
+  // out in a write of its own as it ends.
+  using Frames = varnox::Frames;
 
   // The host objects must outlive the console.
   TextConsole(platform::Terminal& terminal, platform::Keyboard& keyboard, platform::Clock& clock,
