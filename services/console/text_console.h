@@ -1,17 +1,18 @@
 // The program's 25 by 80 colour text screen, with its bell, tone and key wait.
 //
-// The screen model is the truth. When standard output is a terminal (console mode), a renderer
-// brings the model to it: at most about 60 frames a second from a thread of its own, and at
-// once before a beep, a wait, a key read and at the end. When standard output is a file or a
-// pipe (redirected mode), printed texts go there as plain bytes with CR LF line ends instead,
-// whole lines only: paced, the lines printed within a frame time go out together in one write
-// from the same thread, and at once before a bell, a wait, raw bytes and at the end.
+// Whether standard output is a terminal is decided once, at the start. When it is (console
+// mode), the screen model is the truth, and a renderer brings the model to the terminal: at
+// most about 60 frames a second from a thread of its own, and at once before a beep, a wait, a
+// key read and at the end. When it is a file or a pipe (redirected mode), printed texts go
+// there through a RedirectedOutput instead, as plain bytes with CR LF line ends, and the
+// screen operations write nothing.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -58,7 +59,7 @@ class TextConsole {
   // Redirected mode: standard output is a file that may turn out to be one of the run's inputs,
   // so what is written there waits, unchanged, until the run knows its files: then it goes out
   // (ConsoleReleaseOutput, and at the latest ConsoleFinish), or is dropped with all that comes
-  // after it (ConsoleDropOutput), leaving the file as it was.
+  // after it (ConsoleDropOutput), leaving the file as it was. In console mode they do nothing.
   void ConsoleHoldOutput();
   void ConsoleReleaseOutput();
   void ConsoleDropOutput();
@@ -84,34 +85,16 @@ class TextConsole {
   void ScreenChanged();
   void Print(const Text& text, bool lineEnd);
   void Beep();
-  // Redirected mode: a line has ended in pendingLine_: it goes out now, or with the other lines
-  // of its frame.
-  void LineEnded();
-  // Redirected mode: writes the waiting lines and what prints have left without a line end.
-  void WritePendingLine();
-  // Redirected mode, from the pacer: writes the waiting lines.
-  void WriteWaitingLines();
-  // The same with outputMutex_ held.
-  void WriteWaitingLinesLocked();
-  // Redirected mode, with outputMutex_ held: `bytes` to standard output, or held, or dropped.
-  void WriteOut(std::string_view bytes);
 
   platform::Terminal& terminal_;
   platform::Keyboard& keyboard_;
   platform::Clock& clock_;
   const Frames frames_;
   ConsoleSound sound_;
-  RedirectedOutput redirectedOutput_;
-  std::string pendingLine_;  // redirected: printed bytes whose line has not ended yet
-  // Redirected and paced: whole lines waiting for the next frame, under outputMutex_.
-  std::string waitingLines_;
   bool started_ = false;
   bool finished_ = false;
-  bool redirected_ = false;
-  // Redirected: whether standard output is written, held back or dropped, under outputMutex_.
-  enum class Hold { kNone, kHolding, kDropping };
-  Hold hold_ = Hold::kNone;
-  std::string held_;
+  // From the start on, in redirected mode: what prints, bells and raw bytes go through.
+  std::optional<RedirectedOutput> redirected_;
 
   // The model is changed by the program's thread and read by the pacer's.
   mutable std::mutex modelMutex_;
