@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "platform/fake/fake_clock.h"
@@ -10,6 +12,7 @@
 namespace varnox {
 namespace {
 
+using namespace std::chrono_literals;
 using namespace std::string_view_literals;
 
 // A printer on a fake standard output; on demand unless told, so that every write can be seen.
@@ -19,6 +22,15 @@ struct Printer {
   std::string Written() {
     out.Flush();
     return terminal.Output();
+  }
+  // Advances the clock a millisecond at a time until standard output is where `done` holds,
+  // giving the pacer up to ten seconds of the machine's time to get there.
+  void WaitForOutput(const std::function<bool(const std::string&)>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!done(terminal.Output()) && std::chrono::steady_clock::now() < deadline) {
+      clock.Advance(1ms);
+      std::this_thread::sleep_for(1ms);
+    }
   }
 
   platform::FakeClock clock;
@@ -101,6 +113,82 @@ TEST(RedirectedOutput, ARefusal) {
   printer.out.PrintLine("Usage: VARNOX <Config File>");
   EXPECT_EQ(printer.terminal.Writes(),
             (std::vector<std::string>{"\r\n", "\x07", "\r\n", "Usage: VARNOX <Config File>\r\n"}));
+}
+
+TEST(RedirectedOutput, LinesGoOutInOneWriteEach) {
+  Printer printer;
+  printer.out.Print("Current Area: ");
+  printer.out.PrintLine("Games");
+  printer.out.Print(std::string(80, '\xCD'));
+  printer.out.PrintLine("");
+  EXPECT_EQ(
+      printer.terminal.Writes(),
+      (std::vector<std::string>{"Current Area: Games\r\n", std::string(80, '\xCD') + "\r\n"}));
+}
+
+TEST(RedirectedOutput, RawBytesAreWrittenUnchanged) {
+  Printer printer;
+  printer.out.WriteRaw("\r\nDisk full\x07\r\n");
+  EXPECT_EQ(printer.terminal.Output(), "\r\nDisk full\x07\r\n");
+  EXPECT_EQ(printer.out.Column(), 1);  // raw bytes are not printed text
+}
+
+// Paced, the lines of a flood go out together, whole lines in each write and no more than a pipe
+// takes in one piece (and a line) at a time; the last line reaches the file without another
+// call, and the bytes are those of a line per write.
+TEST(RedirectedOutput, PacedLinesGoOutTogetherAndWhole) {
+  Printer printer(Frames::kPaced);
+  std::string expected;
+  for (int line = 0; line < 20000; ++line) {
+    const std::string name = "area " + std::to_string(line);
+    printer.out.Print("Current Area: ");
+    printer.out.PrintLine(name);
+    expected += "Current Area: " + name + "\r\n";
+  }
+  printer.WaitForOutput(
+      [&](const std::string& output) { return output.size() >= expected.size(); });
+  EXPECT_EQ(printer.terminal.Output(), expected);
+  const std::vector<std::string> writes = printer.terminal.Writes();
+  EXPECT_LT(writes.size(), 2000u);
+  // The lines were written from the pacer's thread, which told the host it was the writer.
+  const std::vector<std::thread::id> writers = printer.terminal.WriterThreads();
+  ASSERT_EQ(writers.size(), 1u);
+  EXPECT_NE(writers[0], std::this_thread::get_id());
+  for (const std::string& write : writes) {
+    ASSERT_TRUE(write.ends_with("\r\n"));
+    ASSERT_LT(write.size(), 4096u + 40u);
+  }
+  printer.out.Finish();
+}
+
+// Paced, whatever waits for its frame goes out, in order, before a flush, raw bytes (a bell) and
+// the end, with the part of a line that no line end has followed yet.
+TEST(RedirectedOutput, PacedWaitingLinesGoOutBeforeFlushRawBytesAndEnd) {
+  struct Case {
+    const char* name;
+    std::function<void(RedirectedOutput&)> then;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"flush", [](RedirectedOutput& o) { o.Flush(); }, ""},
+      {"bell", [](RedirectedOutput& o) { o.WriteRaw("\x07"); }, "\x07"},
+      {"raw bytes", [](RedirectedOutput& o) { o.WriteRaw("raw"); }, "raw"},
+      {"end", [](RedirectedOutput& o) { o.Finish(); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Printer printer(Frames::kPaced);
+    std::string lines;
+    for (int line = 0; line < 50; ++line) {
+      printer.out.PrintLine("line");
+      lines += "line\r\n";
+    }
+    printer.out.Print("part");
+    c.then(printer.out);
+    // Right after the call, with no time given to the pacer.
+    EXPECT_EQ(printer.terminal.Output(), lines + "part" + c.after);
+    printer.out.Finish();
+  }
 }
 
 }  // namespace
