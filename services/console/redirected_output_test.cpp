@@ -133,6 +133,60 @@ TEST(RedirectedOutput, RawBytesAreWrittenUnchanged) {
   EXPECT_EQ(printer.out.Column(), 1);  // raw bytes are not printed text
 }
 
+// What is written while held waits, unchanged, and goes out in one piece when released or at the
+// end; dropped, it never goes out, and neither does anything after it.
+TEST(RedirectedOutput, HeldOutputIsReleasedOrDropped) {
+  struct Case {
+    const char* name;
+    std::function<void(RedirectedOutput&)> then;
+    std::vector<std::string> writes;
+  };
+  const Case cases[] = {
+      {"released", [](RedirectedOutput& o) { o.Release(); }, {"line\r\n\x07part"}},
+      {"released twice",
+       [](RedirectedOutput& o) {
+         o.Release();
+         o.Release();
+       },
+       {"line\r\n\x07part"}},
+      {"held again", [](RedirectedOutput& o) { o.Hold(); }, {"line\r\n\x07part"}},
+      {"dropped", [](RedirectedOutput& o) { o.Drop(); }, {}},
+      {"dropped, then released",
+       [](RedirectedOutput& o) {
+         o.Drop();
+         o.Release();
+       },
+       {}},
+      {"nothing: released at the end", [](RedirectedOutput&) {}, {"line\r\n\x07part"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Printer printer;
+    printer.out.Hold();
+    printer.out.PrintLine("line");
+    printer.out.WriteRaw("\x07");
+    printer.out.Print("part");
+    printer.out.Flush();
+    EXPECT_EQ(printer.terminal.Output(), "");
+    c.then(printer.out);
+    printer.out.Finish();
+    printer.out.PrintLine("after");
+    std::vector<std::string> writes = c.writes;
+    if (!writes.empty()) writes.push_back("after\r\n");
+    EXPECT_EQ(printer.terminal.Writes(), writes);
+  }
+}
+
+TEST(RedirectedOutput, DroppedWithoutHoldingWritesNothingMore) {
+  Printer printer;
+  printer.out.PrintLine("before");
+  printer.out.Drop();
+  printer.out.PrintLine("after");
+  printer.out.WriteRaw("\x07");
+  printer.out.Finish();
+  EXPECT_EQ(printer.terminal.Output(), "before\r\n");
+}
+
 // Paced, the lines of a flood go out together, whole lines in each write and no more than a pipe
 // takes in one piece (and a line) at a time; the last line reaches the file without another
 // call, and the bytes are those of a line per write.
