@@ -100,16 +100,16 @@ class TextConsole {
   mutable std::mutex modelMutex_;
   ScreenModel model_;
 
-  // Held while a frame is built and written, so that frames and bells reach the terminal whole
-  // and in order.
+  // Console mode: held while a frame is built and written, so that frames and bells reach the
+  // terminal whole and in order.
   std::mutex outputMutex_;
   ScreenRenderer renderer_;
   ScreenModel snapshot_;  // the model as the frame being built draws it
   uint64_t renderedVersion_ = 0;
   std::string emergencyRestore_;
 
-  std::unique_ptr<FramePacer> pacer_;
-  bool flushEachChange_ = false;  // paced, but the pacer's thread could not be made
+  std::unique_ptr<FramePacer> pacer_;  // console mode, paced: the screen's frames
+  bool flushEachChange_ = false;       // paced, but the pacer's thread could not be made
 };
 
 }  // namespace varnox
