@@ -14,6 +14,15 @@
 
 namespace varnox {
 
+// The console's frame time, about 60 frames a second: the screen's frames and the redirected
+// lines that go out together are paced by it alike.
+inline constexpr std::chrono::nanoseconds kFrameTime = std::chrono::nanoseconds(1'000'000'000 / 60);
+
+// How the console's output reaches standard output between the moments that always bring it
+// there: from a pacer's thread (the program), or only when asked (tests that look at every
+// write).
+enum class Frames { kPaced, kOnDemand };
+
 class FramePacer {
  public:
   // `frame` runs soon after each Notify, but never sooner than `frameTime` after the end of

@@ -2,22 +2,14 @@
 
 #include <system_error>
 
-#include "services/console/frame_pacer.h"
 #include "services/console/key_wait.h"
 
 namespace varnox {
 
 namespace {
 
-constexpr std::chrono::nanoseconds kFrameTime = std::chrono::nanoseconds(1'000'000'000 / 60);
 // How often the pacer looks for a resized terminal while nothing else is pending.
 constexpr std::chrono::nanoseconds kResizeCheck = std::chrono::milliseconds(50);
-// Redirected, there is nothing to look for in between.
-constexpr std::chrono::nanoseconds kNoIdleWork = std::chrono::hours(1);
-// Redirected and paced, lines this long together go out at once rather than wait for the frame:
-// the most that a pipe takes in one piece (PIPE_BUF), so that nothing that waits grows without
-// bound when nobody reads the pipe.
-constexpr size_t kWaitingLinesLimit = 4096;
 constexpr std::string_view kBellByte = "\x07";
 // Cancels an escape sequence that a signal may have cut short in the middle of a frame.
 constexpr std::string_view kCancelSequence = "\x18";
@@ -42,30 +34,27 @@ TextConsole::~TextConsole() {
 
 void TextConsole::ConsoleStart() {
   if (started_) return;
-  redirected_ = !terminal_.StandardOutputIsTerminal();
-  terminal_.BeginSession(!redirected_);
-  keyboard_.StartWatch(!redirected_);
+  const bool redirected = !terminal_.StandardOutputIsTerminal();
+  terminal_.BeginSession(!redirected);
+  keyboard_.StartWatch(!redirected);
   started_ = true;
-  if (frames_ == Frames::kPaced) {
-    try {
-      // Redirected, a run shows a line for every area it reaches; on a list of many small
-      // areas a write for each costs more than all the rest of the run's own work, so the
-      // lines of a frame time go out together. Either way the pacer's thread only writes: the
-      // host may keep it apart from the rest (under the output lock, as a frame would be).
-      auto writer = [this] {
-        std::lock_guard output(outputMutex_);
-        terminal_.BeginWriterThread();
-      };
-      pacer_ = redirected_ ? std::make_unique<FramePacer>(
-                                 clock_, kFrameTime, kNoIdleWork, [this] { WriteWaitingLines(); },
-                                 nullptr, writer)
-                           : std::make_unique<FramePacer>(
-                                 clock_, kFrameTime, kResizeCheck, [this] { FlushScreen(); },
-                                 [this] { FlushScreen(); }, writer);
-    } catch (const std::system_error&) {
-      // No thread to be had (a tight process limit): every change goes out at once instead.
-      flushEachChange_ = true;
-    }
+  if (redirected) {
+    redirected_.emplace(terminal_, clock_, frames_);
+    return;
+  }
+  if (frames_ != Frames::kPaced) return;
+  try {
+    // The pacer's thread only writes: the host may keep it apart from the rest (under the
+    // output lock, as a frame would be).
+    pacer_ = std::make_unique<FramePacer>(
+        clock_, kFrameTime, kResizeCheck, [this] { FlushScreen(); }, [this] { FlushScreen(); },
+        [this] {
+          std::lock_guard output(outputMutex_);
+          terminal_.BeginWriterThread();
+        });
+  } catch (const std::system_error&) {
+    // No thread to be had (a tight process limit): every change goes out at once instead.
+    flushEachChange_ = true;
   }
 }
 
@@ -77,9 +66,9 @@ void TextConsole::ConsoleFinish() {
   pacer_.reset();
   sound_.Silence();
   keyboard_.EndWatch();
-  WritePendingLine();
-  ConsoleReleaseOutput();
-  if (!redirected_) {
+  if (redirected_) {
+    redirected_->Finish();
+  } else {
     FlushScreen();
     std::lock_guard output(outputMutex_);
     const std::string handback = renderer_.Handback();
@@ -90,41 +79,19 @@ void TextConsole::ConsoleFinish() {
 }
 
 bool TextConsole::Redirected() const {
-  return redirected_;
+  return redirected_.has_value();
 }
 
 void TextConsole::ConsoleHoldOutput() {
-  std::lock_guard output(outputMutex_);
-  if (redirected_ && hold_ == Hold::kNone) hold_ = Hold::kHolding;
+  if (redirected_) redirected_->Hold();
 }
 
 void TextConsole::ConsoleReleaseOutput() {
-  std::lock_guard output(outputMutex_);
-  if (hold_ != Hold::kHolding) return;
-  hold_ = Hold::kNone;
-  if (!held_.empty()) terminal_.Write(held_);
-  held_.clear();
-  held_.shrink_to_fit();
+  if (redirected_) redirected_->Release();
 }
 
 void TextConsole::ConsoleDropOutput() {
-  std::lock_guard output(outputMutex_);
-  if (!redirected_) return;
-  hold_ = Hold::kDropping;
-  held_.clear();
-}
-
-void TextConsole::WriteOut(std::string_view bytes) {
-  switch (hold_) {
-    case Hold::kNone:
-      terminal_.Write(bytes);
-      return;
-    case Hold::kHolding:
-      held_ += bytes;
-      return;
-    case Hold::kDropping:
-      return;
-  }
+  if (redirected_) redirected_->Drop();
 }
 
 bool TextConsole::StandardStreamsAreTerminals() const {
@@ -147,7 +114,7 @@ void TextConsole::ScreenChanged() {
 void TextConsole::FlushScreen() {
   if (!started_) return;
   if (redirected_) {
-    WritePendingLine();
+    redirected_->Flush();
     return;
   }
   std::lock_guard output(outputMutex_);
@@ -201,15 +168,11 @@ void TextConsole::ConsolePrintLine(const Text& text) {
 
 void TextConsole::Print(const Text& text, bool lineEnd) {
   if (redirected_) {
-    // A line goes out in one write, however many prints it was made of: what a print leaves
-    // without a line end waits for the rest of its line, or for anything that must not find
-    // it unwritten (a bell, a wait, raw bytes, the end).
-    if (!lineEnd) {
-      redirectedOutput_.AppendPrint(pendingLine_, text.Bytes());
-      return;
+    if (lineEnd) {
+      redirected_->PrintLine(text.Bytes());
+    } else {
+      redirected_->Print(text.Bytes());
     }
-    redirectedOutput_.AppendPrintLine(pendingLine_, text.Bytes());
-    LineEnded();
     return;
   }
   {
@@ -234,50 +197,17 @@ void TextConsole::ConsoleSetView(int16_t top, int16_t bottom) {
   ScreenChanged();
 }
 
-void TextConsole::LineEnded() {
-  if (!pacer_) {
-    WritePendingLine();
-    return;
-  }
-  std::unique_lock output(outputMutex_);
-  waitingLines_ += pendingLine_;
-  pendingLine_.clear();
-  if (waitingLines_.size() >= kWaitingLinesLimit) {
-    WriteWaitingLinesLocked();
-    return;
-  }
-  output.unlock();
-  pacer_->Notify();
-}
-
-void TextConsole::WritePendingLine() {
-  std::lock_guard output(outputMutex_);
-  waitingLines_ += pendingLine_;
-  pendingLine_.clear();
-  WriteWaitingLinesLocked();
-}
-
-void TextConsole::WriteWaitingLines() {
-  std::lock_guard output(outputMutex_);
-  WriteWaitingLinesLocked();
-}
-
-void TextConsole::WriteWaitingLinesLocked() {
-  if (waitingLines_.empty()) return;
-  WriteOut(waitingLines_);
-  waitingLines_.clear();
-}
-
 void TextConsole::Beep() {
-  if (redirected_) WritePendingLine();  // before the wait for a tone to end
+  if (redirected_) {
+    redirected_->Flush();  // before the wait for a tone to end
+    sound_.WaitForSilence();
+    redirected_->WriteRaw(kBellByte);
+    return;
+  }
   sound_.WaitForSilence();
   FlushScreen();
   std::lock_guard output(outputMutex_);
-  if (redirected_) {
-    WriteOut(kBellByte);
-  } else {
-    terminal_.Write(kBellByte);
-  }
+  terminal_.Write(kBellByte);
 }
 
 void TextConsole::ConsoleBeep() {
@@ -295,9 +225,7 @@ void TextConsole::ConsoleWait(int32_t seconds) {
 
 void TextConsole::ConsoleWriteRaw(std::string_view bytes) {
   if (redirected_) {
-    WritePendingLine();
-    std::lock_guard output(outputMutex_);
-    WriteOut(bytes);
+    redirected_->WriteRaw(bytes);
     return;
   }
   {

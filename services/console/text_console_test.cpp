@@ -186,18 +186,6 @@ TEST_F(TextConsoleTest, RedirectedPrintsKeepTheirBellAndEscapeBytes) {
   EXPECT_EQ(host_.terminal.Output(), "a\x07\x1B[0m\x0C");
 }
 
-TEST_F(TextConsoleTest, RedirectedLinesGoOutInOneWriteEach) {
-  Start(/*redirected=*/true);
-  console_.ConsoleSetColor(9, 0);
-  console_.ConsolePrint("Current Area: ");
-  console_.ConsoleSetColor(11, 0);
-  console_.ConsolePrintLine("Games");
-  console_.ConsolePrint(TextRepeat(80, 0xCD));
-  console_.ConsolePrintLine("");
-  EXPECT_EQ(host_.terminal.Writes(), (std::vector<std::string>{"Current Area: Games\r\n",
-                                                               std::string(80, '\xCD') + "\r\n"}));
-}
-
 // What a print leaves without a line end goes out before anything that must not find it
 // unwritten: the bell, a wait, raw bytes and the end.
 TEST_F(TextConsoleTest, RedirectedPartOfALineGoesOutBeforeBellWaitRawBytesAndEnd) {
@@ -277,12 +265,6 @@ TEST_F(TextConsoleTest, RawBytesLandOnTheScreenAndShowAtOnce) {
   EXPECT_EQ(screen.At(8, 1), (ScreenCell{'D', 0x07}));
   EXPECT_EQ(screen.CursorRow(), 9);
   EXPECT_EQ(screen.CursorColumn(), 1);
-}
-
-TEST_F(TextConsoleTest, RawBytesRedirectedAreWrittenUnchanged) {
-  Start(/*redirected=*/true);
-  console_.ConsoleWriteRaw("\r\nDisk full\x07\r\n");
-  EXPECT_EQ(host_.terminal.Output(), "\r\nDisk full\x07\r\n");
 }
 
 TEST_F(TextConsoleTest, KeyPromptSteps) {
@@ -408,65 +390,19 @@ TEST(TextConsolePaced, AChangeReachesTheTerminalWithoutAnotherCall) {
   console.ConsoleFinish();
 }
 
-// Redirected, the lines of a flood go out together, whole lines in each write and no more than
-// a pipe takes in one piece (and a line) at a time; the last line reaches the file without
-// another call, and the bytes are those of a line per write.
-TEST(TextConsolePaced, RedirectedLinesGoOutTogetherAndWhole) {
+// Redirected, a paced console's lines go out from the pacer's thread too (how they go out
+// together is RedirectedOutput's).
+TEST(TextConsolePaced, ARedirectedLineReachesTheFileWithoutAnotherCall) {
   PacedConsole paced(/*redirected=*/true);
   platform::FakeTerminal& terminal = paced.host.terminal;
-  TextConsole& console = paced.console;
-  std::string expected;
-  for (int line = 0; line < 20000; ++line) {
-    const std::string name = "area " + std::to_string(line);
-    console.ConsolePrint("Current Area: ");
-    console.ConsolePrintLine(Text(name));
-    expected += "Current Area: " + name + "\r\n";
-  }
-  paced.WaitForOutput([&](const std::string& output) { return output.size() >= expected.size(); });
-  EXPECT_EQ(terminal.Output(), expected);
-  const std::vector<std::string> writes = terminal.Writes();
-  EXPECT_LT(writes.size(), 2000u);
-  // The lines were written from the pacer's thread, which told the host it was the writer.
+  paced.console.ConsolePrint("Current Area: ");
+  paced.console.ConsolePrintLine("Games");
+  paced.WaitForOutput([](const std::string& output) { return !output.empty(); });
+  EXPECT_EQ(terminal.Output(), "Current Area: Games\r\n");
   const std::vector<std::thread::id> writers = terminal.WriterThreads();
   ASSERT_EQ(writers.size(), 1u);
   EXPECT_NE(writers[0], std::this_thread::get_id());
-  for (const std::string& write : writes) {
-    ASSERT_TRUE(write.ends_with("\r\n"));
-    ASSERT_LT(write.size(), 4096u + 40u);
-  }
-  console.ConsoleFinish();
-}
-
-// Whatever waits for its frame goes out, in order, before a bell, a wait, raw bytes and the
-// end, with the part of a line that no line end has followed yet.
-TEST(TextConsolePaced, RedirectedWaitingLinesGoOutBeforeBellWaitRawBytesAndEnd) {
-  struct Case {
-    const char* name;
-    std::function<void(TextConsole&)> then;
-    std::string after;
-  };
-  const Case cases[] = {
-      {"bell", [](TextConsole& c) { c.ConsoleBeep(); }, "\x07"},
-      {"wait", [](TextConsole& c) { c.ConsoleWait(0); }, ""},
-      {"raw bytes", [](TextConsole& c) { c.ConsoleWriteRaw("raw"); }, "raw"},
-      {"pause", [](TextConsole& c) { c.ConsolePause(0ms); }, ""},
-      {"end", [](TextConsole& c) { c.ConsoleFinish(); }, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    PacedConsole paced(/*redirected=*/true);
-    TextConsole& console = paced.console;
-    std::string lines;
-    for (int line = 0; line < 50; ++line) {
-      console.ConsolePrintLine("line");
-      lines += "line\r\n";
-    }
-    console.ConsolePrint("part");
-    c.then(console);
-    // Right after the call, with no time given to the pacer.
-    EXPECT_EQ(paced.host.terminal.Output(), lines + "part" + c.after);
-    console.ConsoleFinish();
-  }
+  paced.console.ConsoleFinish();
 }
 
 }  // namespace
