@@ -83,9 +83,8 @@ bool Before(const FileEntry& a, const FileEntry& b, SortOrder order, bool revers
   return byName(a) < byName(b);
 }
 
-// Opens the file at `path` for reading, where it is a regular file (the open never blocks, so a
-// FIFO or a device put there is told before a byte is read); `info` its facts. Holds nothing
-// open on a failure.
+}  // namespace
+
 HostCondition OpenRegularFile(platform::FileSystem& files, const std::string& path,
                               platform::FileHandle& handle, FileInfo& info) {
   if (HostCondition opened = files.Open(path, platform::Access::kRead, handle);
@@ -100,8 +99,6 @@ HostCondition OpenRegularFile(platform::FileSystem& files, const std::string& pa
   if (condition != HostCondition::kNone) files.Close(handle);
   return condition;
 }
-
-}  // namespace
 
 std::string HostReason(HostCondition condition) {
   switch (condition) {

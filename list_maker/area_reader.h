@@ -56,6 +56,12 @@ void SortEntries(std::vector<FileEntry>& files, SortOrder order, bool reverse = 
 // Whether `name` matches one of `patterns`, shell patterns (fnmatch) ignoring case.
 bool Excluded(const std::vector<std::string>& patterns, const std::string& name);
 
+// Opens the file at `path` for reading, where it is a regular file (the open never blocks, so a
+// FIFO or a device put there is told before a byte is read); `info` its facts. Holds nothing
+// open on a failure.
+platform::HostCondition OpenRegularFile(platform::FileSystem& files, const std::string& path,
+                                        platform::FileHandle& handle, platform::FileInfo& info);
+
 // Reads all of a file into `bytes`; `facts`, when given, takes those of the file opened.
 platform::HostCondition ReadWholeFile(platform::FileSystem& files, const std::string& path,
                                       std::string& bytes, platform::FileInfo* facts = nullptr);
