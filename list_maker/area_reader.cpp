@@ -429,6 +429,11 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
     file.modifiedSeconds = info.modifiedSeconds;
     file.date = clock_.LocalDate(info.modifiedSeconds);
     const std::optional<size_t> describes = describing(name);
+    // A file the area leaves out is not described, nor opened; nor is its entry offline.
+    if (request.keep && !request.keep(file, area)) {
+      if (describes) matched[*describes] = true;
+      continue;
+    }
     if (describes) {
       DescriptionEntry& d = described[*describes];
       matched[*describes] = true;

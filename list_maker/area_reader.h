@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ struct AreaRequest {
   bool skipMissing = false;
   DizUse diz = DizUse::kFallback;
   std::vector<std::string> exclude;  // patterns of the names of files left out
+  // Which files the area lists, told before an archive is opened; none: every file.
+  std::function<bool(const FileEntry&, const AreaListing&)> keep;
 };
 
 // Why an area cannot be listed, or why the run may not go on: the file or folder, and the
