@@ -549,6 +549,9 @@ TEST(VarnoxListRoundTrip, NewFilesListsThroughBothPrograms) {
     EXPECT_NE(coloured.find(text), std::string::npos) << text << "\n" << coloured;
   }
   EXPECT_EQ(coloured.find("old.zip"), std::string::npos) << coloured;
+  // The areas found by themselves, as a board keeps them: only the one with a new file.
+  list({"--areas-from", ".", "--new", "7", "-o", "FILES.TXT"}, {});
+  EXPECT_NE(Coloured(directory, {"utils"}).find("new.zip"), std::string::npos);
 
   // Last night's full list, then tonight's files that it does not hold.
   list({"-o", "ALL.TXT"}, areas);
