@@ -54,6 +54,8 @@ TEST(ListedEntry, TheNameAndSizeOfEachLayout) {
 TEST(ComparedTitle, BlanksAtEitherEndAndThePartPastTheField) {
   EXPECT_EQ(ComparedTitle("  Games  "), "Games");
   EXPECT_EQ(ComparedTitle(std::string(63, 'x') + "cut"), std::string(63, 'x'));
+  EXPECT_EQ(ComparedTitle(" Games (3 files, 10K)   "), "Games");
+  EXPECT_EQ(ComparedTitle("Games (three files)"), "Games (three files)");
 }
 
 }  // namespace

@@ -1076,6 +1076,11 @@ TEST_F(ListMakerRun, NewFilesByTheirDates) {
        {},
        {"No new files since 01-01-27"},
        "Made on 12-22-26: files since 01-01-27"},
+      {{"--date-format=ymd", "--since", "2027-01-01"},
+       folders,
+       {},
+       {"No new files since 27-01-01"},
+       "Made on 26-12-22: files since 27-01-01"},
       {{"--since", "2027-01-01"},
        tsv,
        {},
@@ -1236,6 +1241,17 @@ TEST_F(ListMakerRun, NewFilesSinceAnEarlierList) {
        {},
        {longName},
        {"utils"}},
+      {"last night's list with each area's totals in its title",
+       [&] {
+         std::vector<std::string> arguments = {"--area-totals", "-o", "/bbs/FILES.TXT"};
+         arguments.insert(arguments.end(), areas.begin(), areas.end());
+         ASSERT_EQ(Run(arguments), kListWritten);
+         files_.SetModificationTime("/bbs/FILES.TXT", kDec22Of2026 - kDay);
+         AddFile("/bbs/games/quake.zip", "q");
+       },
+       {},
+       {"quake.zip"},
+       {"Games"}},
       {"with --new: files new by both",
        [&] {
          AddFile("/bbs/utils/new.zip", "n", kDec22Of2026);
