@@ -83,9 +83,8 @@ bool Before(const FileEntry& a, const FileEntry& b, SortOrder order, bool revers
   return byName(a) < byName(b);
 }
 
-// Opens the file at `path` for reading, where it is a regular file (the open never blocks, so a
-// FIFO or a device put there is told before a byte is read); `info` its facts. Holds nothing
-// open on a failure.
+}  // namespace
+
 HostCondition OpenRegularFile(platform::FileSystem& files, const std::string& path,
                               platform::FileHandle& handle, FileInfo& info) {
   if (HostCondition opened = files.Open(path, platform::Access::kRead, handle);
@@ -100,8 +99,6 @@ HostCondition OpenRegularFile(platform::FileSystem& files, const std::string& pa
   if (condition != HostCondition::kNone) files.Close(handle);
   return condition;
 }
-
-}  // namespace
 
 std::string HostReason(HostCondition condition) {
   switch (condition) {
@@ -432,6 +429,11 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
     file.modifiedSeconds = info.modifiedSeconds;
     file.date = clock_.LocalDate(info.modifiedSeconds);
     const std::optional<size_t> describes = describing(name);
+    // A file the area leaves out is not described, nor opened; nor is its entry offline.
+    if (request.keep && !request.keep(file, area)) {
+      if (describes) matched[*describes] = true;
+      continue;
+    }
     if (describes) {
       DescriptionEntry& d = described[*describes];
       matched[*describes] = true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ struct AreaRequest {
   bool skipMissing = false;
   DizUse diz = DizUse::kFallback;
   std::vector<std::string> exclude;  // patterns of the names of files left out
+  // Which files the area lists, told before an archive is opened; none: every file.
+  std::function<bool(const FileEntry&, const AreaListing&)> keep;
 };
 
 // Why an area cannot be listed, or why the run may not go on: the file or folder, and the
@@ -55,6 +58,12 @@ void SortEntries(std::vector<FileEntry>& files, SortOrder order, bool reverse = 
 
 // Whether `name` matches one of `patterns`, shell patterns (fnmatch) ignoring case.
 bool Excluded(const std::vector<std::string>& patterns, const std::string& name);
+
+// Opens the file at `path` for reading, where it is a regular file (the open never blocks, so a
+// FIFO or a device put there is told before a byte is read); `info` its facts. Holds nothing
+// open on a failure.
+platform::HostCondition OpenRegularFile(platform::FileSystem& files, const std::string& path,
+                                        platform::FileHandle& handle, platform::FileInfo& info);
 
 // Reads all of a file into `bytes`; `facts`, when given, takes those of the file opened.
 platform::HostCondition ReadWholeFile(platform::FileSystem& files, const std::string& path,

@@ -7,12 +7,13 @@ namespace varnox::list {
 namespace {
 
 const std::vector<platform::OptionSpec> kOptions = {
-    {"output", 'o', true},     {"board", 0, true},     {"note", 0, true},
-    {"sort", 0, true},         {"uploader", 0, true},  {"skip-missing", 0, false},
-    {"help", 0, false},        {"version", 0, false},  {"diz", 0, true},
-    {"from-tsv", 0, true},     {"code-page", 0, true}, {"areas-from", 0, true},
-    {"exclude", 0, true},      {"reverse", 0, false},  {"date-format", 0, true},
-    {"area-totals", 0, false},
+    {"output", 'o', true},       {"board", 0, true},     {"note", 0, true},
+    {"sort", 0, true},           {"uploader", 0, true},  {"skip-missing", 0, false},
+    {"help", 0, false},          {"version", 0, false},  {"diz", 0, true},
+    {"from-tsv", 0, true},       {"code-page", 0, true}, {"areas-from", 0, true},
+    {"exclude", 0, true},        {"reverse", 0, false},  {"date-format", 0, true},
+    {"area-totals", 0, false},   {"new", 0, true},       {"since", 0, true},
+    {"new-since-list", 0, true},
 };
 
 }  // namespace
@@ -70,6 +71,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
     } else if (name == "code-page") {
       // Whether the host knows the name is tried when the run begins.
       request.codePage = option.value;
+    } else if (name == "new" || name == "since" || name == "new-since-list") {
+      std::string error;
+      if (!TakeNewFilesOption(name, option.value, request.newFiles, error)) return usage(error);
     } else if (name == "sort") {
       if (option.value == "name") {
         request.sort = SortOrder::kName;
@@ -186,6 +190,13 @@ std::string HelpText() {
          "                     description; \\n, \\t and \\\\ inside a field\n"
          "      --code-page NAME  the code page of the descriptions that are not UTF-8\n"
          "                     (default: CP437): any that iconv knows, such as CP850 or CP866\n"
+         "      --new DAYS     only the files of the last DAYS days (1: today's), by date\n"
+         "      --since DATE   only the files dated DATE (YYYY-MM-DD) or later\n"
+         "      --new-since-list OLD  only the files that OLD, an earlier list by varnox-list,\n"
+         "                     does not hold (by name and size, in an area of the same\n"
+         "                     title); a missing OLD holds none. With --new or --since, the\n"
+         "                     files new by both. A list of new files leaves out offline\n"
+         "                     entries and the areas without a new file\n"
          "      --help         show this text\n"
          "      --version      show the version\n"
          "\n"

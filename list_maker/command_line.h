@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "list_maker/area_reader.h"
+#include "list_maker/new_files.h"
 #include "platform/option_scanner.h"
 
 namespace varnox::list {
@@ -33,6 +34,7 @@ struct ListRequest {
   std::optional<std::string> fromTsv;  // --from-tsv FILE, "-" for standard input
   // --code-page NAME: the code page of the description texts that are not UTF-8; none: 437.
   std::optional<std::string> codePage;
+  NewFilesRequest newFiles;  // --new, --since, --new-since-list
 };
 
 struct CommandLine {

@@ -412,7 +412,10 @@ Layout LayoutPreamble(const ListSettings& settings) {
           : settings.board.substr(0, kMostColumns - joint.size() - listing.size()) + joint +
                 listing;
   out.Add(LineKind::kPreamble, title, subject);
-  out.Add(LineKind::kPreamble, "Made on " + DateText(settings.today, settings.dateFormat), subject);
+  out.Add(LineKind::kPreamble,
+          "Made on " + DateText(settings.today, settings.dateFormat) +
+              (settings.holds.empty() ? "" : ": " + settings.holds),
+          subject);
   out.Add(LineKind::kPreamble, "", subject);
   return layout;
 }

@@ -57,6 +57,13 @@ bool MadeByVarnoxList(std::string_view head, std::string_view tail, bool whole) 
   return last.substr(0, kLastLineStart.size()) == kLastLineStart;
 }
 
+bool FileMadeByVarnoxList(platform::FileSystem& files, platform::FileHandle handle, uint64_t size) {
+  const std::string head = ReadSome(files, handle, 0, kEndBytes);
+  const uint64_t tailStart = size - std::min<uint64_t>(size, kEndBytes);
+  const std::string tail = ReadSome(files, handle, tailStart, kEndBytes);
+  return MadeByVarnoxList(head, tail, tailStart == 0);
+}
+
 void ListDestination::SetOutput(std::string shown, const platform::FileInfo& info) {
   file_ = File{std::move(shown), info, true};
 }
@@ -87,6 +94,9 @@ ListDestination::Verdict ListDestination::Judge(const std::string& path,
     case Part::kArchive:
       what = "an archive the run opens";
       break;
+    case Part::kEarlierList:
+      what = "the earlier list the run compares with";
+      break;
   }
   subject = file_->shown;
   reason = "is the same file as " + path + ", " + what + ", which the list would " +
@@ -101,10 +111,7 @@ bool ListDestination::EarlierList(const std::string& path) {
   if (files_.Open(path, platform::Access::kRead, handle) != HostCondition::kNone) return false;
   platform::FileInfo info;
   if (files_.Describe(handle, info) == HostCondition::kNone && SameHostFile(file_->info, info)) {
-    const std::string head = ReadSome(files_, handle, 0, kEndBytes);
-    const uint64_t tailStart = info.size - std::min<uint64_t>(info.size, kEndBytes);
-    const std::string tail = ReadSome(files_, handle, tailStart, kEndBytes);
-    earlierList_ = MadeByVarnoxList(head, tail, tailStart == 0);
+    earlierList_ = FileMadeByVarnoxList(files_, handle, info.size);
   }
   files_.Close(handle);
   return *earlierList_;

@@ -6,6 +6,7 @@
 // area it lists: it is replaced, and left out of the area.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ namespace varnox::list {
 // line ends with "Master File Listing", and the last line that is not empty, without its
 // CR LF, begins "   This list was made on".
 bool MadeByVarnoxList(std::string_view head, std::string_view tail, bool whole);
+// The same of the open file `handle`, of `size` bytes, by its first and last bytes; false
+// when they cannot be read.
+bool FileMadeByVarnoxList(platform::FileSystem& files, platform::FileHandle handle, uint64_t size);
 
 class ListDestination {
  public:
@@ -31,7 +35,7 @@ class ListDestination {
   bool IsStandardOutput() const { return file_ && !file_->replaced; }
 
   // What the run does with a file it meets.
-  enum class Part { kRows, kDescriptions, kListed, kArchive };
+  enum class Part { kRows, kDescriptions, kListed, kArchive, kEarlierList };
   enum class Verdict { kUse, kLeaveOut, kRefuse };
   // Whether the file at `path` (or "standard input"), whose facts (symbolic links followed)
   // are `info`, may be read or listed as `part`; kLeaveOut for an earlier list that the -o

@@ -55,6 +55,8 @@ struct ListSettings {
   platform::CalendarDate today;
   DateFormat dateFormat = DateFormat::kMdy;
   bool areaTotals = false;  // each area's file count and size after its title
+  // Which files a list of new files holds, after the date of its second line; empty: all.
+  std::string holds;
 };
 
 // A sum of file sizes, each below 2^63, of fewer than 2^64 files: it cannot wrap.

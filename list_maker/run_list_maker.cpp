@@ -8,6 +8,7 @@
 #include "list_maker/layout_writer.h"
 #include "list_maker/list_destination.h"
 #include "list_maker/list_output.h"
+#include "list_maker/new_files.h"
 #include "list_maker/text_cleanup.h"
 #include "list_maker/tsv_reader.h"
 #include "list_maker/warnings.h"
@@ -51,6 +52,9 @@ class ListRun {
     for (const AreaArgument& area : areas_) {
       ReadFailure failure;
       if (!reader_.CanList(area.folder, failure)) return Failed(failure.subject, failure.reason);
+    }
+    if (request_.newFiles.earlierList && !TakeEarlierList(*request_.newFiles.earlierList)) {
+      return kListNotMade;
     }
     std::vector<AreaListing> tsvAreas;
     if (request_.fromTsv && !ReadRows(*request_.fromTsv, tsvAreas)) return kListNotMade;
@@ -101,9 +105,17 @@ class ListRun {
       area.skipMissing = request_.skipMissing;
       area.diz = request_.diz;
       area.exclude = request_.exclude;
+      if (newFiles_.Active()) {
+        // An offline entry has no date, and is never a new file.
+        area.skipMissing = true;
+        area.keep = [this](const FileEntry& file, const AreaListing& listing) {
+          return newFiles_.IsNew(file, listing, settings_);
+        };
+      }
       AreaListing listing;
       ReadFailure failure;
       if (!reader_.Read(area, listing, failure)) return Failed(failure.subject, failure.reason);
+      if (newFiles_.Active() && listing.files.empty()) continue;
       ++totals.areas;
       for (const FileEntry& file : listing.files) {
         if (file.offline) continue;
@@ -111,6 +123,11 @@ class ListRun {
         totals.bytes += file.size;
       }
       if (!PutArea(*output, listing)) return kListNotMade;
+    }
+    // A list with no area is one varnox cannot colour: one without a new file says so in its
+    // one area, which holds no file and is no area of the board's.
+    if (newFiles_.Active() && totals.areas == 0 && !PutArea(*output, newFiles_.NoneNew())) {
+      return kListNotMade;
     }
     reader_.WarnPassedOver();
     if (!Put(*output, LayoutSummary(totals, settings_))) return kListNotMade;
@@ -144,6 +161,36 @@ class ListRun {
     }
     settings_.uploader = cleaner_.CleanUploader(request_.uploader, TextEncoding(request_.uploader),
                                                 "the uploader (--uploader)");
+    std::string earlierListName;
+    if (const std::optional<std::string>& path = request_.newFiles.earlierList) {
+      // The list's readers need its name, not the folder it stands in on the board's disk.
+      const std::string name = path->substr(path->find_last_of('/') + 1);
+      earlierListName = clean(name.empty() ? *path : name, "the earlier list's name");
+    }
+    newFiles_ = NewFiles(request_.newFiles, settings_.today, settings_.dateFormat,
+                         std::move(earlierListName));
+    settings_.holds = newFiles_.Holds();
+  }
+
+  // The earlier list of --new-since-list, read whole before a byte is written. A missing one is
+  // the first run's: every file is new.
+  bool TakeEarlierList(const std::string& path) {
+    EarlierListEntries entries;
+    platform::FileInfo info;
+    ReadFailure failure;
+    switch (ReadEarlierList(host_.files, destination_, path, entries, info, failure)) {
+      case EarlierListRead::kRead:
+        newFiles_.TakeEarlierList(std::move(entries), host_.clock.LocalDate(info.modifiedSeconds));
+        return true;
+      case EarlierListRead::kMissing:
+        warnings_.Warn(path, "no such file; every file is taken as new, as on a first run");
+        newFiles_.TakeEarlierList(std::nullopt, settings_.today);
+        return true;
+      case EarlierListRead::kRefused:
+        break;
+    }
+    Failed(failure.subject, failure.reason);
+    return false;
   }
 
   // The file the list goes to, as it stands before the run: the -o file at `target`, else a
@@ -284,6 +331,14 @@ class ListRun {
       entry.form = TextForm::kWritten;
       areas[at->second].files.push_back(std::move(entry));
     }
+    if (newFiles_.Active()) {
+      for (AreaListing& area : areas) {
+        std::erase_if(area.files, [&](const FileEntry& file) {
+          return !newFiles_.IsNew(file, area, settings_);
+        });
+      }
+      std::erase_if(areas, [](const AreaListing& area) { return area.files.empty(); });
+    }
     for (AreaListing& area : areas) SortEntries(area.files, request_.sort, request_.reverse);
     return true;
   }
@@ -360,6 +415,7 @@ class ListRun {
   AreaReader reader_;
   ListSettings settings_;
   std::vector<AreaArgument> areas_;  // each an area, --areas-from's found
+  NewFiles newFiles_;
 };
 
 }  // namespace

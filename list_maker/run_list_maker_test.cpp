@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -994,6 +995,335 @@ TEST_F(ListMakerRun, RowsThatMakeNoAreaLeaveTheOutputAlone) {
   ASSERT_EQ(Run({"/bbs/empty"}), kListWritten);
   EXPECT_NE(streams_.Output().find("\xB3 Area 1   \xB3 empty "), std::string::npos);
   EXPECT_NE(streams_.Output().find("   Total areas: 1        Total files: 0"), std::string::npos);
+}
+
+// The names and area titles of a list, in order: a long name's size line is no name.
+std::vector<std::string> ListedNames(const std::vector<std::string>& leads) {
+  std::vector<std::string> names;
+  for (const std::string& lead : leads) {
+    if (lead[0] != ' ') names.push_back(lead.substr(0, lead.find(' ')));
+  }
+  return names;
+}
+
+std::vector<std::string> AreaTitles(const std::vector<std::string>& lines) {
+  std::vector<std::string> titles;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i - 1].size() > 1 && lines[i - 1][1] == '\xDA' && lines[i].size() > 15) {
+      std::string title = lines[i].substr(14, lines[i].size() - 15);
+      title.erase(title.find_last_not_of(' ') + 1);
+      titles.push_back(title);
+    }
+  }
+  return titles;
+}
+
+// A list of new files by their dates, from the folders and from the rows: the first day is in,
+// the day before it out, an offline entry has no date and an area without a new file goes; the
+// second line says which files the list holds, and a list without one has an empty area.
+TEST_F(ListMakerRun, NewFilesByTheirDates) {
+  constexpr int64_t kDay = 86400;
+  AddFile("/bbs/utils/FILES.BBS", "gone.zip Described, and not there\r\n");
+  AddFile("/bbs/utils/today.zip", "t", kDec22Of2026 + kDay - 1);
+  AddFile("/bbs/utils/dec16.zip", "16", kDec22Of2026 - 6 * kDay);
+  AddFile("/bbs/utils/dec15.zip", "15", kDec22Of2026 - 6 * kDay - 1);
+  AddFile("/bbs/old/old.zip", "1991");
+  const std::string rows =
+      "Games\tdec16.arj\t5\t2026-12-16\t\t\t\t\nGames\tdec15.arj\t5\t2026-12-15\t\t\t\t\n"
+      "Old\told.arj\t5\t1991-03-14\t\t\t\t\n";
+  const std::vector<std::string> folders = {"/bbs/utils", "/bbs/old"};
+  const std::vector<std::string> tsv = {"--from-tsv", "-"};
+  const struct {
+    std::vector<std::string> options;
+    std::vector<std::string> from;  // the areas: the folders, or the rows
+    std::vector<std::string> names;
+    std::vector<std::string> titles;
+    std::string second;  // the list's second line
+  } cases[] = {
+      {{"--new", "7"},
+       folders,
+       {"dec16.zip", "today.zip"},
+       {"utils"},
+       "Made on 12-22-26: files of the last 7 days, since 12-16-26"},
+      {{"--new", "1"}, folders, {"today.zip"}, {"utils"}, "Made on 12-22-26: today's files"},
+      {{"--new=8"},
+       folders,
+       {"dec15.zip", "dec16.zip", "today.zip"},
+       {"utils"},
+       "Made on 12-22-26: files of the last 8 days, since 12-15-26"},
+      {{"--since", "2026-12-16"},
+       folders,
+       {"dec16.zip", "today.zip"},
+       {"utils"},
+       "Made on 12-22-26: files since 12-16-26"},
+      {{"--since", "2026-12-15"},
+       folders,
+       {"dec15.zip", "dec16.zip", "today.zip"},
+       {"utils"},
+       "Made on 12-22-26: files since 12-15-26"},
+      {{"--new", "7"},
+       tsv,
+       {"dec16.arj"},
+       {"Games"},
+       "Made on 12-22-26: files of the last 7 days, since 12-16-26"},
+      {{"--since", "2026-12-15"},
+       tsv,
+       {"dec15.arj", "dec16.arj"},
+       {"Games"},
+       "Made on 12-22-26: files since 12-15-26"},
+      {{"--since", "2027-01-01"},
+       folders,
+       {},
+       {"No new files since 01-01-27"},
+       "Made on 12-22-26: files since 01-01-27"},
+      {{"--date-format=ymd", "--since", "2027-01-01"},
+       folders,
+       {},
+       {"No new files since 27-01-01"},
+       "Made on 26-12-22: files since 27-01-01"},
+      {{"--since", "2027-01-01"},
+       tsv,
+       {},
+       {"No new files since 01-01-27"},
+       "Made on 12-22-26: files since 01-01-27"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), c.from.begin(), c.from.end());
+    const std::string shown = c.options[0] + (c.options.size() > 1 ? " " + c.options[1] : "") +
+                              (c.from == tsv ? " (rows)" : "");
+    input_ = rows;
+    ASSERT_EQ(Run(arguments), kListWritten) << shown << "\n" << streams_.Error();
+    EXPECT_EQ(streams_.Error(), "") << shown;
+    const std::vector<std::string> lines = Lines();
+    EXPECT_EQ(ListedNames(LeadLines()), c.names) << shown;
+    EXPECT_EQ(AreaTitles(lines), c.titles) << shown;
+    ASSERT_GT(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Master File Listing") << shown;
+    EXPECT_EQ(lines[1], c.second) << shown;
+    if (c.names.empty()) {
+      // The area holds no entry: its box and gap line, then the summary.
+      EXPECT_EQ(lines[7].substr(0, 4), "  \xC4\xC4") << shown;
+      EXPECT_NE(streams_.Output().find("Total areas: 0        Total files: 0"), std::string::npos)
+          << shown;
+    }
+  }
+  // Without a choice of files the second line is the date alone.
+  ASSERT_EQ(Run(folders), kListWritten);
+  EXPECT_EQ(Lines()[1], "Made on 12-22-26");
+}
+
+TEST_F(ListMakerRun, TheChoiceOfNewFilesIsBadUsageWhereItIsNotOne) {
+  const struct {
+    std::vector<std::string> options;
+    std::string error;
+  } cases[] = {
+      {{"--new", "7", "--since", "2026-12-01"},
+       "options --new and --since cannot be given together"},
+      {{"--since", "2026-12-01", "--new", "7"},
+       "options --new and --since cannot be given together"},
+      {{"--new", "0"}, "option --new takes a whole number of days from 1 to 99999, not \"0\""},
+      {{"--new", "-3"}, "option --new takes a whole number of days from 1 to 99999, not \"-3\""},
+      {{"--new", "7days"},
+       "option --new takes a whole number of days from 1 to 99999, not \"7days\""},
+      {{"--new", "100000"},
+       "option --new takes a whole number of days from 1 to 99999, not \"100000\""},
+      {{"--new="}, "option --new takes a whole number of days from 1 to 99999, not \"\""},
+      {{"--since", "2026-02-29"}, "option --since takes a date YYYY-MM-DD, not \"2026-02-29\""},
+      {{"--since", "12-22-26"}, "option --since takes a date YYYY-MM-DD, not \"12-22-26\""},
+      {{"--new-since-list="}, "option --new-since-list needs a file name"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back("/bbs/utils");
+    EXPECT_EQ(Run(arguments), kBadUsage) << c.error;
+    EXPECT_EQ(streams_.Error(), "varnox-list: " + c.error + "\n");
+    EXPECT_EQ(streams_.Output(), "");
+  }
+}
+
+// A list of the files that an earlier full list does not hold, night after night: by area
+// title, name and size field, whatever their dates, read from either layout of a long name.
+TEST_F(ListMakerRun, NewFilesSinceAnEarlierList) {
+  constexpr int64_t kDay = 86400;
+  const std::string longName = "a_long_name_for_the_board.zip";
+  const auto board = [&] {
+    files_ = FakeFileSystem();
+    AddFile("/bbs/utils/FILES.BBS", "a.zip Kept\r\nb.zip Kept too\r\ngone.zip Offline\r\n");
+    AddFile("/bbs/utils/a.zip", "aaaa");
+    AddFile("/bbs/utils/b.zip", "bbbb");
+    AddFile("/bbs/utils/" + longName, "long");
+    AddFile("/bbs/games/doom.zip", "doom");
+  };
+  // The list the run before made, as a sysop's nightly run makes it.
+  const auto lastNight = [&](const std::vector<std::string>& areas) {
+    std::vector<std::string> arguments = {"-o", "/bbs/FILES.TXT"};
+    arguments.insert(arguments.end(), areas.begin(), areas.end());
+    ASSERT_EQ(Run(arguments), kListWritten) << streams_.Error();
+    files_.SetModificationTime("/bbs/FILES.TXT", kDec22Of2026 - kDay);
+  };
+  // The same list in the layout before a long name stood alone on its lead line.
+  const std::string bar = "\xB3";
+  const auto box = [&](const std::string& number, const std::string& title) {
+    return " \xDA" + std::string(10, '\xC4') + "\xC2" + std::string(64, '\xC4') + "\xBF\r\n " +
+           bar + " Area " + number + "   " + bar + " " + title +
+           std::string(63 - title.size(), ' ') + bar + "\r\n \xC0" + std::string(10, '\xC4') +
+           "\xC1" + std::string(64, '\xC4') + "\xD9\r\n\r\n";
+  };
+  const std::string block =
+      "             " + std::string(50, '-') +
+      "\r\n   Downloads . . :       0  Rated:           Uploader : Sysop\r\n\r\n";
+  const auto lead = [](const std::string& name, const std::string& size, const std::string& date,
+                       const std::string& text) {
+    std::string line = name.size() > 12 ? name : name + std::string(12 - name.size(), ' ');
+    line += " " + std::string(8 - size.size(), ' ') + size + " " + date;
+    if (!text.empty())
+      line += std::string(std::max<size_t>(32, line.size() + 2) - line.size(), ' ') + text;
+    return line + "\r\n";
+  };
+  const std::string before =
+      "Master File Listing\r\nMade on 12-21-26\r\n\r\n" + box("1", "utils") +
+      lead("a.zip", "4", "03-14-91", "Kept") + block + lead(longName, "4", "03-14-91", "Its text") +
+      "             " + bar + " more of it\r\n" + block +
+      lead("b.zip", "4", "03-14-91", "Kept too") + block +
+      lead("gone.zip", "offline", std::string(8, ' '), "Offline") + block + box("2", "Games") +
+      lead("doom.zip", "4", "03-14-91", "") + block + "  " + std::string(76, '\xC4') +
+      "\r\n   Total areas: 2\r\n \xC9\xCD\xBB\r\n \xBA x \xBA\r\n \xC8\xCD\xBC\r\n"
+      "   This list was made on 12-21-26\r\n";
+
+  const std::vector<std::string> areas = {"/bbs/utils", "Games=/bbs/games"};
+  const std::string newList = "--new-since-list=/bbs/FILES.TXT";
+  const struct {
+    const char* what;
+    std::function<void()> change;  // after last night's list
+    std::vector<std::string> options;
+    std::vector<std::string> names;
+    std::vector<std::string> titles;
+  } cases[] = {
+      {"nothing new", [] {}, {}, {}, {"No new files since 12-21-26"}},
+      {"a file added and one renamed",
+       [&] {
+         AddFile("/bbs/utils/new.zip", "n");
+         files_.Remove("/bbs/utils/b.zip");
+         AddFile("/bbs/utils/b2.zip", "bbbb");
+       },
+       {},
+       {"b2.zip", "new.zip"},
+       {"utils"}},
+      {"files resized, a long name among them",
+       [&] {
+         AddFile("/bbs/utils/a.zip", "aaaaa");
+         AddFile("/bbs/utils/" + longName, "longer");
+       },
+       {},
+       {"a.zip", longName},
+       {"utils"}},
+      {"a file touched, its size the same: dates are not compared",
+       [&] { files_.SetModificationTime("/bbs/utils/a.zip", kDec22Of2026); },
+       {},
+       {},
+       {"No new files since 12-21-26"}},
+      {"an area renamed: all its files are new",
+       [&] {},
+       {"/bbs/utils", "Doom=/bbs/games"},
+       {"doom.zip"},
+       {"Doom"}},
+      {"the layout before, unchanged",
+       [&] { AddFile("/bbs/FILES.TXT", before); },
+       {},
+       {},
+       {"No new files since 03-14-91"}},
+      {"the layout before, a long name resized",
+       [&] {
+         AddFile("/bbs/FILES.TXT", before);
+         AddFile("/bbs/utils/" + longName, "longer");
+       },
+       {},
+       {longName},
+       {"utils"}},
+      {"last night's list with each area's totals in its title",
+       [&] {
+         std::vector<std::string> arguments = {"--area-totals", "-o", "/bbs/FILES.TXT"};
+         arguments.insert(arguments.end(), areas.begin(), areas.end());
+         ASSERT_EQ(Run(arguments), kListWritten);
+         files_.SetModificationTime("/bbs/FILES.TXT", kDec22Of2026 - kDay);
+         AddFile("/bbs/games/quake.zip", "q");
+       },
+       {},
+       {"quake.zip"},
+       {"Games"}},
+      {"with --new: files new by both",
+       [&] {
+         AddFile("/bbs/utils/new.zip", "n", kDec22Of2026);
+         AddFile("/bbs/utils/older.zip", "o", kDec22Of2026 - 7 * kDay);
+       },
+       {"--new", "7"},
+       {"new.zip"},
+       {"utils"}},
+  };
+  for (const auto& c : cases) {
+    board();
+    lastNight(areas);
+    c.change();
+    std::vector<std::string> arguments = {newList};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    if (c.options.empty() || c.options[0] == "--new") {
+      arguments.insert(arguments.end(), areas.begin(), areas.end());
+    }
+    ASSERT_EQ(Run(arguments), kListWritten) << c.what << "\n" << streams_.Error();
+    EXPECT_EQ(streams_.Error(), "") << c.what;
+    EXPECT_EQ(ListedNames(LeadLines()), c.names) << c.what;
+    EXPECT_EQ(AreaTitles(Lines()), c.titles) << c.what;
+    EXPECT_EQ(Lines()[1], c.options.empty() || c.options[0] != "--new"
+                              ? "Made on 12-22-26: files not in FILES.TXT"
+                              : "Made on 12-22-26: files of the last 7 days, since 12-16-26, not "
+                                "in FILES.TXT")
+        << c.what;
+  }
+}
+
+// The earlier list must be one of varnox-list's, and no file the list replaces; a missing one
+// is the first night's, when every file is new.
+TEST_F(ListMakerRun, AnEarlierListThatIsNotOneIsRefused) {
+  AddFile("/bbs/utils/a.zip", "a");
+  AddFile("/bbs/NEWFILES.TXT", "the new files of last night");
+  AddFile("/bbs/OTHER.TXT", "Master File Listing\r\nof another program\r\n");
+  files_.AddDirectory("/bbs/FOLDER.TXT");
+  ASSERT_EQ(Run({"-o", "/bbs/FILES.TXT", "/bbs/utils"}), kListWritten);
+  const std::string notOne =
+      "is not a list that varnox-list made: its first line does not end with \"Master File "
+      "Listing\", or its last does not begin with \"   This list was made on\"";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string error;
+  } cases[] = {
+      {{"--new-since-list", "/bbs/OTHER.TXT"}, "/bbs/OTHER.TXT: " + notOne},
+      {{"--new-since-list", "/bbs/utils/a.zip"}, "/bbs/utils/a.zip: " + notOne},
+      {{"--new-since-list", "/bbs/FOLDER.TXT"}, "/bbs/FOLDER.TXT: a folder"},
+      {{"--new-since-list", "/bbs/FILES.TXT", "-o", "/bbs/FILES.TXT"},
+       "/bbs/FILES.TXT: is the same file as /bbs/FILES.TXT, the earlier list the run compares "
+       "with, which the list would replace"},
+      {{"--new-since-list", "/bbs/NEWFILES.TXT", "-o", "/bbs/NEWFILES.TXT"},
+       "/bbs/NEWFILES.TXT: is the same file as /bbs/NEWFILES.TXT, the earlier list the run "
+       "compares with, which the list would replace"},
+  };
+  const std::map<std::string, std::string> before = files_.AllFiles();
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = c.arguments;
+    if (arguments.size() == 2) arguments.insert(arguments.end(), {"-o", "/bbs/NEWFILES.TXT"});
+    arguments.push_back("/bbs/utils");
+    EXPECT_EQ(Run(arguments), kListNotMade) << c.error;
+    EXPECT_EQ(streams_.Error(), "varnox-list: " + c.error + "; no list was made\n");
+    EXPECT_EQ(files_.AllFiles(), before) << c.error;
+    EXPECT_EQ(files_.OpenHandles(), 0u) << c.error;
+  }
+
+  ASSERT_EQ(Run({"--new-since-list", "/bbs/NONE.TXT", "/bbs/utils"}), kListWritten);
+  EXPECT_EQ(streams_.Error(),
+            "varnox-list: /bbs/NONE.TXT: no such file; every file is taken as new, as on a first "
+            "run\n");
+  EXPECT_EQ(ListedNames(LeadLines()), std::vector<std::string>{"a.zip"});
+  EXPECT_EQ(Lines()[1], "Made on 12-22-26: files not in NONE.TXT");
 }
 
 }  // namespace

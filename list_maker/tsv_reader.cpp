@@ -79,17 +79,9 @@ bool Unescaped(std::string_view field, std::string& text, std::string& why) {
 }
 
 bool ReadDate(std::string_view text, TsvRow& row) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  uint64_t year = 0, month = 0, day = 0;
-  if (!Number(text.substr(0, 4), year) || !Number(text.substr(5, 2), month) ||
-      !Number(text.substr(8, 2), day)) {
-    return false;
-  }
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12 || day < 1) return false;
-  const int last = kDays[month - 1] + (month == 2 && IsLeap(static_cast<int>(year)));
-  if (day > static_cast<uint64_t>(last)) return false;
-  row.date = {static_cast<int>(year), static_cast<int>(month), static_cast<int>(day)};
+  const std::optional<platform::CalendarDate> date = ReadIsoDate(text);
+  if (!date) return false;
+  row.date = *date;
   row.dateSeconds = DaysSince1970(row.date.year, row.date.month, row.date.day) * 86400;
   return true;
 }
@@ -141,6 +133,21 @@ std::string ReadRow(const std::vector<std::string_view>& fields, TsvRow& row) {
 }
 
 }  // namespace
+
+std::optional<platform::CalendarDate> ReadIsoDate(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  uint64_t year = 0, month = 0, day = 0;
+  if (!Number(text.substr(0, 4), year) || !Number(text.substr(5, 2), month) ||
+      !Number(text.substr(8, 2), day)) {
+    return std::nullopt;
+  }
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1) return std::nullopt;
+  const int last = kDays[month - 1] + (month == 2 && IsLeap(static_cast<int>(year)));
+  if (day > static_cast<uint64_t>(last)) return std::nullopt;
+  return platform::CalendarDate{static_cast<int>(year), static_cast<int>(month),
+                                static_cast<int>(day)};
+}
 
 TsvFile ReadTsv(std::string_view bytes) {
   TsvFile file;

@@ -39,4 +39,8 @@ inline constexpr size_t kTsvFields = 8;
 
 TsvFile ReadTsv(std::string_view bytes);
 
+// A date written YYYY-MM-DD, as the rows and --since have it; none when `text` is not one, or
+// names a day the calendar has not.
+std::optional<platform::CalendarDate> ReadIsoDate(std::string_view text);
+
 }  // namespace varnox::list

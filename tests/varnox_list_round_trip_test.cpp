@@ -498,6 +498,78 @@ TEST(VarnoxListRoundTrip, AnEmptyFolderAloneMakesAListThatVarnoxColours) {
   EXPECT_NE(coloured.find("Total areas: 1"), std::string::npos) << coloured;
 }
 
+// The local date, as a list writes it, `days` before today.
+std::string LocalDateText(int days) {
+  const time_t now = time(nullptr);
+  struct tm day {};
+  localtime_r(&now, &day);
+  // Noon, so that no change of summer time moves the day.
+  day.tm_hour = 12;
+  day.tm_min = day.tm_sec = 0;
+  day.tm_isdst = -1;
+  day.tm_mday -= days;
+  mktime(&day);
+  char text[16];
+  strftime(text, sizeof text, "%m-%d-%y", &day);
+  return text;
+}
+
+// The lists of new files a board makes each night beside its full list: the files of the last
+// seven days, the files that last night's full list does not hold, and a list without a new
+// file, each coloured by varnox without a word.
+TEST(VarnoxListRoundTrip, NewFilesListsThroughBothPrograms) {
+  ScratchDirectory directory;
+  const time_t monthAgo = time(nullptr) - 30 * 86400;
+  const std::string longName = "a_long_name_for_the_board.zip";
+  directory.MakeDirectory("utils");
+  directory.MakeDirectory("games");
+  directory.MakeDirectory("old");
+  directory.WriteFile("utils/FILES.BBS", "new.zip A new file\r\nold.zip An old one\r\n");
+  directory.WriteFile("utils/new.zip", "new");
+  for (const std::string& name :
+       {std::string("utils/old.zip"), "games/" + longName, std::string("old/old.zip")}) {
+    directory.WriteFile(name, "old");
+    directory.SetModificationTime(name, monthAgo);
+  }
+  const auto list = [&](std::vector<std::string> arguments, const std::vector<std::string>& areas) {
+    arguments.insert(arguments.end(), areas.begin(), areas.end());
+    const ProgramRun run = RunList(directory, arguments);
+    EXPECT_EQ(run.status, ExitStatus::Code(0)) << run.err;
+    EXPECT_EQ(run.err, "");
+  };
+  const std::vector<std::string> areas = {"Utilities=utils", "Games=games"};
+
+  list({"--new", "7", "-o", "FILES.TXT"}, areas);
+  EXPECT_EQ(directory.ReadFile("FILES.TXT")
+                .find("Master File Listing\r\nMade on " + LocalDateText(0) +
+                      ": files of the last 7 days, since " + LocalDateText(6) + "\r\n"),
+            0u);
+  std::string coloured = Coloured(directory, {"Utilities"});
+  for (const char* text : {"new.zip", "A new file", "Total files: 1"}) {
+    EXPECT_NE(coloured.find(text), std::string::npos) << text << "\n" << coloured;
+  }
+  EXPECT_EQ(coloured.find("old.zip"), std::string::npos) << coloured;
+  // The areas found by themselves, as a board keeps them: only the one with a new file.
+  list({"--areas-from", ".", "--new", "7", "-o", "FILES.TXT"}, {});
+  EXPECT_NE(Coloured(directory, {"utils"}).find("new.zip"), std::string::npos);
+
+  // Last night's full list, then tonight's files that it does not hold.
+  list({"-o", "ALL.TXT"}, areas);
+  directory.WriteFile("games/added.zip", "added");
+  list({"--new-since-list", "ALL.TXT", "-o", "FILES.TXT"}, areas);
+  coloured = Coloured(directory, {"Games"});
+  EXPECT_NE(coloured.find("added.zip"), std::string::npos) << coloured;
+  EXPECT_EQ(coloured.find(longName), std::string::npos) << coloured;
+
+  // No file new: the list's one area says so, and holds no entry.
+  list({"--new", "7", "-o", "FILES.TXT"}, {"old"});
+  coloured = Coloured(directory, {"No new files since " + LocalDateText(6)});
+  EXPECT_NE(coloured.find("Total files: 0"), std::string::npos) << coloured;
+  list({"-o", "ALL.TXT"}, areas);
+  list({"--new-since-list", "ALL.TXT", "-o", "FILES.TXT"}, areas);
+  Coloured(directory, {"No new files since " + LocalDateText(0)});
+}
+
 // Description files in UTF-16, in both byte orders: each file listed once, with its words.
 TEST(VarnoxListRoundTrip, Utf16DescriptionFilesThroughBothPrograms) {
   ScratchDirectory directory;

@@ -100,6 +100,11 @@ void ScratchDirectory::MakeHardLink(const std::string& existing, const std::stri
   if (link(Path(existing).c_str(), Path(relative).c_str()) != 0) Fail("link " + relative);
 }
 
+void ScratchDirectory::SetModificationTime(const std::string& relative, time_t seconds) {
+  const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+  if (utimensat(AT_FDCWD, Path(relative).c_str(), times, 0) != 0) Fail("utimensat " + relative);
+}
+
 WorkingDirectoryChange::WorkingDirectoryChange(const std::string& directory)
     : saved_(std::filesystem::current_path().string()) {
   if (chdir(directory.c_str()) != 0) Fail("chdir " + directory);

@@ -34,6 +34,8 @@ class ScratchDirectory {
   void MakeFifo(const std::string& relative);
   void MakeSymlink(const std::string& target, const std::string& relative);
   void MakeHardLink(const std::string& existing, const std::string& relative);
+  // The file's modification (and access) time, in seconds since 1970.
+  void SetModificationTime(const std::string& relative, time_t seconds);
 
  private:
   std::string path_;

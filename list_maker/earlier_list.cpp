@@ -1,0 +1,211 @@
+#include "list_maker/earlier_list.h"
+
+#include <algorithm>
+
+#include "list_maker/layout_writer.h"
+#include "list_maker/line_check.h"
+
+namespace varnox::list {
+
+namespace {
+
+using platform::HostCondition;
+
+constexpr char kBar = '\xB3';
+constexpr char kBoxCorner = '\xDA';
+// The columns of an entry's lead line and of an area's title, as the layout writer has them.
+constexpr size_t kNameWidth = 12;    // the name in columns 1 to 12, a blank, the size field
+constexpr size_t kFieldWidth = 8;    // the size field, and the date after a blank
+constexpr size_t kTitleColumn = 15;  // the title's field, columns 15 to 77, then a bar
+constexpr size_t kTitleWidth = 63;
+
+std::string_view TrimmedRight(std::string_view text) {
+  const size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// A size field: "offline", or digits with a K or an M after them, right-aligned in 8 columns.
+bool IsSizeField(std::string_view field) {
+  if (field.size() != kFieldWidth) return false;
+  if (field == " offline") return true;
+  size_t i = field.find_first_not_of(' ');
+  if (i == std::string_view::npos || !IsDigit(field[i])) return false;
+  while (i < field.size() && IsDigit(field[i])) ++i;
+  if (i < field.size() && (field[i] == 'K' || field[i] == 'M')) ++i;
+  return i == field.size();
+}
+
+// A date field: NN-NN-NN (whichever order the day, the month and the year stand in), or blank
+// for an offline entry.
+bool IsDateField(std::string_view field) {
+  if (field == std::string_view("        ")) return true;
+  if (field.size() != kFieldWidth) return false;
+  for (size_t i = 0; i < field.size(); ++i) {
+    if (i == 2 || i == 5 ? field[i] != '-' : !IsDigit(field[i])) return false;
+  }
+  return true;
+}
+
+std::string_view WithoutCr(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+HostCondition ReadLines(platform::FileSystem& files, platform::FileHandle handle,
+                        EarlierListEntries& entries) {
+  char buffer[65536];
+  std::string partial;  // a line that the last piece ended in the middle of
+  uint64_t offset = 0;
+  for (;;) {
+    size_t count = 0;
+    if (const HostCondition condition = files.ReadAt(handle, buffer, sizeof buffer, offset, count);
+        condition != HostCondition::kNone) {
+      return condition;
+    }
+    if (count == 0) break;
+    offset += count;
+    std::string_view bytes(buffer, count);
+    for (size_t end; (end = bytes.find('\n')) != std::string_view::npos;
+         bytes.remove_prefix(end + 1)) {
+      if (partial.empty()) {
+        entries.TakeLine(WithoutCr(bytes.substr(0, end)));
+      } else {
+        partial.append(bytes.substr(0, end));
+        entries.TakeLine(WithoutCr(partial));
+        partial.clear();
+      }
+    }
+    partial.append(bytes);
+  }
+  if (!partial.empty()) entries.TakeLine(WithoutCr(partial));
+  return HostCondition::kNone;
+}
+
+}  // namespace
+
+bool ListedEntry(std::string_view lead, std::string_view next, std::string& name,
+                 std::string& size) {
+  // A long name alone on its lead line: 13 blanks and its size field begin the next line.
+  if (lead.size() > kNameWidth && next.size() >= kNameWidth + 1 + kFieldWidth &&
+      next.find_first_not_of(' ') >= kNameWidth + 1 &&
+      IsSizeField(next.substr(kNameWidth + 1, kFieldWidth))) {
+    name = lead;
+    size = next.substr(kNameWidth + 1, kFieldWidth);
+    return true;
+  }
+  // A short name in its 12 columns, or a long one whole, then a blank, the size field, and a
+  // blank and the date where there is more.
+  for (size_t at = kNameWidth; at + 1 + kFieldWidth <= lead.size(); ++at) {
+    if (lead[at] != ' ' || !IsSizeField(lead.substr(at + 1, kFieldWidth))) continue;
+    const std::string_view rest = lead.substr(at + 1 + kFieldWidth);
+    const bool dated = rest.size() >= 1 + kFieldWidth && rest[0] == ' ' &&
+                       IsDateField(rest.substr(1, kFieldWidth)) &&
+                       (rest.size() == 1 + kFieldWidth || rest[1 + kFieldWidth] == ' ');
+    if (!rest.empty() && !dated) continue;
+    name = at == kNameWidth ? TrimmedRight(lead.substr(0, kNameWidth)) : lead.substr(0, at);
+    size = lead.substr(at + 1, kFieldWidth);
+    return true;
+  }
+  return false;
+}
+
+std::string ComparedTitle(std::string_view title) {
+  title = TitleWithoutTotals(title.substr(0, kTitleWidth));
+  title.remove_prefix(std::min(title.find_first_not_of(' '), title.size()));
+  return std::string(title);
+}
+
+std::string EarlierListEntries::Key(std::string_view title, std::string_view name,
+                                    std::string_view size) {
+  std::string key;
+  key.reserve(title.size() + name.size() + size.size() + 2);
+  // A cleaned text holds no NUL: the parts cannot run into each other.
+  key.append(title).append(1, '\0').append(name).append(1, '\0').append(size);
+  return key;
+}
+
+void EarlierListEntries::TakeLine(std::string_view line) {
+  const bool boxTop = line.size() >= 2 && line[1] == kBoxCorner;
+  switch (at_) {
+    case At::kPreamble:
+      if (boxTop) at_ = At::kTitle;
+      return;
+    case At::kTitle: {
+      std::string_view field = TrimmedRight(line.substr(std::min(line.size(), kTitleColumn - 1)));
+      if (!field.empty() && field.back() == kBar) field.remove_suffix(1);
+      title_ = ComparedTitle(field);
+      at_ = At::kBoxBottom;
+      return;
+    }
+    case At::kBoxBottom:
+      at_ = At::kBetween;
+      return;
+    case At::kBetween:
+      if (line.empty()) return;
+      if (MisreadColumn(LineKind::kSummaryRule, line) == 0) {
+        at_ = At::kEnd;
+      } else if (boxTop) {
+        at_ = At::kTitle;
+      } else {
+        lead_ = line;
+        at_ = At::kAfterLead;
+      }
+      return;
+    case At::kAfterLead:
+    case At::kBlock: {
+      const bool rule = MisreadColumn(LineKind::kBlockRule, line) == 0;
+      if (at_ == At::kAfterLead) {
+        std::string name, size;
+        if (ListedEntry(lead_, rule ? std::string_view() : line, name, size)) {
+          entries_.insert(Key(title_, name, size));
+        }
+      }
+      at_ = rule ? At::kTotals : At::kBlock;
+      return;
+    }
+    case At::kTotals:
+      at_ = At::kBetween;
+      return;
+    case At::kEnd:
+      return;
+  }
+}
+
+bool EarlierListEntries::Holds(std::string_view title, std::string_view name,
+                               std::string_view size) const {
+  return entries_.count(Key(ComparedTitle(title), name, size)) != 0;
+}
+
+EarlierListRead ReadEarlierList(platform::FileSystem& files, ListDestination& destination,
+                                const std::string& path, EarlierListEntries& entries,
+                                platform::FileInfo& info, ReadFailure& failure) {
+  platform::FileHandle handle = -1;
+  if (const HostCondition opened = OpenRegularFile(files, path, handle, info);
+      opened != HostCondition::kNone) {
+    if (opened == HostCondition::kNotFound) return EarlierListRead::kMissing;
+    failure = {path, HostReason(opened)};
+    return EarlierListRead::kRefused;
+  }
+  EarlierListRead read = EarlierListRead::kRead;
+  if (destination.Judge(path, info, ListDestination::Part::kEarlierList, failure.subject,
+                        failure.reason) != ListDestination::Verdict::kUse) {
+    read = EarlierListRead::kRefused;
+  } else if (!FileMadeByVarnoxList(files, handle, info.size)) {
+    failure = {path,
+               "is not a list that varnox-list made: its first line does not end with \"Master "
+               "File Listing\", or its last does not begin with \"   This list was made on\""};
+    read = EarlierListRead::kRefused;
+  } else if (const HostCondition condition = ReadLines(files, handle, entries);
+             condition != HostCondition::kNone) {
+    failure = {path, HostReason(condition)};
+    read = EarlierListRead::kRefused;
+  }
+  files.Close(handle);
+  return read;
+}
+
+}  // namespace varnox::list
