@@ -137,6 +137,12 @@ bool PosixTextConverter::CodePageToUtf8(std::string_view bytes, CodePage page, s
     ++in;
     --inLeft;
   }
+  // What the tables hold back for the bytes that may follow (a letter that a mark after it
+  // would join) is written only when told that none follow.
+  char* out = buffer;
+  size_t outLeft = sizeof buffer;
+  if (iconv(cd, nullptr, nullptr, &out, &outLeft) == static_cast<size_t>(-1)) return false;
+  utf8.append(buffer, static_cast<size_t>(out - buffer));
   return true;
 }
 

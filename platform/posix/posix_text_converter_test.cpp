@@ -1,0 +1,37 @@
+#include "platform/posix/posix_text_converter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace varnox::platform {
+namespace {
+
+// A text's last character is written even where the tables hold each letter back until they
+// know whether a mark follows.
+TEST(PosixTextConverter, ACodePageTextKeepsItsLastCharacter) {
+  const struct {
+    const char* codePage;
+    std::string bytes;
+    std::string utf8;
+  } cases[] = {
+      {"CP1255", "\xF9\xEC\xE5\xED", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"},  // shalom
+      {"CP1258", "ca\xEC", "c\xC3\xA1"},  // an a and a combining acute: one letter
+      {"CP1258", "ca", "ca"},
+      {"CP1252", "caf\xE9", "caf\xC3\xA9"},
+  };
+  PosixTextConverter converter;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.codePage) + ": " + c.bytes);
+    ASSERT_TRUE(converter.ChooseCodePage(c.codePage));
+    std::string utf8 = "before ";
+    ASSERT_TRUE(converter.CodePageToUtf8(c.bytes, CodePage::kChosen, utf8));
+    EXPECT_EQ(utf8, "before " + c.utf8);
+  }
+  std::string utf8;
+  ASSERT_TRUE(converter.CodePageToUtf8("caf\x82", CodePage::k437, utf8));
+  EXPECT_EQ(utf8, "caf\xC3\xA9");
+}
+
+}  // namespace
+}  // namespace varnox::platform
