@@ -54,7 +54,9 @@ enum class DescriptionKind {
 // once it keeps 64 KiB, each line counted with what holding it costs. A line is kept only up to
 // 65 KiB (cut before a character, never inside one), so that no line longer than that is ever
 // held; all its bytes are judged for the file's code page. A FILES.BBS dialect is told at
-// Finish, from what each entry's lead line began with.
+// Finish, from what each entry's lead line began with. A byte above the blank is a glyph in
+// code page 437 and in every code page TextCleaner::ChooseCodePage takes but UTF-8, which gives
+// fewer only for a text that is not valid UTF-8 throughout.
 class DescriptionReader {
  public:
   explicit DescriptionReader(DescriptionKind kind) : kind_(kind) {}

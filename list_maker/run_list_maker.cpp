@@ -32,12 +32,12 @@ class ListRun {
         reader_(host.files, host.clock, host.archives, cleaner_, warnings_, destination_) {}
 
   int Run() {
-    // The code page is tried once, before anything is read: a name the host does not know is
-    // bad usage, as an unknown option is.
+    // The code page is tried once, before anything is read: a name the host does not know, or
+    // a code page that ChooseCodePage does not take, is bad usage, as an unknown option is.
     if (request_.codePage && !cleaner_.ChooseCodePage(*request_.codePage)) {
       warnings_.Fail(
-          "option --code-page takes a code page that iconv knows and that writes "
-          "ASCII as ASCII (such as CP850 or CP866), not \"" +
+          "option --code-page takes a code page that iconv knows, of one byte a character "
+          "and with ASCII as ASCII (such as CP850 or CP866), not \"" +
           *request_.codePage + "\"");
       return kBadUsage;
     }

@@ -220,8 +220,14 @@ TEST_F(ListMakerRun, ExitStatuses) {
       {{"--sort", "Downloads", "/bbs/utils"}, kBadUsage, "varnox-list: option --sort takes"},
       {{"--code-page", "CP-NONE", "/bbs/utils"},
        kBadUsage,
-       "varnox-list: option --code-page takes a code page that iconv knows and that writes ASCII "
-       "as ASCII (such as CP850 or CP866), not \"CP-NONE\"\n"},
+       "varnox-list: option --code-page takes a code page that iconv knows, of one byte a "
+       "character and with ASCII as ASCII (such as CP850 or CP866), not \"CP-NONE\"\n"},
+      // Known, but not one byte a character: what the list shows would not be what was read.
+      {{"--code-page", "CP932", "/bbs/utils"},
+       kBadUsage,
+       "varnox-list: option --code-page takes a code page that iconv knows, of one byte a "
+       "character and with ASCII as ASCII (such as CP850 or CP866), not \"CP932\"\n"},
+      {{"--code-page", "CP1258", "/bbs/utils"}, kBadUsage, "varnox-list: option --code-page takes"},
       // Tried before any folder: bad usage comes first.
       {{"--code-page", "UTF-16", "/bbs/nowhere"}, kBadUsage, "varnox-list: option --code-page"},
       {{"--code-page=", "/bbs/utils"}, kBadUsage, "varnox-list: option --code-page takes"},

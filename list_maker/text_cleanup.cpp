@@ -52,14 +52,47 @@ Encoding TextEncoding(std::string_view bytes) {
 }
 
 bool TextCleaner::ChooseCodePage(const std::string& name) {
+  codePageChosen_ = OpenCodePage(name);
+  return codePageChosen_;
+}
+
+bool TextCleaner::OpenCodePage(const std::string& name) {
+  if (!converter_.ChooseCodePage(name)) return false;
   // Every printable ASCII byte, the tab and the line ends.
   std::string ascii = "\t\n\r";
   for (char c = ' '; c <= '~'; ++c) ascii += c;
   std::string utf8;
-  codePageChosen_ = converter_.ChooseCodePage(name) &&
-                    converter_.CodePageToUtf8(ascii, platform::CodePage::kChosen, utf8) &&
-                    utf8 == ascii;
-  return codePageChosen_;
+  if (!converter_.CodePageToUtf8(ascii, platform::CodePage::kChosen, utf8) || utf8 != ascii) {
+    return false;
+  }
+  // The description files' reader bounds what an entry keeps by counting each byte of a text
+  // that is not UTF-8 above the blank (DEL aside) as one glyph sure to show. So a page is taken
+  // only where that holds: each byte on its own is one character at once, or none (a "?"),
+  // that code page 437 writes as one glyph or more. A double-byte page, or one whose tables
+  // join a letter and its mark, would show fewer than the reader counted and lose lines
+  // unseen. UTF-8 itself is taken too, for exports that are UTF-8 throughout; there only a
+  // text that is not valid UTF-8 throughout can show fewer glyphs than the reader counted.
+  if (!converter_.ChosenCodePageIsOneByteACharacter()) {
+    const std::string sample = "\xC3\xA9\xE2\x94\x80\xF0\x9F\x98\x80";  // U+00E9 U+2500 U+1F600
+    utf8.clear();
+    return converter_.CodePageToUtf8(sample, platform::CodePage::kChosen, utf8) && utf8 == sample;
+  }
+  // Blanks beside a glyph are more than the reader counted (" 3/4 " for a fraction); a control
+  // byte would be left out, and an ESC would take the bytes after it.
+  const auto isControl = [](char c) { return static_cast<unsigned char>(c) < ' ' || c == 0x7F; };
+  for (int value = 0x80; value <= 0xFF; ++value) {
+    utf8.clear();
+    std::string cp437;
+    size_t inexact = 0;
+    if (!converter_.CodePageToUtf8(std::string(1, static_cast<char>(value)),
+                                   platform::CodePage::kChosen, utf8) ||
+        !converter_.Utf8ToCp437(utf8, cp437, inexact) ||
+        cp437.find_first_not_of(' ') == std::string::npos ||
+        std::any_of(cp437.begin(), cp437.end(), isControl)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 std::string TextCleaner::ForTerminal(std::string_view bytes, Encoding encoding) {

@@ -56,8 +56,9 @@ class TextCleaner {
 
   // Reads the texts in Encoding::kCodePage in the code page the host's tables call `name`
   // ("CP850", "CP866") from now on, converted to code page 437 as UTF-8 is. False, with code
-  // page 437 kept, when the host knows no such code page or it spells ASCII otherwise (the
-  // description files are split into names and lines by their ASCII bytes before this).
+  // page 437 kept, when the host knows no such code page, when it spells ASCII otherwise (the
+  // description files are split into names and lines by their ASCII bytes before this), or
+  // when it is neither UTF-8 nor a page of one byte a character, each a glyph in code page 437.
   bool ChooseCodePage(const std::string& name);
 
   // `bytes` in `encoding` as clean code page 437: a tab becomes a blank; other control bytes
@@ -81,6 +82,8 @@ class TextCleaner {
   platform::TextConverter& Converter() { return converter_; }
 
  private:
+  // Chooses `name` in the converter and tells whether ChooseCodePage takes it.
+  bool OpenCodePage(const std::string& name);
   std::string ToCp437(std::string_view bytes, Encoding encoding, std::string_view subject);
   std::string Utf8ToCp437(std::string_view utf8, std::string_view subject);
   std::string CleanCp437(std::string_view text, bool keepLineEnds, std::string_view subject);

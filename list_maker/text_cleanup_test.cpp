@@ -150,8 +150,14 @@ TEST(TextEncoding, NamesAndArguments) {
 // The texts in Encoding::kCodePage, read in another code page than 437: through UTF-8 into code
 // page 437, with the warnings of UTF-8. Names (kCp437) and UTF-8 texts stay as they were.
 TEST_F(CleanerTest, AChosenCodePage) {
-  for (const std::string unknown : {"CP-NONE", "", "UTF-16", "CP866//TRANSLIT", "IBM037"}) {
-    EXPECT_FALSE(cleaner_.ChooseCodePage(unknown)) << unknown;
+  // Unknown, ASCII spelt otherwise, or a page whose bytes are not each a glyph of code page
+  // 437: two bytes a character, an escape into such a set, a letter held back for its mark, a
+  // mark that code page 437 leaves out.
+  for (const std::string refused :
+       {"CP-NONE", "", "UTF-16", "CP866//TRANSLIT", "IBM037", "CP932", "SHIFT_JIS", "CP936",
+        "ISO-2022-JP", "CP1255", "CP1258", "CP1256"}) {
+    EXPECT_FALSE(cleaner_.ChooseCodePage(refused)) << refused;
+    EXPECT_EQ(cleaner_.Clean("caf\x82", Encoding::kCodePage, "x"), "caf\x82") << refused;
   }
   EXPECT_EQ(cleaner_.Clean("caf\x82", Encoding::kCodePage, "x"), "caf\x82") << "437 is kept";
   const struct {
@@ -175,6 +181,16 @@ TEST_F(CleanerTest, AChosenCodePage) {
        "2 escape sequences left out"},
       // A byte that code page 1252 gives no character is a character lost.
       {"CP1252", "\x81\xE9", Encoding::kCodePage, "?\x82", "1 character has no form"},
+      {"CP1252", "caf\xE9", Encoding::kCodePage, "caf\x82", ""},
+      {"CP1251", "\xCF\xF0\xE8\xE2\xE5\xF2 ok", Encoding::kCodePage, "?????? ok",
+       "6 characters have no form in code page 437"},
+      {"CP852", "\x9D\xA2\x64\xAB", Encoding::kCodePage,
+       "L\xA2"
+       "dz",
+       ""},
+      // UTF-8 itself, for a text that the rule takes for code page 437.
+      {"UTF-8", "\xC3\xBC \xE2\x94\x80 \xFF", Encoding::kCodePage, "\x81 \xC4 ?",
+       "1 character has no form"},
       {"CP866", "caf\xC3\xA9", Encoding::kUtf8, "caf\x82", ""},
       {"CP866", "caf\x82.zip", Encoding::kCp437, "caf\x82.zip", ""},
   };

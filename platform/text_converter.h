@@ -30,6 +30,12 @@ class TextConverter {
   // "CP866") into UTF-8, as CodePage::kChosen. False, with none chosen, when they know no such
   // code page.
   virtual bool ChooseCodePage(const std::string& name) = 0;
+  // Whether each byte of the chosen code page, on its own, is at once one character or none
+  // (a byte it gives no character): never the first of several bytes, as in a double-byte page
+  // or an escape into another character set, nor one whose character waits for the bytes after
+  // it, as a letter does where the tables join it with the mark that may follow. False when
+  // none was chosen.
+  virtual bool ChosenCodePageIsOneByteACharacter() = 0;
   // Converts `bytes` in code page `page` into UTF-8 added to `utf8`, a byte that is no
   // character of it written as U+FFFD. False when the host cannot convert from that code page
   // (for kChosen: none was chosen).

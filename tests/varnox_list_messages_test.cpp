@@ -63,8 +63,8 @@ TEST(VarnoxListMessages, TerminalControlsOfNamesAndOptionsAreEscaped) {
        "are listed as \"?\"\n"},
       {{"--code-page", "CP\x1B[2J", "raw"},
        2,
-       "varnox-list: option --code-page takes a code page that iconv knows and that writes ASCII "
-       "as ASCII (such as CP850 or CP866), not \"CP?[2J\"\n"},
+       "varnox-list: option --code-page takes a code page that iconv knows, of one byte a "
+       "character and with ASCII as ASCII (such as CP850 or CP866), not \"CP?[2J\"\n"},
       {{"raw", "gone\x9BJ\xC2\x9Bm"},
        1,
        "varnox-list: gone?J?m: no such file or folder; no list was made\n"},

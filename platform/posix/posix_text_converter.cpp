@@ -117,6 +117,30 @@ bool PosixTextConverter::ChooseCodePage(const std::string& name) {
   return fromChosen_ != kNoConversion;
 }
 
+bool PosixTextConverter::ChosenCodePageIsOneByteACharacter() {
+  if (fromChosen_ == kNoConversion) return false;
+  const iconv_t cd = static_cast<iconv_t>(fromChosen_);
+  bool oneEach = true;
+  for (int value = 0; value <= 0xFF && oneEach; ++value) {
+    // Without the flush that ends a text: what a byte gives only then is held back.
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char byte = static_cast<char>(value);
+    char* in = &byte;
+    size_t inLeft = 1;
+    char buffer[16];
+    char* out = buffer;
+    size_t outLeft = sizeof buffer;
+    if (iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1)) {
+      oneEach = errno == EILSEQ;
+    } else {
+      const auto written = static_cast<size_t>(out - buffer);
+      oneEach = written > 0 && written == SequenceLength(static_cast<unsigned char>(buffer[0]));
+    }
+  }
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  return oneEach;
+}
+
 bool PosixTextConverter::CodePageToUtf8(std::string_view bytes, CodePage page, std::string& utf8) {
   void* descriptor = page == CodePage::k437 ? fromCp437_ : fromChosen_;
   if (descriptor == kNoConversion) return false;
@@ -137,6 +161,12 @@ bool PosixTextConverter::CodePageToUtf8(std::string_view bytes, CodePage page, s
     ++in;
     --inLeft;
   }
+  // What the tables hold back for the bytes that may follow (a letter that a mark after it
+  // would join) is written only when told that none follow.
+  char* out = buffer;
+  size_t outLeft = sizeof buffer;
+  if (iconv(cd, nullptr, nullptr, &out, &outLeft) == static_cast<size_t>(-1)) return false;
+  utf8.append(buffer, static_cast<size_t>(out - buffer));
   return true;
 }
 

@@ -19,6 +19,7 @@ class PosixTextConverter : public TextConverter {
   bool Utf16ToUtf8(std::string_view utf16, bool bigEndian, bool last, std::string& utf8,
                    size_t& used) override;
   bool ChooseCodePage(const std::string& name) override;
+  bool ChosenCodePageIsOneByteACharacter() override;
   bool CodePageToUtf8(std::string_view bytes, CodePage page, std::string& utf8) override;
 
  private:
