@@ -160,8 +160,8 @@ HostCondition ReadWholeFile(platform::FileSystem& files, const std::string& path
 }
 
 std::string ReadDescriptionFile(platform::FileSystem& files, const std::string& path,
-                                DescriptionKind kind, platform::TextConverter& converter,
-                                DescriptionFile& file, FileInfo* facts) {
+                                DescriptionKind kind, TextCleaner& cleaner, DescriptionFile& file,
+                                FileInfo* facts) {
   file = DescriptionFile();
   platform::FileHandle handle = -1;
   FileInfo info;
@@ -170,7 +170,7 @@ std::string ReadDescriptionFile(platform::FileSystem& files, const std::string& 
     return HostReason(opened);
   }
   HostCondition condition = HostCondition::kNone;
-  DescriptionReader reader(kind);
+  DescriptionReader reader(kind, cleaner.EachByteShowsAGlyph());
   std::string start;  // the first bytes, until there are enough to tell a UTF-16 file
   bool told = false;
   std::optional<Utf16Decoder> utf16;
@@ -191,7 +191,7 @@ std::string ReadDescriptionFile(platform::FileSystem& files, const std::string& 
       told = true;
       bytes = start;
       if (const ByteOrderMark mark = LeadingByteOrderMark(bytes); mark != ByteOrderMark::kNone) {
-        utf16.emplace(converter, mark);
+        utf16.emplace(cleaner.Converter(), mark);
         bytes.remove_prefix(kByteOrderMarkSize);
       }
     }
@@ -343,8 +343,8 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
     const DescriptionKind kind =
         name == filesBbs ? DescriptionKind::kFilesBbs : DescriptionKind::kDescriptIon;
     FileInfo opened;
-    if (const std::string failed = ReadDescriptionFile(files_, descriptionPath, kind,
-                                                       cleaner_.Converter(), descriptions, &opened);
+    if (const std::string failed =
+            ReadDescriptionFile(files_, descriptionPath, kind, cleaner_, descriptions, &opened);
         !failed.empty()) {
       warnings_.Warn(descriptionPath, "cannot be read (" + failed +
                                           "); the area is listed without its descriptions");

@@ -76,11 +76,12 @@ struct DescriptionFile {
 };
 
 // Reads the description file at `path` piece by piece, never whole: one that begins with a
-// UTF-16 byte order mark becomes UTF-8 as it is read. Empty, or why the file cannot be read;
+// UTF-16 byte order mark becomes UTF-8 as it is read, through the converter of `cleaner`, whose
+// code page tells how much of a text is sure to show. Empty, or why the file cannot be read;
 // `facts`, when given, takes those of the file opened.
 std::string ReadDescriptionFile(platform::FileSystem& files, const std::string& path,
-                                DescriptionKind kind, platform::TextConverter& converter,
-                                DescriptionFile& file, platform::FileInfo* facts = nullptr);
+                                DescriptionKind kind, TextCleaner& cleaner, DescriptionFile& file,
+                                platform::FileInfo* facts = nullptr);
 
 class AreaReader {
  public:

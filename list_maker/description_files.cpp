@@ -401,7 +401,7 @@ void DescriptionReader::Append(std::string_view text, size_t unsure) {
   if (!ascii) kept_.validUtf8 = kept_.validUtf8 && IsValidUtf8(text);
   kept_.asCp437.Add(shownAsCp437);
   kept_.ascii.Add(shownAscii);
-  const Span& span = kept_.validUtf8 ? kept_.ascii : kept_.asCp437;
+  const Span& span = kept_.validUtf8 || !eachByteAGlyph_ ? kept_.ascii : kept_.asCp437;
   kept_.full = kept_.bytes >= kMostKeptBytes || span.lines > kMostDescriptionLines;
 }
 

@@ -54,12 +54,14 @@ enum class DescriptionKind {
 // once it keeps 64 KiB, each line counted with what holding it costs. A line is kept only up to
 // 65 KiB (cut before a character, never inside one), so that no line longer than that is ever
 // held; all its bytes are judged for the file's code page. A FILES.BBS dialect is told at
-// Finish, from what each entry's lead line began with. A byte above the blank is a glyph in
-// code page 437 and in every code page TextCleaner::ChooseCodePage takes but UTF-8, which gives
-// fewer only for a text that is not valid UTF-8 throughout.
+// Finish, from what each entry's lead line began with.
 class DescriptionReader {
  public:
-  explicit DescriptionReader(DescriptionKind kind) : kind_(kind) {}
+  // `eachByteAGlyph`: each byte above the blank of a text that is not UTF-8 shows as one glyph or
+  // more, as in every code page of one byte a character; where it is false (UTF-8 chosen for
+  // such texts too), only their ASCII bytes are sure to show.
+  explicit DescriptionReader(DescriptionKind kind, bool eachByteAGlyph = true)
+      : kind_(kind), eachByteAGlyph_(eachByteAGlyph) {}
 
   // The file's next bytes.
   void Feed(std::string_view bytes);
@@ -85,6 +87,7 @@ class DescriptionReader {
   void LeaveOutDialectFields();
 
   DescriptionKind kind_;
+  bool eachByteAGlyph_;
   std::vector<DescriptionEntry> entries_;
   Utf8Evidence evidence_;
   int64_t lines_ = 0;

@@ -322,6 +322,20 @@ TEST(DescriptionReader, KeepsAnEntryAsFarAsTheListShowsIt) {
   EXPECT_NE(laid.lines[1].find("the end shows"), std::string::npos);
 }
 
+// Where UTF-8 is the code page of texts that are not UTF-8 throughout, three bytes of a letter
+// show as one glyph: only ASCII bytes are sure, and the lines that show are all kept.
+TEST(DescriptionReader, KeepsWhatShowsWhereABytesGlyphIsNotSure) {
+  std::string kanji;
+  for (int i = 0; i < 40; ++i) kanji += "\xE6\xBC\xA2";
+  std::string file = "J.ZIP 01 \xFF" + kanji + "\r\n";
+  for (int i = 2; i <= 15; ++i) file += " | " + std::to_string(i) + " " + kanji + "\r\n";
+  DescriptionReader reader(DescriptionKind::kFilesBbs, false);
+  reader.Feed(file);
+  reader.Finish();
+  ASSERT_EQ(reader.Entries().size(), 1u);
+  EXPECT_EQ(reader.Entries()[0].lines.size(), 15u);
+}
+
 // One line of a megabyte: what is kept of it makes the same list, cut to its lines with the same
 // warning, and the line after it is read as ever, whether the file is read whole or in pieces.
 TEST(DescriptionReader, KeepsALongLineAsFarAsTheListShowsIt) {

@@ -57,6 +57,7 @@ bool TextCleaner::ChooseCodePage(const std::string& name) {
 }
 
 bool TextCleaner::OpenCodePage(const std::string& name) {
+  utf8Chosen_ = false;
   if (!converter_.ChooseCodePage(name)) return false;
   // Every printable ASCII byte, the tab and the line ends.
   std::string ascii = "\t\n\r";
@@ -70,12 +71,14 @@ bool TextCleaner::OpenCodePage(const std::string& name) {
   // only where that holds: each byte on its own is one character at once, or none (a "?"),
   // that code page 437 writes as one glyph or more. A double-byte page, or one whose tables
   // join a letter and its mark, would show fewer than the reader counted and lose lines
-  // unseen. UTF-8 itself is taken too, for exports that are UTF-8 throughout; there only a
-  // text that is not valid UTF-8 throughout can show fewer glyphs than the reader counted.
+  // unseen. UTF-8 itself is taken too, for exports that are UTF-8 throughout; there the reader
+  // counts only ASCII bytes as sure (EachByteShowsAGlyph).
   if (!converter_.ChosenCodePageIsOneByteACharacter()) {
     const std::string sample = "\xC3\xA9\xE2\x94\x80\xF0\x9F\x98\x80";  // U+00E9 U+2500 U+1F600
     utf8.clear();
-    return converter_.CodePageToUtf8(sample, platform::CodePage::kChosen, utf8) && utf8 == sample;
+    utf8Chosen_ =
+        converter_.CodePageToUtf8(sample, platform::CodePage::kChosen, utf8) && utf8 == sample;
+    return utf8Chosen_;
   }
   // Blanks beside a glyph are more than the reader counted (" 3/4 " for a fraction); a control
   // byte would be left out, and an ESC would take the bytes after it.

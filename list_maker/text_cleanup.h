@@ -60,6 +60,9 @@ class TextCleaner {
   // description files are split into names and lines by their ASCII bytes before this), or
   // when it is neither UTF-8 nor a page of one byte a character, each a glyph in code page 437.
   bool ChooseCodePage(const std::string& name);
+  // Whether each byte above the blank of a text in Encoding::kCodePage shows as one glyph or
+  // more: false only where UTF-8 is the code page chosen.
+  bool EachByteShowsAGlyph() const { return !utf8Chosen_; }
 
   // `bytes` in `encoding` as clean code page 437: a tab becomes a blank; other control bytes
   // (below 0x20, 0x7F) and ESC sequences are dropped, since a CR would end a list line for
@@ -91,6 +94,7 @@ class TextCleaner {
   platform::TextConverter& converter_;
   Warnings& warnings_;
   bool codePageChosen_ = false;
+  bool utf8Chosen_ = false;
 };
 
 }  // namespace varnox::list
