@@ -1,6 +1,6 @@
 #include "list_maker/area_reader.h"
 
-// fnmatch touches only its arguments (and the locale's letters, for FNM_CASEFOLD).
+// fnmatch touches only its arguments.
 #include <fnmatch.h>
 
 #include <algorithm>
@@ -546,8 +546,11 @@ void SortEntries(std::vector<FileEntry>& files, SortOrder order, bool reverse) {
 }
 
 bool Excluded(const std::vector<std::string>& patterns, const std::string& name) {
+  // Case is ignored as everywhere else in the list maker, ASCII letters only: FNM_CASEFOLD
+  // would follow the locale, which the host sets for its text converter.
+  const std::string folded = Folded(name);
   return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& pattern) {
-    return fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
+    return fnmatch(Folded(pattern).c_str(), folded.c_str(), 0) == 0;
   });
 }
 

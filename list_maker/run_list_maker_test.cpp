@@ -808,6 +808,14 @@ TEST_F(ListMakerRun, FilesLeftOutByPattern) {
     EXPECT_NE(streams_.Output().find("Total files: " + c.totals + "\r\n"), std::string::npos)
         << shown;
   }
+  // Case is ignored for ASCII letters only, as in every other name the list maker compares,
+  // whatever the host's locale.
+  AddFile("/bbs/utils/\xC3\x89lan.zip", "1");
+  ASSERT_EQ(Run({"--exclude", "\xC3\xA9*", "--exclude", "TOOL.Z[I]P", "/bbs/utils"}), kListWritten);
+  EXPECT_NE(streams_.Output().find("\x90lan.zip"), std::string::npos);
+  EXPECT_EQ(streams_.Output().find("tool.zip"), std::string::npos);
+  files_.Remove("/bbs/utils/\xC3\x89lan.zip");
+
   // The patterns choose files: a folder inside the area is still told of.
   files_.AddDirectory("/bbs/utils/old.nfo");
   ASSERT_EQ(Run({"--exclude", "*.nfo", "/bbs/utils"}), kListWritten);
