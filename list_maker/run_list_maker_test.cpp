@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -256,6 +257,9 @@ TEST_F(ListMakerRun, ExitStatuses) {
   EXPECT_EQ(streams_.Output(), "varnox-list 1.00\n");
   EXPECT_EQ(Run({"--help"}), kListWritten);
   EXPECT_EQ(streams_.Output().rfind("Usage: varnox-list [OPTIONS] AREA...\n", 0), 0u);
+  // It reads on an 80-column terminal without a line wrapped.
+  std::istringstream help(streams_.Output());
+  for (std::string line; std::getline(help, line);) EXPECT_LE(line.size(), 79u) << line;
 }
 
 // A list, a help or a version text that standard output does not take was not given.

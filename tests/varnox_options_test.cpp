@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ TEST_F(OptionRun, EachOptionAnswersAtOnce) {
       EXPECT_NE(result.out.find("cut after its first 126 bytes"), std::string::npos);
       EXPECT_NE(result.out.find("   3  output file, replaced when the run finishes\n"),
                 std::string::npos);
+      // It reads on an 80-column terminal without a line wrapped.
+      std::istringstream help(result.out);
+      for (std::string line; std::getline(help, line);) EXPECT_LE(line.size(), 79u) << line;
     }
   }
 }
