@@ -442,7 +442,8 @@ TEST_F(LineFilesTest, WritesInBlocksOf512AndPassesLongRestsInOneCall) {
 
 // The blocks that go out for any run of writes are those of storing the bytes one by one in a
 // 512-byte buffer: a full buffer goes out when one more byte comes, and if 512 or more of the
-// text are still to come then, they go out in one call. The line end is a text of its own.
+// text are still to come then, they go out in one call. The line end is a text of its own. A
+// write observer, as the whole-run fuzzer sets one, sees every byte and changes no block.
 TEST_F(LineFilesTest, BlocksAreThoseOfStoringByteByByte) {
   struct Model {
     size_t fill = 0;
@@ -471,6 +472,11 @@ TEST_F(LineFilesTest, BlocksAreThoseOfStoringByteByByte) {
     FakeFileSystem fake;
     LineFileTable table(fake);
     table.LineFileOpen("\\OUT.TXT", 2, kOut);
+    std::string observed;
+    const bool observing = round % 2 == 1;
+    if (observing) {
+      table.SetWriteObserver([&observed](int16_t, std::string_view bytes) { observed += bytes; });
+    }
     Model model;
     std::string expected;
     for (int write = 0; write < 12; ++write) {
@@ -494,6 +500,9 @@ TEST_F(LineFilesTest, BlocksAreThoseOfStoringByteByByte) {
     if (model.fill > 0) model.blocks.push_back(model.fill);
     EXPECT_EQ(fake.BlockSizes(Op::kWrite), model.blocks);
     EXPECT_EQ(fake.Contents("/OUT.TXT"), expected);
+    if (observing) {
+      EXPECT_EQ(observed, expected);
+    }
   }
 }
 
