@@ -1,5 +1,4 @@
 // Reading lines from, writing text to and closing the open files of a line-file table.
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -86,7 +85,8 @@ std::string_view ReadLine(platform::FileSystem& files, LineFile& file) {
   bool afterLineFeed = false;
   while (ByteAvailable(files, file)) {
     const std::string_view rest(file.buffer.data() + file.position, file.fill - file.position);
-    if (const size_t plain = PlainRun(rest); plain > 0) {
+    const size_t plain = PlainRun(rest);
+    if (plain > 0) {
       // Plain bytes go into the line as they are, and leave the After-LF state. Of a line
       // that is too long, the bytes that fitted and the first that did not are consumed.
       const size_t room = kMaxLineLength - static_cast<size_t>(line.Length());
@@ -97,9 +97,10 @@ std::string_view ReadLine(platform::FileSystem& files, LineFile& file) {
       line.Append(rest.substr(0, plain));
       file.position += plain;
       afterLineFeed = false;
-      continue;
+      // The block ended, or a byte that ends the data follows: ByteAvailable tells.
+      if (plain == rest.size() || rest[plain] == kEndOfFile) continue;
     }
-    const char byte = rest[0];
+    const char byte = rest[plain];
     ++file.position;
     if (byte == kNul) {
       afterLineFeed = false;
@@ -110,7 +111,7 @@ std::string_view ReadLine(platform::FileSystem& files, LineFile& file) {
       break;
     }
     if (static_cast<size_t>(line.Length()) == kMaxLineLength) RaiseError(kIllegalFunctionCall);
-    line.Append(rest.substr(0, 1));
+    line.Append(rest.substr(plain, 1));
     afterLineFeed = byte == kLineFeed;
     if (afterLineFeed) {
       file.lineFeedInLine = true;
@@ -194,28 +195,34 @@ void TransferRest(State& table, LineFile& file, std::string_view bytes,
   Transfer(table, file, joined.data(), joined.size());
 }
 
-// Stores `pieces` in the buffer as storing them byte by byte would: a full buffer goes out only
-// when another byte comes, and a rest of at least a block then goes out in one transfer without
-// passing through the buffer.
+size_t JoinedLength(std::span<const std::string_view> pieces) {
+  size_t length = 0;
+  for (std::string_view piece : pieces) length += piece.size();
+  return length;
+}
+
+// Stores the text that `pieces` make in the buffer as storing it byte by byte would: a full
+// buffer goes out only when another byte comes, and a rest of at least a block then goes out in
+// one transfer without passing through the buffer.
 void Store(State& table, LineFile& file, std::span<const std::string_view> pieces) {
-  size_t rest = 0;
-  for (std::string_view piece : pieces) rest += piece.size();
   for (size_t i = 0; i < pieces.size(); ++i) {
     std::string_view bytes = pieces[i];
-    while (!bytes.empty()) {
-      if (file.fill == LineFile::kBufferSize) {
-        TransferBuffer(table, file);
-        if (rest >= LineFile::kBufferSize) {
-          TransferRest(table, file, bytes, pieces.subspan(i + 1));
-          return;
-        }
+    while (bytes.size() > LineFile::kBufferSize - file.fill) {
+      const size_t room = LineFile::kBufferSize - file.fill;
+      std::memcpy(file.buffer.data() + file.fill, bytes.data(), room);
+      file.fill = LineFile::kBufferSize;
+      bytes.remove_prefix(room);
+      TransferBuffer(table, file);
+      if (const std::span later = pieces.subspan(i + 1);
+          bytes.size() + JoinedLength(later) >= LineFile::kBufferSize) {
+        TransferRest(table, file, bytes, later);
+        return;
       }
-      const size_t n = std::min(bytes.size(), LineFile::kBufferSize - file.fill);
-      std::memcpy(file.buffer.data() + file.fill, bytes.data(), n);
-      file.fill += n;
-      bytes.remove_prefix(n);
-      rest -= n;
     }
+    // An empty piece may hold no address at all.
+    if (bytes.empty()) continue;
+    std::memcpy(file.buffer.data() + file.fill, bytes.data(), bytes.size());
+    file.fill += bytes.size();
   }
 }
 
