@@ -71,11 +71,10 @@ class OutputLine {
 // that the list file keeps for its line, valid until the next read. The fields of a line are
 // views into it, and an output line is written as the pieces it is joined from, so that a list
 // line costs no allocation and no copy of its own until its bytes are stored in the output's
-// buffer. An output line is built
-// piece by piece from left to right, asking for each colour sequence at the point where it stands,
-// so that the bold state follows the bytes as they are written; every piece is checked (and the
-// length of the whole) before the line goes to the file, so a line that cannot be built hands
-// nothing of itself to the file.
+// buffer. An output line is built piece by piece from left to right, asking for each colour
+// sequence at the point where it stands, so that the bold state follows the bytes as they are
+// written; every piece is checked (and the length of the whole) before the line goes to the
+// file, so a line that cannot be built hands nothing of itself to the file.
 class ListWalk {
  public:
   ListWalk(const ConfigFile& configuration, LineFileTable& files, TextConsole& console,
