@@ -575,8 +575,7 @@ TEST_F(LineFilesTest, PiecesAreWrittenAsTheirJoin) {
   }
 }
 
-// Pieces of every length up to past a whole buffer (the longest that can be copied into it
-// without memcpy), at every fill, arrive whole and in order.
+// Pieces of every length up to past a whole buffer, at every fill, arrive whole and in order.
 TEST_F(LineFilesTest, EveryPieceLengthArrivesWhole) {
   std::string source;
   for (int i = 0; i < 600; ++i) source += static_cast<char>('!' + i % 90);
