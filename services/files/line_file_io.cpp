@@ -83,7 +83,7 @@ std::string_view ReadLine(platform::FileSystem& files, LineFile& file) {
   Text& line = file.gathered;
   line.Clear();
   bool afterLineFeed = false;
-  while (ByteAvailable(files, file)) {
+  do {
     const std::string_view rest(file.buffer.data() + file.position, file.fill - file.position);
     const size_t plain = PlainRun(rest);
     if (plain > 0) {
@@ -118,7 +118,7 @@ std::string_view ReadLine(platform::FileSystem& files, LineFile& file) {
       if (file.lineFeedLine == 0) file.lineFeedLine = file.lines + 1;
       if (file.lineFeedLine == file.lines + 1) ++file.lineFeedsThere;
     }
-  }
+  } while (ByteAvailable(files, file));
   ++file.lines;
   return line.Bytes();
 }
