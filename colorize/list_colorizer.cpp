@@ -60,8 +60,6 @@ class OutputLine {
     if (length_ > static_cast<size_t>(Text::kMaxLength)) RaiseError(kIllegalFunctionCall);
     return {pieces_.data(), count_};
   }
-  // The length of the join, which Pieces has checked.
-  size_t Length() const { return length_; }
 
  private:
   std::array<std::string_view, 8> pieces_;  // the most that a line of the walk is built from
@@ -69,15 +67,14 @@ class OutputLine {
   size_t length_ = 0;
 };
 
-// One walk over the list. One list line is held at a time, in `line_`: a view of the list's
-// own buffer (or of the storage that the list keeps for a line that does not lie whole in its
-// buffer), valid until the next read. The fields of a line are views into it, and an output
-// line is written as the pieces it is joined from, so that a list line costs no allocation and
-// no copy of its own until its bytes are stored in the output's buffer. An output line is built
-// piece by piece from left to right, asking for each colour sequence at the point where it stands,
-// so that the bold state follows the bytes as they are written; every piece is checked (and the
-// length of the whole) before the line goes to the file, so a line that cannot be built hands
-// nothing of itself to the file.
+// One walk over the list. One list line is held at a time, in `line_`: a view of the storage
+// that the list file keeps for its line, valid until the next read. The fields of a line are
+// views into it, and an output line is written as the pieces it is joined from, so that a list
+// line costs no allocation and no copy of its own until its bytes are stored in the output's
+// buffer. An output line is built piece by piece from left to right, asking for each colour
+// sequence at the point where it stands, so that the bold state follows the bytes as they are
+// written; every piece is checked (and the length of the whole) before the line goes to the
+// file, so a line that cannot be built hands nothing of itself to the file.
 class ListWalk {
  public:
   ListWalk(const ConfigFile& configuration, LineFileTable& files, TextConsole& console,
@@ -120,9 +117,7 @@ class ListWalk {
   void Read() { line_ = files_.LineFileReadLineView(kListFile); }
   void WriteLine(const Text& text) { files_.LineFileWriteLine(kOutputFile, text); }
   // The list line in hand, as it was read.
-  void WriteLineAsRead() {
-    files_.LineFileWriteLine(kOutputFile, std::span(&line_, 1), line_.size());
-  }
+  void WriteLineAsRead() { files_.LineFileWriteLine(kOutputFile, std::span(&line_, 1)); }
 
   // Building `out_`.
   void Begin() { out_.Clear(); }
@@ -131,8 +126,8 @@ class ListWalk {
   }
   void Add(std::string_view bytes) { out_.Add(bytes); }
   // The first piece of a line written in two, without a line end.
-  void WritePiece() { files_.LineFileWrite(kOutputFile, out_.Pieces(), out_.Length()); }
-  void WriteBuilt() { files_.LineFileWriteLine(kOutputFile, out_.Pieces(), out_.Length()); }
+  void WritePiece() { files_.LineFileWrite(kOutputFile, out_.Pieces()); }
+  void WriteBuilt() { files_.LineFileWriteLine(kOutputFile, out_.Pieces()); }
   void WriteSlotAndLine(Slot slot) {
     Begin();
     AddSlot(slot);
@@ -213,12 +208,11 @@ class ListWalk {
   // on the terminals the output is made for.
   void CopyHeader() {
     progress_.step = Step::kHeader;
-    Text line;
     Utf8Evidence utf8;
     do {
-      files_.LineFileReadLine(kHeaderFile, line);
-      utf8.FeedLine(line.Bytes());
-      WriteLine(line);
+      const std::string_view line = files_.LineFileReadLineView(kHeaderFile);
+      utf8.FeedLine(line);
+      files_.LineFileWriteLine(kOutputFile, std::span(&line, 1));
     } while (!files_.LineFileAtEnd(kHeaderFile));
     if (utf8.IsUtf8()) {
       progress_.utf8HeaderLine = utf8.FirstEvidenceLine();

@@ -31,21 +31,11 @@ struct LineFile {
   bool replacing = false;
   OutputReplacement replacement;
 
-  // Every host transfer is a block of at most kBufferSize bytes, but the buffer holds room for
-  // kSpareSize more, so that a line that crosses a block's end is still one run of bytes:
-  // input: the start of a line that the block before held comes first, then the block read
-  // after it; output: a line is stored whole, past the block's end if need be, and the bytes
-  // past it move to the front once the full block has gone out.
-  static constexpr size_t kSpareSize = 512;
-  // After all that, 16 bytes that are never written, the first of them a NUL: the reader looks
-  // at bytes in 16-byte blocks and stops at a byte below 0x20, so any block that begins in the
-  // buffer can be read, and the NUL ends every search.
-  static constexpr size_t kBufferPadding = 16;
-  std::array<char, kBufferSize + kSpareSize + kBufferPadding> buffer{};
-  size_t fill = 0;      // bytes in the buffer (output: at most kBufferSize between writes)
+  // Every host transfer of the buffer is a block of at most kBufferSize bytes.
+  std::array<char, kBufferSize> buffer{};
+  size_t fill = 0;      // bytes in the buffer
   size_t position = 0;  // input: the next byte to hand out
-  // Input: a line that does not lie whole in the buffer is gathered here; its storage is kept
-  // from line to line.
+  // Input: the line being read is gathered here; its storage is kept from line to line.
   Text gathered;
 
   // Where the next transfer takes place: the next byte to read, or the end of what was written
@@ -88,16 +78,7 @@ struct LineFileTableState {
 
   platform::FileSystem& files;
   std::array<std::unique_ptr<LineFile>, kLastNumber + 1> slots;
-  // The file that the last read found open for input under its number, and the one that the
-  // last write found open for output: a walk over a list reads one file and writes another, so
-  // nearly every call finds its file here without looking at the table. Forgotten when the
-  // number is released. kNoNumber is no int16_t.
-  static constexpr int32_t kNoNumber = -0x10000;
-  int32_t readNumber = kNoNumber;
-  LineFile* readFile = nullptr;
-  int32_t writeNumber = kNoNumber;
-  LineFile* writeFile = nullptr;
-  LineFileTable::WriteObserver writeObserver;
+  LineFileTable::WriteObserver writeObserver;  // told of every write before it is stored
 
   // For LastFailure and FactsOf.
   int16_t activeNumber = 0;

@@ -200,8 +200,6 @@ void LineFileTable::LineFileOpen(const Text& path, int16_t number, FileMode mode
 }
 
 HostCondition LineFileTableState::Release(int16_t number) {
-  if (number == readNumber) readNumber = kNoNumber;
-  if (number == writeNumber) writeNumber = kNoNumber;
   std::unique_ptr<LineFile>& kept = released[static_cast<size_t>(number)];
   kept = std::move(slots[static_cast<size_t>(number)]);
   LineFile& file = *kept;

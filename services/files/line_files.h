@@ -75,12 +75,9 @@ class LineFileTable {
 
   void LineFileOpen(const Text& path, int16_t number, FileMode mode);
   Text LineFileReadLine(int16_t number);
-  // The same read into `line`, whose storage is kept from line to line. A read that raises
-  // leaves `line` with no meaning.
-  void LineFileReadLine(int16_t number, Text& line);
-  // The same read, the line handed back as a view: of the file's own buffer when the line lies
-  // whole in it, as nearly every line does, so that none of its bytes is copied; else of
-  // storage the file keeps. The view is valid until the next read of that file or its close.
+  // The same read, the line handed back as a view of storage the file keeps, so that a caller
+  // that only looks at the line copies none of its bytes. The view is valid until the next read
+  // of that file or its close.
   std::string_view LineFileReadLineView(int16_t number);
   bool LineFileAtEnd(int16_t number);
   void LineFileWrite(int16_t number, const Text& text);
@@ -90,10 +87,6 @@ class LineFileTable {
   // join is the caller's part.
   void LineFileWrite(int16_t number, std::span<const std::string_view> pieces);
   void LineFileWriteLine(int16_t number, std::span<const std::string_view> pieces);
-  // The same with `length`, the length of the join, as a caller that built the pieces knows it
-  // already: a write that fits in the buffer then looks at the room once, not at every piece.
-  void LineFileWrite(int16_t number, std::span<const std::string_view> pieces, size_t length);
-  void LineFileWriteLine(int16_t number, std::span<const std::string_view> pieces, size_t length);
   // Closing frees the number even when the final transfer fails and raises.
   void LineFileClose(int16_t number);
   // Closes every open file in ascending number order; stops at the first close that raises

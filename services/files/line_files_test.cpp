@@ -116,7 +116,7 @@ TEST_F(LineFilesTest, ReadStateMachine) {
 }
 
 // What the diagnostic is told of an input: the lines read so far, and whether a line held an
-// LF, whichever way the line was read (whole in the buffer or gathered across blocks).
+// LF, within a block or across blocks.
 TEST_F(LineFilesTest, TheLinesReadAndAnLfInALineAreNoted) {
   struct Case {
     std::string name;
@@ -237,7 +237,6 @@ TEST_F(LineFilesTest, ReadingAgreesWithTheRulesOverManyTexts) {
     LineFileTable table(fake);
     fake.AddFile("/IN.TXT", bytes);
     table.LineFileOpen("\\IN.TXT", 1, kIn);
-    Text line(Xs(700));  // a reused line starts empty at every read
     size_t read = 0;
     for (const std::string& want : expectedLines(bytes)) {
       ASSERT_FALSE(table.LineFileAtEnd(1));
@@ -245,16 +244,15 @@ TEST_F(LineFilesTest, ReadingAgreesWithTheRulesOverManyTexts) {
       if ((read++ + static_cast<size_t>(round)) % 2 == 0) {
         ASSERT_EQ(table.LineFileReadLineView(1), want);
       } else {
-        table.LineFileReadLine(1, line);
-        ASSERT_EQ(std::string(line.Bytes()), want);
+        ASSERT_EQ(table.LineFileReadLine(1), Text(want));
       }
     }
     EXPECT_TRUE(table.LineFileAtEnd(1));
   }
 }
 
-// The reader looks at the buffer in blocks of 16 bytes, past the bytes the last read brought:
-// the line ends left there by the read before never end a line.
+// The line ends that a block left in the buffer, past the bytes the last read brought, never end
+// a line.
 TEST_F(LineFilesTest, OldBytesOfTheBufferEndNoLine) {
   std::string lines;
   for (int i = 0; i < 171; ++i) lines += "x\r\n";  // 513 bytes: the last LF starts block 2
@@ -285,7 +283,7 @@ TEST_F(LineFilesTest, ABlockIsReadOnlyWhenItsFirstByteIsNeeded) {
   FixedSequence next(99);
   for (int round = 0; round < 60; ++round) {
     SCOPED_TRACE(round);
-    // Lines of 0 to 699 bytes (some longer than the spare room), ending in CR LF or a lone
+    // Lines of 0 to 699 bytes (some longer than a block), ending in CR LF or a lone
     // CR, the last of them sometimes with no line end at all.
     std::string bytes;
     std::vector<size_t> looked;  // after each line, the furthest byte looked at
@@ -335,24 +333,23 @@ TEST_F(LineFilesTest, ALongLineFromABlockStartIsReadWithTheBlocksItNeeds) {
   }
 }
 
-// A read that the host refuses, behind the first bytes of a line that the block before held,
-// leaves those bytes where the file says they are: a read made after it (none is, in a run)
-// hands out the line whole, whether the bytes moved over themselves or not.
-TEST_F(LineFilesTest, ARefusedReadBehindACarriedLineLeavesTheLineWhole) {
+// A read that the host refuses in the middle of a line has consumed the bytes the line gathered:
+// a read made after it (none is, in a run) goes on at the block that was refused.
+TEST_F(LineFilesTest, ARefusedReadHasConsumedTheBytesItGathered) {
   for (size_t start : {100u, 300u}) {
     SCOPED_TRACE(start);
     const std::string first(start - 2, 'a');
-    std::string tail;
-    for (size_t i = 0; i < 400 - start; ++i) tail += static_cast<char>('b' + i % 23);
+    const std::string cut(512 - start, 'b');  // the rest of the second block
     FakeFileSystem fake;
     LineFileTable table(fake);
-    fake.AddFile("/IN.TXT", Xs(510) + "\r\n" + first + "\r\n" + tail);
+    fake.AddFile("/IN.TXT", Xs(510) + "\r\n" + first + "\r\n" + cut + "cdef\r\nz");
     table.LineFileOpen("\\IN.TXT", 1, kIn);
     table.LineFileReadLineView(1);
     EXPECT_EQ(table.LineFileReadLineView(1), first);
     fake.FailCall(Op::kRead, HostCondition::kIoError);
     EXPECT_EQ(RaisedNumber([&] { table.LineFileReadLineView(1); }), 57);
-    EXPECT_EQ(table.LineFileReadLineView(1), tail);
+    EXPECT_EQ(table.LineFileReadLineView(1), "cdef");
+    EXPECT_EQ(table.LineFileReadLineView(1), "z");
   }
 }
 
@@ -445,7 +442,8 @@ TEST_F(LineFilesTest, WritesInBlocksOf512AndPassesLongRestsInOneCall) {
 
 // The blocks that go out for any run of writes are those of storing the bytes one by one in a
 // 512-byte buffer: a full buffer goes out when one more byte comes, and if 512 or more of the
-// text are still to come then, they go out in one call. The line end is a text of its own.
+// text are still to come then, they go out in one call. The line end is a text of its own. A
+// write observer, as the whole-run fuzzer sets one, sees every byte and changes no block.
 TEST_F(LineFilesTest, BlocksAreThoseOfStoringByteByByte) {
   struct Model {
     size_t fill = 0;
@@ -467,13 +465,18 @@ TEST_F(LineFilesTest, BlocksAreThoseOfStoringByteByByte) {
     }
   };
   FixedSequence next(7);
-  // Lengths near the ends of the buffer and of the spare room behind it come often.
+  // Lengths near one and two blocks come often.
   const size_t nearEdges[] = {0, 1, 2, 510, 511, 512, 513, 1020, 1021, 1022, 1023, 1024, 1025};
   for (int round = 0; round < 300; ++round) {
     SCOPED_TRACE(round);
     FakeFileSystem fake;
     LineFileTable table(fake);
     table.LineFileOpen("\\OUT.TXT", 2, kOut);
+    std::string observed;
+    const bool observing = round % 2 == 1;
+    if (observing) {
+      table.SetWriteObserver([&observed](int16_t, std::string_view bytes) { observed += bytes; });
+    }
     Model model;
     std::string expected;
     for (int write = 0; write < 12; ++write) {
@@ -497,6 +500,9 @@ TEST_F(LineFilesTest, BlocksAreThoseOfStoringByteByByte) {
     if (model.fill > 0) model.blocks.push_back(model.fill);
     EXPECT_EQ(fake.BlockSizes(Op::kWrite), model.blocks);
     EXPECT_EQ(fake.Contents("/OUT.TXT"), expected);
+    if (observing) {
+      EXPECT_EQ(observed, expected);
+    }
   }
 }
 
@@ -569,8 +575,7 @@ TEST_F(LineFilesTest, PiecesAreWrittenAsTheirJoin) {
   }
 }
 
-// Pieces of every length up to past a whole buffer (the longest that can be copied into it
-// without memcpy), at every fill, arrive whole and in order.
+// Pieces of every length up to past a whole buffer, at every fill, arrive whole and in order.
 TEST_F(LineFilesTest, EveryPieceLengthArrivesWhole) {
   std::string source;
   for (int i = 0; i < 600; ++i) source += static_cast<char>('!' + i % 90);

@@ -8,10 +8,6 @@
 #include <cstring>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace varnox {
 
 inline bool IsLineByte(char byte) {
@@ -19,8 +15,9 @@ inline bool IsLineByte(char byte) {
 }
 
 // The place of the first line byte in `bytes`, or bytes.size() when there is none. Reads no
-// byte outside `bytes`.
-inline size_t PlainRunPortable(std::string_view bytes) {
+// byte outside `bytes`. Eight bytes are looked at in one word, since nearly every byte of a
+// list is plain.
+inline size_t PlainRun(std::string_view bytes) {
   constexpr uint64_t kEachByte = 0x0101010101010101u;
   constexpr uint64_t kHighBits = 0x8080808080808080u;
   size_t i = 0;
@@ -44,41 +41,6 @@ inline size_t PlainRunPortable(std::string_view bytes) {
     if (IsLineByte(bytes[i])) return i;
   }
   return i;
-}
-
-#if defined(__SSE2__)
-// The same answer as PlainRunPortable, for `bytes` that a NUL follows in the same buffer, with
-// 15 more bytes after that NUL that may be read (a line file's buffer ends so). The bytes are
-// read in blocks of 16 from the first on, past the end of `bytes` up to that NUL at the latest:
-// a line byte found past the end means there is none in `bytes`.
-inline size_t PlainRunSse2(std::string_view bytes) {
-  const __m128i highestLow = _mm_set1_epi8(0x1F);
-  size_t i = 0;
-  for (;;) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
-    // A byte is below 0x20 when the smaller of it and 0x1F is itself.
-    const unsigned low = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, highestLow), block)));
-    if (low == 0) {
-      i += 16;
-      continue;
-    }
-    i += static_cast<size_t>(std::countr_zero(low));
-    if (IsLineByte(bytes.data()[i])) return i < bytes.size() ? i : bytes.size();
-    ++i;
-  }
-}
-#endif
-
-// The scan the line files use, whose buffers end in the NUL that PlainRunSse2 needs: that one
-// where the target has SSE2, unless the build defines VARNOX_PORTABLE_LINE_SCAN; else
-// PlainRunPortable.
-inline size_t PlainRun(std::string_view bytes) {
-#if defined(__SSE2__) && !defined(VARNOX_PORTABLE_LINE_SCAN)
-  return PlainRunSse2(bytes);
-#else
-  return PlainRunPortable(bytes);
-#endif
 }
 
 }  // namespace varnox

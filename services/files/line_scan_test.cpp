@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "services/files/line_file.h"
 
 namespace varnox {
 namespace {
@@ -18,12 +17,11 @@ struct ScanCase {
   size_t plain;  // where the first line byte is, or the length when there is none
 };
 
-constexpr size_t kRoom = LineFile::kBufferSize + LineFile::kSpareSize;
+constexpr size_t kRoom = 512;  // a line file's buffer
 
-// Both scans over one table, each input placed in a buffer laid out as a line file's (its room,
-// then the NUL and the padding), at the room's start, at odd places and against the room's end,
-// with plain bytes, line bytes or other control bytes behind it.
-TEST(LineScanTest, BothScansFindTheFirstLineByteAndNothingPastTheEnd) {
+// The scan over one table, each input placed in a room of a buffer's size at its start, at odd
+// places and against its end, with plain bytes, line bytes or other control bytes behind it.
+TEST(LineScanTest, TheScanFindsTheFirstLineByteAndNothingPastTheEnd) {
   const std::vector<ScanCase> cases = {
       {"empty", "", 0},
       {"plain bytes only", "abc", 3},
@@ -36,6 +34,8 @@ TEST(LineScanTest, BothScansFindTheFirstLineByteAndNothingPastTheEnd) {
        "c\r",
        10},
       {"bytes from 0x80 on are plain", "\xC4\xC4\xB3\xFF\x80 \r", 6},
+      {"a line byte at 7", std::string(7, 'x') + "\r", 7},
+      {"a line byte at 8", std::string(8, 'x') + "\n", 8},
       {"a line byte at 15", std::string(15, 'x') + "\r", 15},
       {"a line byte at 16", std::string(16, 'x') + "\n", 16},
       {"a long plain run", std::string(300, 'y') + "\r\n", 300},
@@ -48,15 +48,11 @@ TEST(LineScanTest, BothScansFindTheFirstLineByteAndNothingPastTheEnd) {
       for (char behind : {'q', '\r', '\t'}) {
         SCOPED_TRACE(c.name + ", at " + std::to_string(start) + ", behind it byte " +
                      std::to_string(static_cast<int>(behind)));
-        decltype(LineFile::buffer) buffer{};
-        std::fill_n(buffer.begin(), kRoom, behind);
-        std::copy(c.bytes.begin(), c.bytes.end(), buffer.begin() + static_cast<ptrdiff_t>(start));
-        const std::string_view bytes(buffer.data() + start, c.bytes.size());
-        EXPECT_EQ(PlainRunPortable(bytes), c.plain);
-#if defined(__SSE2__)
-        EXPECT_EQ(PlainRunSse2(bytes), c.plain);
-#endif
-        EXPECT_EQ(PlainRun(bytes), c.plain);
+        // Exactly the room, on the heap, so that a sanitizer build sees any read past it.
+        const auto room = std::make_unique<char[]>(kRoom);
+        std::fill_n(room.get(), kRoom, behind);
+        std::copy(c.bytes.begin(), c.bytes.end(), room.get() + start);
+        EXPECT_EQ(PlainRun(std::string_view(room.get() + start, c.bytes.size())), c.plain);
       }
     }
   }

@@ -74,7 +74,6 @@ std::string CheckLineReader(std::string_view input) {
   {
     LineFileTable table(files);
     table.LineFileOpen(Text("C:\\DATA.TXT"), 1, FileMode::kInput);
-    Text line;
     try {
       for (;;) {
         const bool atEnd = askAtEnd && table.LineFileAtEnd(1);
@@ -83,10 +82,9 @@ std::string CheckLineReader(std::string_view input) {
         if (askAtEnd && atEnd != allRead) {
           return "at end " + std::to_string(atEnd) + " after line " + std::to_string(lines.size());
         }
-        // Lines in turn into a text and as a view, so that each way follows the other.
+        // Lines in turn as a text and as a view, so that each way follows the other.
         if (lines.size() % 2 == 0) {
-          table.LineFileReadLine(1, line);
-          lines.emplace_back(line.Bytes());
+          lines.emplace_back(table.LineFileReadLine(1).Bytes());
         } else {
           lines.emplace_back(table.LineFileReadLineView(1));
         }
