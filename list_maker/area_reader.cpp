@@ -230,8 +230,8 @@ bool AreaReader::CanList(const std::string& folder, ReadFailure& failure) {
     condition = files_.ListDirectoryFacts(folder, entries);
     if (condition == HostCondition::kNone) return KeepOutputApart(folder, entries, failure);
   } else if (condition == HostCondition::kNone) {
-    std::vector<std::string> names;
-    condition = files_.ListDirectory(folder, names);
+    // The folder is read once, when its area is: here it is only opened.
+    condition = files_.CanListDirectory(folder);
   }
   if (condition == HostCondition::kNone) return true;
   failure = {folder, HostReason(condition)};
