@@ -16,7 +16,7 @@ timed beside `varnox-list -o`:
 
 In each round the three run one after the other, in turn first; each headline is the median
 over the rounds of a ratio of wall times: the peer's over varnox-list's (goal: at least 20) and
-varnox-list's over the floor's (goal: at most 1.5).
+varnox-list's over the floor's (goal: at most 1.1).
 
 Then the run's bound on what archives unpack: one area of N (default 10,000; 0 skips it) copies
 of a hostile upload, a .tar.bz2 of under a kilobyte holding 1 GiB of zeros before its
@@ -181,7 +181,7 @@ def main():
         over = statistics.median(m[0] / f[0] for m, f in zip(mine, times["floor"]))
         print("unzip peer / varnox-list: %.1fx (goal at least 20x; median of the rounds' ratios)"
               % faster)
-        print("varnox-list / floor: %.2fx (goal at most 1.5x; median of the rounds' ratios)"
+        print("varnox-list / floor: %.2fx (goal at most 1.1x; median of the rounds' ratios)"
               % over)
         if args.hostile > 0:
             hostile(args.binary, args.hostile, directory)

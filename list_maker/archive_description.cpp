@@ -1,6 +1,8 @@
 #include "list_maker/archive_description.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 
 namespace varnox::list {
@@ -180,6 +182,10 @@ bool ExtensionIs(std::string_view fileName, std::string_view extension) {
   return dot != std::string_view::npos && Folded(fileName.substr(dot + 1)) == extension;
 }
 
+bool Begins(std::string_view head, std::string_view signature) {
+  return head.substr(0, signature.size()) == signature;
+}
+
 // ARJ: its main header, 0x60 0xEA, the basic header's size (at most 2600), then the size of its
 // fixed part (at least 30), and the kind of header, 2 for the archive's own.
 bool IsArj(std::string_view head) {
@@ -221,43 +227,150 @@ bool IsHa(std::string_view head) {
   return (method <= 2 || method >= 14) && head.find('\0', 21) != std::string_view::npos;
 }
 
-// The first bytes of the file in `handle`, enough for every signature below; fewer where the
-// file is shorter or cannot be read.
-std::string Head(platform::FileSystem& files, platform::FileHandle handle) {
-  std::string head(64, '\0');
-  size_t done = 0;
-  while (done < head.size()) {
+// A tar's first block: the zero block that ends an empty tar, or a header whose checksum field
+// (8 bytes at 148, an octal number padded with spaces or zero bytes) holds the sum of the
+// header's bytes, the field's own counted as spaces. The sum may be of the bytes taken as
+// signed too, as old tar programs made it; libarchive's tar reader takes both.
+bool MayBeTar(std::string_view head) {
+  constexpr size_t kBlock = 512, kChecksumAt = 148, kChecksumSize = 8;
+  if (head.size() < kBlock) return false;
+  const std::string_view block = head.substr(0, kBlock);
+  if (block.find_first_not_of('\0') == std::string_view::npos) return true;
+  const std::string_view field = block.substr(kChecksumAt, kChecksumSize);
+  if (!std::all_of(field.begin(), field.end(),
+                   [](char c) { return c == ' ' || c == '\0' || (c >= '0' && c <= '7'); })) {
+    return false;
+  }
+  const size_t digits = std::min(field.find_first_not_of(' '), field.size());
+  long stated = 0;
+  for (size_t i = digits; i < field.size() && field[i] >= '0'; ++i) {
+    stated = stated * 8 + (field[i] - '0');
+  }
+  long sumUnsigned = 0, sumSigned = 0;
+  for (size_t i = 0; i < kBlock; ++i) {
+    const bool inField = i >= kChecksumAt && i < kChecksumAt + kChecksumSize;
+    const char c = inField ? ' ' : block[i];
+    sumUnsigned += static_cast<unsigned char>(c);
+    sumSigned += static_cast<signed char>(c);
+  }
+  return stated == sumUnsigned || stated == sumSigned;
+}
+
+// The formats told by a file's first bytes, in one table. Those shown as "" are the ones the
+// archive reader reads: each test takes in at least every file that the library takes for that
+// format or filter (some more, which the library then turns down), so that a file that none of
+// them takes, and that has no ZIP end record near its end, is no archive to the library either
+// and is never handed to it. The others are formats of the boards' years that the reader does
+// not read, shown as a warning names them, by signatures that a text or another file does not
+// begin with by chance; where a signature is short (HA's), the name must agree.
+struct KnownFormat {
+  std::string_view shown;
+  bool (*begins)(std::string_view head, std::string_view fileName);
+};
+
+constexpr KnownFormat kKnownFormats[] = {
+    // A ZIP read from its first entry: "PK" and the kind of the record.
+    {"", [](std::string_view head, std::string_view) { return Begins(head, "PK"); }},
+    // RAR 1.5 to 4, and RAR 5.
+    {"", [](std::string_view head, std::string_view) { return Begins(head, "Rar!\x1a\x07"); }},
+    {"",
+     [](std::string_view head, std::string_view) { return Begins(head, "7z\xBC\xAF\x27\x1C"); }},
+    {"", [](std::string_view head, std::string_view) { return Begins(head, "MSCF"); }},
+    // LHA: the method, "-lh5-" or "-lzs-", after the header's size and checksum.
+    {"",
+     [](std::string_view head, std::string_view) {
+       return head.size() >= 7 && head.substr(2, 2) == "-l" && head[6] == '-';
+     }},
+    // A program, DOS's or Windows' or an ELF one: the readers of RAR, 7-Zip, CAB and LHA look
+    // for a self-extracting archive inside.
+    {"", [](std::string_view head, std::string_view) { return Begins(head, "MZ"); }},
+    {"", [](std::string_view head, std::string_view) { return Begins(head, "\x7F\x45LF"); }},
+    {"", [](std::string_view head, std::string_view) { return MayBeTar(head); }},
+    // The compressed streams, gzip, bzip2 and xz, whatever archive they hold.
+    {"", [](std::string_view head, std::string_view) { return Begins(head, "\x1F\x8B"); }},
+    {"", [](std::string_view head, std::string_view) { return Begins(head, "BZh"); }},
+    {"", [](std::string_view head,
+            std::string_view) { return Begins(head, std::string_view("\xFD\x37zXZ\0", 6)); }},
+
+    {"an ARJ archive", [](std::string_view head, std::string_view) { return IsArj(head); }},
+    {"an ARC archive", [](std::string_view head, std::string_view) { return IsArc(head); }},
+    // ZOO: its text, then at byte 20 the number 0xFDC4A7DC.
+    {"a ZOO archive",
+     [](std::string_view head, std::string_view) {
+       return Begins(head, "ZOO ") && head.size() >= 24 && Le32(head, 20) == 0xFDC4A7DCu;
+     }},
+    // ACE: its main header's type (0) and flags, then its text; a text may hold the text.
+    {"an ACE archive",
+     [](std::string_view head, std::string_view) {
+       return head.size() >= 14 && head.substr(7, 7) == "**ACE**" && Byte(head, 4) == 0;
+     }},
+    {"a UC2 archive",
+     [](std::string_view head, std::string_view) {
+       return Begins(head, std::string_view("UC2\x1a", 4));
+     }},
+    // SQZ: its text, the version and the system's number, a byte no text holds.
+    {"an SQZ archive",
+     [](std::string_view head, std::string_view) {
+       return head.size() >= 7 && Begins(head, "HLSQZ") && Byte(head, 6) < 0x20;
+     }},
+    {"an HA archive",
+     [](std::string_view head, std::string_view fileName) {
+       return IsHa(head) && ExtensionIs(fileName, "ha");
+     }},
+};
+
+// Enough of a file's start for every test above; the formats not read are told by the first
+// 64 bytes alone (an HA member's path must end in them).
+constexpr size_t kHeadBytes = 512;
+constexpr size_t kUnreadHeadBytes = 64;
+// How far from a file's end the ZIP reader looks for the end record of its central directory.
+constexpr size_t kEndRecordReach = 16 * 1024;
+
+// Up to `size` bytes of the file in `handle` from `offset` into `buffer`, fewer at its end;
+// false when the host fails.
+bool ReadSome(platform::FileSystem& files, platform::FileHandle handle, uint64_t offset,
+              char* buffer, size_t size, size_t& done) {
+  done = 0;
+  while (done < size) {
     size_t count = 0;
-    if (files.ReadAt(handle, head.data() + done, head.size() - done, done, count) !=
-            platform::HostCondition::kNone ||
-        count == 0) {
-      break;
+    if (files.ReadAt(handle, buffer + done, size - done, offset + done, count) !=
+        platform::HostCondition::kNone) {
+      return false;
     }
+    if (count == 0) break;
     done += count;
   }
-  head.resize(done);
-  return head;
+  return true;
+}
+
+// Whether the file in `handle`, of `size` bytes, may be an archive that the archive reader
+// reads: by its first bytes `head` (all of a short file), else by a ZIP's end record in its last
+// bytes, where the ZIP reader looks for it (a self-extracting ZIP is found so, or one behind
+// another program's bytes). True when its end cannot be read: the reader is asked then, and
+// tells the failure itself.
+bool MayBeRead(platform::FileSystem& files, platform::FileHandle handle, uint64_t size,
+               std::string_view head) {
+  if (MayBeReadArchive(head)) return true;
+  constexpr std::string_view kEndRecord("PK\x05\x06", 4);
+  if (size <= head.size()) return head.find(kEndRecord) != std::string_view::npos;
+  char tail[kEndRecordReach];
+  const size_t reach = static_cast<size_t>(std::min<uint64_t>(size, sizeof tail));
+  size_t done = 0;
+  if (!ReadSome(files, handle, size - reach, tail, reach, done)) return true;
+  return std::string_view(tail, done).find(kEndRecord) != std::string_view::npos;
 }
 
 }  // namespace
 
+bool MayBeReadArchive(std::string_view head) {
+  return std::any_of(std::begin(kKnownFormats), std::end(kKnownFormats),
+                     [&](const KnownFormat& f) { return f.shown.empty() && f.begins(head, ""); });
+}
+
 std::string UnreadArchiveFormat(std::string_view head, std::string_view fileName) {
-  if (IsArj(head)) return "an ARJ archive";
-  if (IsArc(head)) return "an ARC archive";
-  // ZOO: its text, then at byte 20 the number 0xFDC4A7DC.
-  if (head.substr(0, 4) == "ZOO " && head.size() >= 24 && Le32(head, 20) == 0xFDC4A7DCu) {
-    return "a ZOO archive";
+  for (const KnownFormat& format : kKnownFormats) {
+    if (!format.shown.empty() && format.begins(head, fileName)) return std::string(format.shown);
   }
-  // ACE: its main header's type (0) and flags, then its text; a text may hold the text.
-  if (head.size() >= 14 && head.substr(7, 7) == "**ACE**" && Byte(head, 4) == 0) {
-    return "an ACE archive";
-  }
-  if (head.substr(0, 4) == std::string_view("UC2\x1a", 4)) return "a UC2 archive";
-  // SQZ: its text, the version and the system's number, a byte no text holds.
-  if (head.size() >= 7 && head.substr(0, 5) == "HLSQZ" && Byte(head, 6) < 0x20) {
-    return "an SQZ archive";
-  }
-  if (IsHa(head) && ExtensionIs(fileName, "ha")) return "an HA archive";
   return "";
 }
 
@@ -302,9 +415,18 @@ ArchiveDescription ReadArchiveDescription(platform::FileSystem& files,
   } else if (info.type != platform::FileType::kRegular) {
     result.outcome = Outcome::kNotArchive;
   } else {
-    ArchiveCondition condition = ArchiveCondition::kNone;
+    // The file's first bytes, read once: the library, which reads much more of a file to tell
+    // whether it is an archive, sees only one that may be.
+    char start[kHeadBytes];
+    size_t got = 0;
+    const bool readable = ReadSome(files, handle, 0, start, sizeof start, got);
+    const std::string_view head(start, got);
+    ArchiveCondition condition = ArchiveCondition::kNotArchive;
     std::string reason;
-    std::unique_ptr<platform::ArchiveReading> reading = archives.Open(handle, condition, reason);
+    std::unique_ptr<platform::ArchiveReading> reading;
+    if (!readable || MayBeRead(files, handle, info.size, head)) {
+      reading = archives.Open(handle, condition, reason);
+    }
     if (reading) {
       // Past the run's bound an archive is still told from other files, by its first bytes,
       // but none of it is read.
@@ -317,7 +439,7 @@ ArchiveDescription ReadArchiveDescription(platform::FileSystem& files,
     } else if (condition == ArchiveCondition::kNotArchive) {
       result.outcome = Outcome::kNotArchive;
       // An archive of a format the reader does not read is told, not taken for another file.
-      if (const std::string format = UnreadArchiveFormat(Head(files, handle), path);
+      if (const std::string format = UnreadArchiveFormat(head.substr(0, kUnreadHeadBytes), path);
           !format.empty()) {
         result.outcome = Outcome::kFailed;
         result.reason = "it is " + format + ", and its description is not read";

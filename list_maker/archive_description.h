@@ -48,12 +48,20 @@ std::string SizeShown(uint64_t bytes);
 // DESC.SDI, 0 for neither or for one in a folder.
 int DescriptionRank(std::string_view entryName);
 
+// Whether a file that begins with `head` (its first 512 bytes, or all of a shorter file) may be
+// an archive that the archive reader reads, by the signatures of the formats and compressed
+// streams it reads: false only where the library would take the file for no archive. A ZIP
+// behind other bytes (a self-extracting one) is told by its end record instead, which
+// ReadArchiveDescription also looks for.
+bool MayBeReadArchive(std::string_view head);
+
 // The archive a file is, in a format of the boards' years that the archive reader does not
 // read ("an ARJ archive"), by its first bytes `head` and its name; empty for any other file.
 std::string UnreadArchiveFormat(std::string_view head, std::string_view fileName);
 
 // Reads the description inside the file at `path`, opened through the host layer and held
-// to be a regular file before the archive library sees it. `runUnpacked` is what the run's
+// to be a regular file, and one that may be an archive by its first or last bytes, before the
+// archive library sees it. `runUnpacked` is what the run's
 // archives unpacked before this one, against the run's bound; this one's bytes are added.
 ArchiveDescription ReadArchiveDescription(platform::FileSystem& files,
                                           platform::ArchiveReader& archives,

@@ -76,14 +76,67 @@ TEST(UnreadArchiveFormat, StrongSignaturesOrTheNameAgreeing) {
   }
 }
 
+// A file goes to the archive reader only where its first bytes may be those of a format or a
+// compressed stream that the reader reads; a tar is told by its first block's checksum.
+TEST(MayBeReadArchive, TheSignaturesOfTheFormatsRead) {
+  using std::string_literals::operator""s;
+  // A tar's first block, zero bytes but for a checksum field; 0400 is its 8 spaces alone.
+  const auto block = [](std::string field, char first = '\0') {
+    std::string bytes(512, '\0');
+    bytes[0] = first;
+    bytes.replace(148, 8, field);
+    return bytes;
+  };
+  const struct {
+    const char* what;
+    std::string head;
+    bool read;
+  } cases[] = {
+      {"ZIP", "PK\x03\x04\x14\x00"s, true},
+      {"empty ZIP", "PK\x05\x06"s + std::string(18, '\0'), true},
+      {"RAR", "Rar!\x1a\x07\x00"s, true},
+      {"RAR 5", "Rar!\x1a\x07\x01\x00"s, true},
+      {"7-Zip", "7z\xBC\xAF\x27\x1C\x00\x04"s, true},
+      {"CAB", "MSCF\0\0\0\0"s, true},
+      {"LHA", "\x25\x9A-lh5-\x10\x00"s, true},
+      {"LArc", "\x25\x9A-lzs-\x10\x00"s, true},
+      {"DOS program", "MZ\x90\x00"s, true},
+      {"ELF program",
+       "\x7F"
+       "ELF\x02\x01"s,
+       true},
+      {"gzip", "\x1F\x8B\x08\x00"s, true},
+      {"bzip2", "BZh91AY&SY"s, true},
+      {"xz",
+       "\xFD"
+       "7zXZ\0\0"s,
+       true},
+      {"tar's end block", std::string(512, '\0'), true},
+      {"tar header", block("0000400\0"s), true},
+      {"tar header, spaces first", block("   400 \0"s), true},
+      {"tar header, a name", block("0000501\0"s, 'A'), true},
+      {"tar header, signed sum", block("0000377\0"s, '\xFF'), true},
+      {"tar header, unsigned sum", block("0000777\0"s, '\xFF'), true},
+      {"wrong checksum", block("0000401\0"s), false},
+      {"zero checksum", block(std::string(8, '\0'), 'A'), false},
+      {"short zero block", std::string(511, '\0'), false},
+      {"text", "HAVE A NICE DAY\r\n", false},
+      {"text of a block", std::string(512, 'x'), false},
+      {"ARJ", "\x60\xEA\x2C\x00\x22\x0B\x01\x02\x10\x00\x02"s, false},
+      {"one letter", "P", false},
+      {"empty", "", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MayBeReadArchive(c.head), c.read) << c.what;
+}
+
 class ArchiveDescriptionRead : public ::testing::Test {
  protected:
   ArchiveDescriptionRead() { files_.AddDirectory("/area"); }
 
   // Each archive read as the first of its run.
   ArchiveDescription Read(FakeArchiveReader::Archive archive) {
-    files_.AddFile("/area/a.zip", "archive");
-    archives_.Add("archive", std::move(archive));
+    files_.AddFile("/area/a.zip", "PK archive");
+    archives_.Add("PK archive", std::move(archive));
     uint64_t runUnpacked = 0;
     return ReadArchiveDescription(files_, archives_, "/area/a.zip", bounds_, runUnpacked);
   }
@@ -278,8 +331,8 @@ TEST_F(ArchiveDescriptionRead, TheRunsBoundOnWhatAllItsArchivesUnpack) {
   FakeArchiveReader::Archive skipped = solid;  // 3 bytes: the DIZ alone
   skipped.passingUnpacks = false;
   skipped.entries[0].data = std::string(1000000, 'b');
-  archives_.Add("solid", solid);
-  archives_.Add("skipped", skipped);
+  archives_.Add("PK solid", solid);
+  archives_.Add("PK skipped", skipped);
   const struct {
     const char* name;
     const char* contents;
@@ -287,13 +340,13 @@ TEST_F(ArchiveDescriptionRead, TheRunsBoundOnWhatAllItsArchivesUnpack) {
     uint64_t unpackedAfter;  // by the run so far
     bool read;               // whether any of its data was unpacked
   } cases[] = {
-      {"1.zip", "skipped", Outcome::kFound, 3, true},
-      {"2.zip", "solid", Outcome::kFound, 6006, true},
-      {"3.zip", "skipped", Outcome::kFound, 6009, true},
-      {"4.zip", "solid", Outcome::kPassedOver, 6009 + 4096, true},  // stopped past 10000
-      {"5.zip", "skipped", Outcome::kPassedOver, 6009 + 4096, false},
+      {"1.zip", "PK skipped", Outcome::kFound, 3, true},
+      {"2.zip", "PK solid", Outcome::kFound, 6006, true},
+      {"3.zip", "PK skipped", Outcome::kFound, 6009, true},
+      {"4.zip", "PK solid", Outcome::kPassedOver, 6009 + 4096, true},  // stopped past 10000
+      {"5.zip", "PK skipped", Outcome::kPassedOver, 6009 + 4096, false},
       {"6.txt", "plain text", Outcome::kNotArchive, 6009 + 4096, false},
-      {"7.zip", "solid", Outcome::kPassedOver, 6009 + 4096, false},
+      {"7.zip", "PK solid", Outcome::kPassedOver, 6009 + 4096, false},
   };
   uint64_t runUnpacked = 0;
   for (const auto& c : cases) {

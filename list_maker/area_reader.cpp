@@ -24,10 +24,6 @@ std::string Folded(std::string_view name) {
   return folded;
 }
 
-bool IsDescriptionFile(const std::string& folded) {
-  return folded == "files.bbs" || folded == "descript.ion";
-}
-
 unsigned char FoldedByte(char c) {
   return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
 }
@@ -41,6 +37,10 @@ bool FoldedLess(std::string_view a, std::string_view b) {
 bool FoldedEqual(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                     [](char x, char y) { return FoldedByte(x) == FoldedByte(y); });
+}
+
+bool IsDescriptionFile(std::string_view name) {
+  return FoldedEqual(name, "files.bbs") || FoldedEqual(name, "descript.ion");
 }
 
 std::string Joined(const std::string& folder, const std::string& name) {
@@ -230,8 +230,8 @@ bool AreaReader::CanList(const std::string& folder, ReadFailure& failure) {
     condition = files_.ListDirectoryFacts(folder, entries);
     if (condition == HostCondition::kNone) return KeepOutputApart(folder, entries, failure);
   } else if (condition == HostCondition::kNone) {
-    std::vector<std::string> names;
-    condition = files_.ListDirectory(folder, names);
+    // The folder is read once, when its area is: here it is only opened.
+    condition = files_.CanListDirectory(folder);
   }
   if (condition == HostCondition::kNone) return true;
   failure = {folder, HostReason(condition)};
@@ -281,8 +281,8 @@ bool AreaReader::KeepOutputApart(const std::string& folder,
     const std::string path = Joined(folder, entry.name);
     FileInfo info = entry.info;
     (void)files_.Stat(path, info);
-    const auto part = IsDescriptionFile(Folded(entry.name)) ? ListDestination::Part::kDescriptions
-                                                            : ListDestination::Part::kListed;
+    const auto part = IsDescriptionFile(entry.name) ? ListDestination::Part::kDescriptions
+                                                    : ListDestination::Part::kListed;
     switch (destination_.Judge(path, info, part, failure.subject, failure.reason)) {
       case ListDestination::Verdict::kUse:
         return false;
@@ -331,9 +331,8 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
   std::string filesBbs, descriptIon;
   for (const auto& entry : entries) {
     const std::string& name = entry.name;
-    const std::string folded = Folded(name);
-    if (folded == "files.bbs" && filesBbs.empty()) filesBbs = name;
-    if (folded == "descript.ion" && descriptIon.empty()) descriptIon = name;
+    if (filesBbs.empty() && FoldedEqual(name, "files.bbs")) filesBbs = name;
+    if (descriptIon.empty() && FoldedEqual(name, "descript.ion")) descriptIon = name;
   }
 
   DescriptionFile descriptions;
@@ -360,6 +359,9 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
   const auto source = [&](const DescriptionEntry& entry) {
     return descriptionPath + ", line " + std::to_string(entry.line);
   };
+  // The paths of the files are made in one string for the area, not one for every file.
+  std::string path = Joined(request.folder, "");
+  const size_t pathStart = path.size();
 
   // The entries by the name they describe, ignoring case; the first entry for a name counts.
   std::vector<size_t> byName(described.size());
@@ -396,12 +398,12 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
   for (const auto& entry : entries) {
     const std::string& name = entry.name;
     if (name.empty() || name[0] == '.') continue;
-    const std::string folded = Folded(name);
-    if (IsDescriptionFile(folded)) {
+    if (IsDescriptionFile(name)) {
       apart.push_back(name);
       continue;
     }
-    const std::string path = Joined(request.folder, name);
+    path.resize(pathStart);
+    path += name;
     if (entry.condition != HostCondition::kNone) {
       warnings_.Warn(path,
                      "cannot be read (" + HostReason(entry.condition) + "); it is not listed");

@@ -38,9 +38,9 @@ class AreaReaderArchives : public ::testing::Test {
     FakeArchiveReader::Archive link;
     link.entries = {{"README.TXT", "Inside"}, {"FILE_ID.DIZ", ""}};
     link.entries[1].kind = platform::EntryKind::kSymbolicLink;
-    archives_.Add("solid", solid);
-    archives_.Add("skipped", skipped);
-    archives_.Add("link", link);
+    archives_.Add("PK solid", solid);
+    archives_.Add("PK skipped", skipped);
+    archives_.Add("PK link", link);
   }
 
   // The area's files by name, with their description lines.
@@ -70,11 +70,11 @@ using Lines = std::vector<std::string>;
 using Files = std::vector<std::pair<std::string, Lines>>;
 
 TEST_F(AreaReaderArchives, TheRunsBoundGivesOneWarningNamingHowMany) {
-  files_.AddFile("/bbs/a/a1.zip", "solid");
-  files_.AddFile("/bbs/a/a2.zip", "skipped");
-  files_.AddFile("/bbs/a/a3.zip", "solid");  // passes the bound on its way to the DIZ
-  files_.AddFile("/bbs/a/a4.zip", "skipped");
-  files_.AddFile("/bbs/b/b1.zip", "solid");
+  files_.AddFile("/bbs/a/a1.zip", "PK solid");
+  files_.AddFile("/bbs/a/a2.zip", "PK skipped");
+  files_.AddFile("/bbs/a/a3.zip", "PK solid");  // passes the bound on its way to the DIZ
+  files_.AddFile("/bbs/a/a4.zip", "PK skipped");
+  files_.AddFile("/bbs/b/b1.zip", "PK solid");
   files_.AddFile("/bbs/b/b2.txt", "plain text");
   EXPECT_EQ(
       Read("/bbs/a"),
@@ -89,8 +89,8 @@ TEST_F(AreaReaderArchives, TheRunsBoundGivesOneWarningNamingHowMany) {
 }
 
 TEST_F(AreaReaderArchives, OneArchivePassedOver) {
-  files_.AddFile("/bbs/a/a1.zip", "solid");
-  files_.AddFile("/bbs/a/a2.zip", "solid");
+  files_.AddFile("/bbs/a/a1.zip", "PK solid");
+  files_.AddFile("/bbs/a/a2.zip", "PK solid");
   EXPECT_EQ(Read("/bbs/a"), (Files{{"a1.zip", {"Inside"}}, {"a2.zip", {}}}));
   reader_.WarnPassedOver();
   EXPECT_EQ(streams_.Error(),
@@ -99,9 +99,9 @@ TEST_F(AreaReaderArchives, OneArchivePassedOver) {
 }
 
 TEST_F(AreaReaderArchives, ArchivesThatCannotBeOpenedOrWhoseDizIsALinkAreNamed) {
-  files_.AddFile("/bbs/a/link.tar", "link");
-  files_.AddFile("/bbs/a/locked.zip", "skipped");
-  files_.AddFile("/bbs/a/open.zip", "skipped");
+  files_.AddFile("/bbs/a/link.tar", "PK link");
+  files_.AddFile("/bbs/a/locked.zip", "PK skipped");
+  files_.AddFile("/bbs/a/open.zip", "PK skipped");
   files_.FailCall(platform::FakeFileSystem::Operation::kOpen,
                   platform::HostCondition::kAccessDenied, 1);
   EXPECT_EQ(Read("/bbs/a"),

@@ -613,7 +613,7 @@ TEST_F(ListMakerRun, DescriptionsInTheCodePageNamed) {
       if (c.source == Source::kFilesBbs)
         AddFile("/bbs/utils/FILES.BBS", "A.ZIP " + c.text + "\r\n");
       // An archive of its own for each case: the fake knows an archive by its bytes.
-      const std::string zip = "zip " + std::to_string(++archive);
+      const std::string zip = "PK " + std::to_string(++archive);
       AddFile("/bbs/utils/a.zip", zip);
       platform::FakeArchiveReader::Archive inside;
       inside.entries = {{"FILE_ID.DIZ", c.text + "\r\n"}};
@@ -672,16 +672,16 @@ namespace {
 TEST_F(ListMakerRun, DescriptionsInsideArchivesByTheDizOption) {
   // C.ZIP is named with its count and no text: described no more than B.ZIP, which is not named.
   AddFile("/bbs/utils/FILES.BBS", "A.ZIP From the folder\r\nC.ZIP [5]\r\n");
-  AddFile("/bbs/utils/a.zip", "zip a");
-  AddFile("/bbs/utils/b.zip", "zip b");
-  AddFile("/bbs/utils/c.zip", "zip c");
+  AddFile("/bbs/utils/a.zip", "PK a");
+  AddFile("/bbs/utils/b.zip", "PK b");
+  AddFile("/bbs/utils/c.zip", "PK c");
   platform::FakeArchiveReader::Archive a, b, c;
   a.entries = {{"FILE_ID.DIZ", "Inside A\r\n"}};
   b.entries = {{"file_id.diz", "\r\nInside B\r\n   drawn line\r\n\r\n"}};
   c.entries = {{"FILE_ID.DIZ", "Inside C\r\n"}};
-  archives_.Add("zip a", a);
-  archives_.Add("zip b", b);
-  archives_.Add("zip c", c);
+  archives_.Add("PK a", a);
+  archives_.Add("PK b", b);
+  archives_.Add("PK c", c);
   const struct {
     const char* option;
     std::string a, b, c;
@@ -917,7 +917,7 @@ TEST_F(ListMakerRun, AMalformedRowLeavesTheOutputAlone) {
 TEST_F(ListMakerRun, AnOutputThatIsAFileTheRunReadsOrListsIsRefused) {
   AddFile("/bbs/utils/FILES.BBS", "A.ZIP Described\r\n");
   AddFile("/bbs/utils/DESCRIPT.ION", "a.zip Not read beside a FILES.BBS\r\n");
-  AddFile("/bbs/utils/a.zip", "zip a");
+  AddFile("/bbs/utils/a.zip", "PK a");
   AddFile("/bbs/rows.tsv", kRows);
   files_.AddHardLink("/bbs/rows.tsv", "/bbs/web/rows.tsv");
   files_.SetOverlay();
@@ -957,7 +957,7 @@ TEST_F(ListMakerRun, AnOutputThatIsAFileTheRunReadsOrListsIsRefused) {
 // input as the -o file.
 TEST_F(ListMakerRun, StandardStreamsThatAreFilesTheRunReadsAreRefused) {
   AddFile("/bbs/utils/FILES.BBS", "A.ZIP Described\r\n");
-  AddFile("/bbs/utils/a.zip", "zip a");
+  AddFile("/bbs/utils/a.zip", "PK a");
   AddFile("/bbs/rows.tsv", kRows);
   files_.SetStandardStream(platform::StandardStream::kInput, "/bbs/rows.tsv");
   input_ = kRows;

@@ -93,6 +93,10 @@ class FileSystem {
   virtual HostCondition ListDirectory(const std::string& directory,
                                       std::vector<std::string>& names) = 0;
 
+  // Whether `directory` can be listed: it is opened as the listings open it, and none of its
+  // entries is read.
+  virtual HostCondition CanListDirectory(const std::string& directory) = 0;
+
   // The entries of `directory`, without "." and "..", in no particular order, each with its
   // facts (symbolic links followed) or the condition that kept them: one pass over a folder,
   // each entry looked up from the folder itself. `onOverlay` is not looked up.

@@ -19,6 +19,9 @@ class ForwardingFileSystem : public FileSystem {
                               std::vector<std::string>& names) override {
     return inner_.ListDirectory(directory, names);
   }
+  HostCondition CanListDirectory(const std::string& directory) override {
+    return inner_.CanListDirectory(directory);
+  }
   HostCondition ListDirectoryFacts(const std::string& directory,
                                    std::vector<EntryFacts>& entries) override {
     return inner_.ListDirectoryFacts(directory, entries);

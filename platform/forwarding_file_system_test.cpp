@@ -74,6 +74,8 @@ TEST(ForwardingFileSystem, EveryCallReachesTheWrappedOneAndBringsBackItsAnswer) 
          for (const std::string& name : names) all += name + " ";
          return Answer(condition, all);
        }},
+      {"can list", Operation::kListDirectory,
+       [](FileSystem& files) { return Answer(files.CanListDirectory("/DIR"), ""); }},
       {"list with facts", Operation::kListDirectory,
        [](FileSystem& files) {
          std::vector<FileSystem::EntryFacts> entries;

@@ -172,6 +172,13 @@ std::vector<ArchiveCase> Cases() {
       {"a text named .ha", "happy.ha", "HAve a nice day, said the note, and it was a text\r\n",
        none, "", ""},
       {"a text beginning with HA", "hello.txt", "HAVE A NICE DAY\r\n", none, "", ""},
+      // No signature at its start: the ZIP is found by its end record.
+      {"a ZIP behind a shell script",
+       "tool.run",
+       "#!/bin/sh\necho unpack me\nexit 0\n" + Zip({{"FILE_ID.DIZ", "Behind a script"}}),
+       {"Behind a script"},
+       "",
+       ""},
       {"a DIZ that is a symbolic link", "symlink.tar",
        Written("ustar", {{"README.TXT", diz}, {"FILE_ID.DIZ", "", 0, "README.TXT"}}), none,
        "Pralund",

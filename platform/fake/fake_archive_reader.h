@@ -1,6 +1,8 @@
 // Archives for tests: a file whose whole contents are a given key holds the archive set for
-// that key; any other file is no archive. Entries come one after the other, their data in
-// pieces of a set size, and what is unpacked is counted as a compressed stream's would be.
+// that key; any other file is no archive. The list maker hands over only a file whose first
+// bytes may be an archive's, so a key begins as one does ("PK" for a ZIP). Entries come one after
+// the other, their data in pieces of a set size, and what is unpacked is counted as a compressed
+// stream's would be.
 #pragma once
 
 #include <cstdint>

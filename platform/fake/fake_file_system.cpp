@@ -353,6 +353,14 @@ HostCondition FakeFileSystem::ListDirectory(const std::string& directory,
   return HostCondition::kNone;
 }
 
+HostCondition FakeFileSystem::CanListDirectory(const std::string& directory) {
+  // As a listing: a failure set for the listings fails this too.
+  if (auto failure = Enter(Operation::kListDirectory, directory)) return *failure;
+  std::shared_ptr<Node> node;
+  if (HostCondition found = Find(directory, node); found != HostCondition::kNone) return found;
+  return node->type == FileType::kDirectory ? HostCondition::kNone : HostCondition::kNotDirectory;
+}
+
 HostCondition FakeFileSystem::ListDirectoryFacts(const std::string& directory,
                                                  std::vector<EntryFacts>& entries) {
   std::vector<std::string> names;

@@ -128,6 +128,7 @@ class FakeFileSystem : public FileSystem {
   HostCondition WorkingDirectory(std::string& directory) override;
   HostCondition ListDirectory(const std::string& directory,
                               std::vector<std::string>& names) override;
+  HostCondition CanListDirectory(const std::string& directory) override;
   HostCondition ListDirectoryFacts(const std::string& directory,
                                    std::vector<EntryFacts>& entries) override;
   HostCondition Stat(const std::string& path, FileInfo& info) override;

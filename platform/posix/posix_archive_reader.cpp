@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <string_view>
 
 #include "platform/posix/posix_io.h"
@@ -232,6 +233,14 @@ class PosixArchiveReading : public ArchiveReading {
 };
 
 }  // namespace
+
+PosixArchiveReader::PosixArchiveReader() {
+  // libarchive's ZIP reader turns each entry's DOS time into seconds with mktime, and glibc's
+  // mktime looks at /etc/localtime again on every call while TZ is unset: a stat for every
+  // entry of every ZIP. With TZ naming that file, the zone is read once and kept. Only where TZ
+  // is unset, when the C library takes its zone from that very file: no time changes.
+  if (std::getenv("TZ") == nullptr) setenv("TZ", ":/etc/localtime", 0);
+}
 
 std::unique_ptr<ArchiveReading> PosixArchiveReader::Open(FileHandle handle,
                                                          ArchiveCondition& condition,

@@ -7,6 +7,9 @@ namespace varnox::platform {
 
 class PosixArchiveReader : public ArchiveReader {
  public:
+  // Names the local time zone for the C library once, where TZ does not (see the source).
+  PosixArchiveReader();
+
   std::unique_ptr<ArchiveReading> Open(FileHandle handle, ArchiveCondition& condition,
                                        std::string& reason) override;
 };

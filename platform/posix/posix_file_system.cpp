@@ -169,6 +169,11 @@ HostCondition PosixFileSystem::ListDirectory(const std::string& directory,
   return LastError();
 }
 
+HostCondition PosixFileSystem::CanListDirectory(const std::string& directory) {
+  std::unique_ptr<DIR, DirCloser> dir(opendir(directory.c_str()));
+  return dir ? HostCondition::kNone : LastError();
+}
+
 HostCondition PosixFileSystem::ListDirectoryFacts(const std::string& directory,
                                                   std::vector<EntryFacts>& entries) {
   std::unique_ptr<DIR, DirCloser> dir(opendir(directory.c_str()));

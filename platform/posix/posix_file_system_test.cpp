@@ -106,6 +106,9 @@ TEST_F(PosixFileSystemTest, StatFollowsLinksAndListsWithoutDots) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"dangling", "file", "link", "loop"}));
   EXPECT_EQ(host_.ListDirectory(scratch_.Path("file"), names), HostCondition::kNotDirectory);
+  EXPECT_EQ(host_.CanListDirectory(scratch_.Path()), HostCondition::kNone);
+  EXPECT_EQ(host_.CanListDirectory(scratch_.Path("file")), HostCondition::kNotDirectory);
+  EXPECT_EQ(host_.CanListDirectory(scratch_.Path("dangling")), HostCondition::kNotFound);
 }
 
 TEST_F(PosixFileSystemTest, WorkingDirectory) {
