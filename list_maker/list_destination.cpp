@@ -16,11 +16,6 @@ constexpr std::string_view kLastLineStart = "   This list was made on";
 // bytes, its last one 33.
 constexpr size_t kEndBytes = 512;
 
-std::string_view WithoutCr(std::string_view line) {
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return line;
-}
-
 // Up to `size` bytes of the file at `offset`; fewer at its end or when the host fails.
 std::string ReadSome(platform::FileSystem& files, platform::FileHandle handle, uint64_t offset,
                      size_t size) {
@@ -40,6 +35,11 @@ std::string ReadSome(platform::FileSystem& files, platform::FileHandle handle, u
 }
 
 }  // namespace
+
+std::string_view WithoutCr(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
 
 bool MadeByVarnoxList(std::string_view head, std::string_view tail, bool whole) {
   const size_t firstEnd = head.find('\n');

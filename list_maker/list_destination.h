@@ -15,6 +15,9 @@
 
 namespace varnox::list {
 
+// A line of a list without the CR of its CR LF end.
+std::string_view WithoutCr(std::string_view line);
+
 // Whether a file's first bytes (`head`, from its start) and last bytes (`tail`, to its end;
 // `whole` when they begin at its start) are those of a list that varnox-list made: the first
 // line ends with "Master File Listing", and the last line that is not empty, without its

@@ -1,7 +1,6 @@
 #include "list_maker/new_files.h"
 
 #include <charconv>
-#include <chrono>
 #include <tuple>
 
 #include "list_maker/layout_writer.h"
@@ -11,15 +10,6 @@
 namespace varnox::list {
 
 namespace {
-
-platform::CalendarDate DaysBefore(const platform::CalendarDate& date, int days) {
-  using namespace std::chrono;
-  const year_month_day before{sys_days{year{date.year} / static_cast<unsigned>(date.month) /
-                                       static_cast<unsigned>(date.day)} -
-                              std::chrono::days{days}};
-  return {static_cast<int>(before.year()), static_cast<int>(static_cast<unsigned>(before.month())),
-          static_cast<int>(static_cast<unsigned>(before.day()))};
-}
 
 bool OnOrAfter(const platform::CalendarDate& date, const platform::CalendarDate& from) {
   return std::tie(date.year, date.month, date.day) >= std::tie(from.year, from.month, from.day);
@@ -121,6 +111,7 @@ AreaListing NewFiles::NoneNew() const {
   area.number = 1;
   area.title = "No new files since " + DateText(from_ ? *from_ : earlierMade_, format_);
   area.folder = "the new files";
+  area.standsForNone = true;
   return area;
 }
 

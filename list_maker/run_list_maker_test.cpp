@@ -1162,9 +1162,9 @@ TEST_F(ListMakerRun, NewFilesSinceAnEarlierList) {
     AddFile("/bbs/games/doom.zip", "doom");
   };
   // The list the run before made, as a sysop's nightly run makes it.
-  const auto lastNight = [&](const std::vector<std::string>& areas) {
+  const auto lastNight = [&](const std::vector<std::string>& given) {
     std::vector<std::string> arguments = {"-o", "/bbs/FILES.TXT"};
-    arguments.insert(arguments.end(), areas.begin(), areas.end());
+    arguments.insert(arguments.end(), given.begin(), given.end());
     ASSERT_EQ(Run(arguments), kListWritten) << streams_.Error();
     files_.SetModificationTime("/bbs/FILES.TXT", kDec22Of2026 - kDay);
   };
@@ -1198,6 +1198,7 @@ TEST_F(ListMakerRun, NewFilesSinceAnEarlierList) {
       "   This list was made on 12-21-26\r\n";
 
   const std::vector<std::string> areas = {"/bbs/utils", "Games=/bbs/games"};
+  const std::string longTitle = "A rather long area title for the board's utilities and tools=/bbs/games";
   const std::string newList = "--new-since-list=/bbs/FILES.TXT";
   const struct {
     const char* what;
@@ -1249,15 +1250,51 @@ TEST_F(ListMakerRun, NewFilesSinceAnEarlierList) {
        {"utils"}},
       {"last night's list with each area's totals in its title",
        [&] {
-         std::vector<std::string> arguments = {"--area-totals", "-o", "/bbs/FILES.TXT"};
-         arguments.insert(arguments.end(), areas.begin(), areas.end());
-         ASSERT_EQ(Run(arguments), kListWritten);
-         files_.SetModificationTime("/bbs/FILES.TXT", kDec22Of2026 - kDay);
+         lastNight({"--area-totals", "/bbs/utils", "Games=/bbs/games"});
          AddFile("/bbs/games/quake.zip", "q");
        },
        {},
        {"quake.zip"},
        {"Games"}},
+      {"a long title cut for last night's totals, totals tonight",
+       [&] { lastNight({"--area-totals", "/bbs/utils", longTitle}); },
+       {"--area-totals", "/bbs/utils", longTitle},
+       {},
+       {"No new files since 12-21-26"}},
+      {"a long title cut for last night's totals, none tonight",
+       [&] { lastNight({"--area-totals", "/bbs/utils", longTitle}); },
+       {"/bbs/utils", longTitle},
+       {},
+       {"No new files since 12-21-26"}},
+      {"a long title cut to the box last night, totals tonight",
+       [&] { lastNight({"/bbs/utils", longTitle}); },
+       {"--area-totals", "/bbs/utils", longTitle},
+       {},
+       {"No new files since 12-21-26"}},
+      {"a long title cut for totals, a file added to it",
+       [&] {
+         lastNight({"--area-totals", "/bbs/utils", longTitle});
+         AddFile("/bbs/games/quake.zip", "q");
+       },
+       {"--area-totals", "/bbs/utils", longTitle},
+       {"quake.zip"},
+       {"A rather long area title for the board's util (1 file, 1 bytes)"}},
+      {"a folder whose name ends like totals, with totals",
+       [&] {
+         AddFile("/bbs/Stuff (3 files, 12K)/doom.zip", "doom");
+         lastNight({"--area-totals", "/bbs/Stuff (3 files, 12K)"});
+       },
+       {"--area-totals", "/bbs/Stuff (3 files, 12K)"},
+       {},
+       {"No new files since 12-21-26"}},
+      {"a folder whose name ends like totals, without them",
+       [&] {
+         AddFile("/bbs/Stuff (3 files, 12K)/doom.zip", "doom");
+         lastNight({"/bbs/Stuff (3 files, 12K)"});
+       },
+       {"/bbs/Stuff (3 files, 12K)"},
+       {},
+       {"No new files since 12-21-26"}},
       {"with --new: files new by both",
        [&] {
          AddFile("/bbs/utils/new.zip", "n", kDec22Of2026);
