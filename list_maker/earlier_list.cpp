@@ -52,11 +52,14 @@ HostCondition ReadLines(platform::FileSystem& files, platform::FileHandle handle
   char buffer[65536];
   std::string partial;  // a line that the last piece ended in the middle of
   bool overlong = false;
+  // Enough of a line to tell one that is longer than the bound, its CR not counted.
+  constexpr size_t kHeld = kMostLineBytes + 2;
   const auto take = [&](std::string_view line) {
+    line = WithoutCr(line);
     if (overlong || line.size() > kMostLineBytes) {
       entries.TakeOverlongLine();
     } else {
-      entries.TakeLine(WithoutCr(line));
+      entries.TakeLine(line);
     }
     partial.clear();
     overlong = false;
@@ -76,13 +79,13 @@ HostCondition ReadLines(platform::FileSystem& files, platform::FileHandle handle
       if (partial.empty() && !overlong) {
         take(bytes.substr(0, end));
       } else {
-        partial.append(bytes.substr(0, std::min(end, kMostLineBytes + 1 - partial.size())));
+        partial.append(bytes.substr(0, std::min(end, kHeld - partial.size())));
         take(partial);
       }
     }
     // Past the bound only that there was more is kept.
-    partial.append(bytes.substr(0, std::min(bytes.size(), kMostLineBytes + 1 - partial.size())));
-    if (partial.size() > kMostLineBytes) overlong = true;
+    partial.append(bytes.substr(0, std::min(bytes.size(), kHeld - partial.size())));
+    if (partial.size() == kHeld) overlong = true;
   }
   if (!partial.empty() || overlong) take(partial);
   return HostCondition::kNone;

@@ -24,7 +24,7 @@ constexpr char kDoubleLine = '\xCD';
 constexpr char kDoubleBar = '\xBA';
 
 // The columns of the layout.
-constexpr size_t kBoxWidth = 78;    // an area box, from column 1 to its right corner
+constexpr size_t kBoxWidth = 78;  // an area box, from column 1 to its right corner
 constexpr size_t kLeadTextColumn = 33;
 constexpr size_t kLineTextColumn = 16;  // after 13 blanks, the bar and a blank
 constexpr size_t kFrameInside = 74;     // columns 3 to 76 of the framed note
@@ -233,10 +233,10 @@ void AddEntry(LayoutBuilder& out, const FileEntry& file, const AreaListing& area
     out.Add(LineKind::kEntryLead, TrimRight(lead), subject);
   }
   for (size_t i = next; i < text.lines.size(); ++i) {
-    out.Add(
-        LineKind::kEntryLine,
-        TrimRight(std::string(13, ' ') + kBoxBar + std::string(text.column - 15, ' ') + text.lines[i]),
-        subject);
+    out.Add(LineKind::kEntryLine,
+            TrimRight(std::string(13, ' ') + kBoxBar + std::string(text.column - 15, ' ') +
+                      text.lines[i]),
+            subject);
   }
   out.Add(LineKind::kBlockRule, std::string(13, ' ') + std::string(50, '-'), subject);
 
@@ -291,7 +291,8 @@ void AddAreaBox(LayoutBuilder& out, const AreaListing& area, const ListSettings&
   const std::string tag = PadTo(" Area " + std::to_string(area.number), 10);
   const std::string title = BoxTitle(out, area, settings, subject);
   out.Add(LineKind::kAreaTitle,
-          std::string(" ") + kBoxBar + tag + kBoxBar + " " + PadTo(title, kTitleWidth) + kBoxBar, subject);
+          std::string(" ") + kBoxBar + tag + kBoxBar + " " + PadTo(title, kTitleWidth) + kBoxBar,
+          subject);
   out.Add(LineKind::kBoxBottom,
           std::string(" ") + kBoxBottomLeft + std::string(10, kSingleLine) + kTeeUp +
               std::string(kBoxWidth - 14, kSingleLine) + kBoxBottomRight,
@@ -393,7 +394,8 @@ std::string SizeField(const FileEntry& file) {
   if (file.size <= kMostDigits) return RightAligned(std::to_string(file.size), kSizeFieldWidth);
   // Rounded up, so that a file never looks smaller than it is.
   const uint64_t kilobytes = file.size / 1024 + (file.size % 1024 != 0);
-  if (kilobytes <= kMostScaled) return RightAligned(std::to_string(kilobytes) + "K", kSizeFieldWidth);
+  if (kilobytes <= kMostScaled)
+    return RightAligned(std::to_string(kilobytes) + "K", kSizeFieldWidth);
   const uint64_t megabytes = file.size / (1024 * 1024) + (file.size % (1024 * 1024) != 0);
   return RightAligned(std::to_string(std::min(megabytes, kMostScaled)) + "M", kSizeFieldWidth);
 }

@@ -15,12 +15,12 @@ namespace varnox::list {
 
 // The columns of the layout that a list is read back by, as well as written: 1-based, bytes
 // of code page 437.
-inline constexpr char kBoxBar = '\xB3';        // a box's bars, and a description line's
-inline constexpr char kBoxTopLeft = '\xDA';    // column 2 of an area box's top
-inline constexpr size_t kNameWidth = 12;       // a short name, columns 1 to 12 of a lead line
-inline constexpr size_t kSizeFieldWidth = 8;   // the size field after it and a blank, the date
-inline constexpr size_t kTitleColumn = 15;     // an area title's field, from here
-inline constexpr size_t kTitleWidth = 63;      // to column 77, then a bar
+inline constexpr char kBoxBar = '\xB3';       // a box's bars, and a description line's
+inline constexpr char kBoxTopLeft = '\xDA';   // column 2 of an area box's top
+inline constexpr size_t kNameWidth = 12;      // a short name, columns 1 to 12 of a lead line
+inline constexpr size_t kSizeFieldWidth = 8;  // the size field after it and a blank, the date
+inline constexpr size_t kTitleColumn = 15;    // an area title's field, from here
+inline constexpr size_t kTitleWidth = 63;     // to column 77, then a bar
 
 struct LayoutWarning {
   std::string subject;  // the area, the file or the part of the list
