@@ -1198,7 +1198,8 @@ TEST_F(ListMakerRun, NewFilesSinceAnEarlierList) {
       "   This list was made on 12-21-26\r\n";
 
   const std::vector<std::string> areas = {"/bbs/utils", "Games=/bbs/games"};
-  const std::string longTitle = "A rather long area title for the board's utilities and tools=/bbs/games";
+  const std::string longTitle =
+      "A rather long area title for the board's utilities and tools=/bbs/games";
   const std::string newList = "--new-since-list=/bbs/FILES.TXT";
   const struct {
     const char* what;
@@ -1257,17 +1258,23 @@ TEST_F(ListMakerRun, NewFilesSinceAnEarlierList) {
        {"quake.zip"},
        {"Games"}},
       {"a long title cut for last night's totals, totals tonight",
-       [&] { lastNight({"--area-totals", "/bbs/utils", longTitle}); },
+       [&] {
+         lastNight({"--area-totals", "/bbs/utils", longTitle});
+       },
        {"--area-totals", "/bbs/utils", longTitle},
        {},
        {"No new files since 12-21-26"}},
       {"a long title cut for last night's totals, none tonight",
-       [&] { lastNight({"--area-totals", "/bbs/utils", longTitle}); },
+       [&] {
+         lastNight({"--area-totals", "/bbs/utils", longTitle});
+       },
        {"/bbs/utils", longTitle},
        {},
        {"No new files since 12-21-26"}},
       {"a long title cut to the box last night, totals tonight",
-       [&] { lastNight({"/bbs/utils", longTitle}); },
+       [&] {
+         lastNight({"/bbs/utils", longTitle});
+       },
        {"--area-totals", "/bbs/utils", longTitle},
        {},
        {"No new files since 12-21-26"}},
