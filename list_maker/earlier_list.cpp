@@ -237,6 +237,11 @@ EarlierListRead ReadEarlierList(platform::FileSystem& files, ListDestination& de
       opened != HostCondition::kNone) {
     if (opened == HostCondition::kNotFound) return EarlierListRead::kMissing;
     failure = {path, HostReason(opened)};
+    if (platform::FileInfo facts; opened == HostCondition::kOther &&
+                                  files.Stat(path, facts) == HostCondition::kNone &&
+                                  facts.type == platform::FileType::kOther) {
+      failure.reason = "is not a regular file, as a list that varnox-list made is";
+    }
     return EarlierListRead::kRefused;
   }
   EarlierListRead read = EarlierListRead::kRead;

@@ -1,6 +1,7 @@
 #include "list_maker/list_destination.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "services/files/same_file.h"
 
@@ -34,7 +35,23 @@ std::string ReadSome(platform::FileSystem& files, platform::FileHandle handle, u
   return bytes;
 }
 
+// The folder and the last name of `path`.
+std::pair<std::string, std::string> FolderAndName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
 }  // namespace
+
+bool SameName(platform::FileSystem& files, const std::string& a, const std::string& b) {
+  const auto [folderA, nameA] = FolderAndName(a);
+  const auto [folderB, nameB] = FolderAndName(b);
+  if (nameA != nameB) return false;
+  platform::FileInfo infoA, infoB;
+  return files.Stat(folderA, infoA) == HostCondition::kNone &&
+         files.Stat(folderB, infoB) == HostCondition::kNone && SameHostFile(infoA, infoB);
+}
 
 std::string_view WithoutCr(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);

@@ -27,6 +27,10 @@ bool MadeByVarnoxList(std::string_view head, std::string_view tail, bool whole);
 // when they cannot be read.
 bool FileMadeByVarnoxList(platform::FileSystem& files, platform::FileHandle handle, uint64_t size);
 
+// Whether `a` and `b` name one entry, there or not: their folders the same folder, by
+// identity, and their last names the same. False when a folder cannot be told.
+bool SameName(platform::FileSystem& files, const std::string& a, const std::string& b);
+
 class ListDestination {
  public:
   explicit ListDestination(platform::FileSystem& files) : files_(files) {}

@@ -40,6 +40,12 @@ bool TakeNewFilesOption(std::string_view name, const std::string& value, NewFile
       error = "option --new-since-list needs a file name";
       return false;
     }
+    // The list is read from its file, whose date says when it was made; standard input has
+    // none, and the nightly run has no earlier list to pipe.
+    if (value == "-") {
+      error = "option --new-since-list takes the file of an earlier list, not standard input";
+      return false;
+    }
     request.earlierList = value;
   }
   if (request.days && request.since) {

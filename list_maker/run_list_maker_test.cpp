@@ -1138,6 +1138,8 @@ TEST_F(ListMakerRun, TheChoiceOfNewFilesIsBadUsageWhereItIsNotOne) {
       {{"--since", "2026-02-29"}, "option --since takes a date YYYY-MM-DD, not \"2026-02-29\""},
       {{"--since", "12-22-26"}, "option --since takes a date YYYY-MM-DD, not \"12-22-26\""},
       {{"--new-since-list="}, "option --new-since-list needs a file name"},
+      {{"--new-since-list", "-"},
+       "option --new-since-list takes the file of an earlier list, not standard input"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> arguments = c.options;
@@ -1339,6 +1341,8 @@ TEST_F(ListMakerRun, AnEarlierListThatIsNotOneIsRefused) {
   AddFile("/bbs/NEWFILES.TXT", "the new files of last night");
   AddFile("/bbs/OTHER.TXT", "Master File Listing\r\nof another program\r\n");
   files_.AddDirectory("/bbs/FOLDER.TXT");
+  files_.AddSpecial("/bbs/FIFO.TXT");
+  files_.SetWorkingDirectory("/bbs");
   ASSERT_EQ(Run({"-o", "/bbs/FILES.TXT", "/bbs/utils"}), kListWritten);
   const std::string notOne =
       "is not a list that varnox-list made: its first line does not end with \"Master File "
@@ -1356,6 +1360,14 @@ TEST_F(ListMakerRun, AnEarlierListThatIsNotOneIsRefused) {
       {{"--new-since-list", "/bbs/NEWFILES.TXT", "-o", "/bbs/NEWFILES.TXT"},
        "/bbs/NEWFILES.TXT: is the same file as /bbs/NEWFILES.TXT, the earlier list the run "
        "compares with, which the list would replace"},
+      {{"--new-since-list", "/bbs/FIFO.TXT"},
+       "/bbs/FIFO.TXT: is not a regular file, as a list that varnox-list made is"},
+      {{"--new-since-list", "/bbs/MISS.TXT", "-o", "/bbs/MISS.TXT"},
+       "/bbs/MISS.TXT: is the same file as /bbs/MISS.TXT, the earlier list the run compares "
+       "with, which the list would replace"},
+      {{"--new-since-list", "/bbs/MISS.TXT", "-o", "MISS.TXT"},
+       "MISS.TXT: is the same file as /bbs/MISS.TXT, the earlier list the run compares with, "
+       "which the list would replace"},
   };
   const std::map<std::string, std::string> before = files_.AllFiles();
   for (const auto& c : cases) {
