@@ -281,6 +281,11 @@ bool AreaReader::KeepOutputApart(const std::string& folder,
     const std::string path = Joined(folder, entry.name);
     FileInfo info = entry.info;
     (void)files_.Stat(path, info);
+    // The earlier list that --new-since-list compares with is no file of the board's.
+    if (destination_.IsEarlierList(info)) {
+      if (apart != nullptr) apart->push_back(entry.name);
+      return true;
+    }
     const auto part = IsDescriptionFile(Folded(entry.name)) ? ListDestination::Part::kDescriptions
                                                             : ListDestination::Part::kListed;
     switch (destination_.Judge(path, info, part, failure.subject, failure.reason)) {

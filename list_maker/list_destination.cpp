@@ -121,6 +121,11 @@ ListDestination::Verdict ListDestination::Judge(const std::string& path,
   return Verdict::kRefuse;
 }
 
+bool ListDestination::IsEarlierList(const platform::FileInfo& info) const {
+  return earlierListFile_ && info.type == platform::FileType::kRegular &&
+         SameHostFile(*earlierListFile_, info);
+}
+
 bool ListDestination::EarlierList(const std::string& path) {
   if (earlierList_) return *earlierList_;
   earlierList_ = false;

@@ -50,10 +50,16 @@ class ListDestination {
   // output as given) and `reason` for the run's failure.
   Verdict Judge(const std::string& path, const platform::FileInfo& info, Part part,
                 std::string& subject, std::string& reason);
-  // Whether the file of `info` has the inode of the file the list goes to: only then can it
-  // be that file.
+  // The earlier list that the run compares with, as `info`: a file the run does not list,
+  // wherever it stands.
+  void SetEarlierList(const platform::FileInfo& info) { earlierListFile_ = info; }
+  // Whether the file of `info` is that earlier list.
+  bool IsEarlierList(const platform::FileInfo& info) const;
+  // Whether the file of `info` has the inode of the file the list goes to, or of the earlier
+  // list: only then can it be either.
   bool SharesInode(const platform::FileInfo& info) const {
-    return file_ && info.inode == file_->info.inode;
+    return (file_ && info.inode == file_->info.inode) ||
+           (earlierListFile_ && info.inode == earlierListFile_->inode);
   }
 
  private:
@@ -67,6 +73,7 @@ class ListDestination {
   platform::FileSystem& files_;
   std::optional<File> file_;
   std::optional<bool> earlierList_;  // once read
+  std::optional<platform::FileInfo> earlierListFile_;
 };
 
 }  // namespace varnox::list

@@ -180,6 +180,7 @@ class ListRun {
     ReadFailure failure;
     switch (ReadEarlierList(host_.files, destination_, path, entries, info, failure)) {
       case EarlierListRead::kRead:
+        destination_.SetEarlierList(info);
         newFiles_.TakeEarlierList(std::move(entries), host_.clock.LocalDate(info.modifiedSeconds));
         return true;
       case EarlierListRead::kMissing:

@@ -1288,6 +1288,17 @@ TEST_F(ListMakerRun, NewFilesSinceAnEarlierList) {
        {"--area-totals", "/bbs/utils", longTitle},
        {"quake.zip"},
        {"A rather long area title for the board's util (1 file, 1 bytes)"}},
+      {"the earlier list in an area, described there",
+       [&] {
+         AddFile("/bbs/utils/FILES.BBS",
+                 "a.zip Kept\r\nb.zip Kept too\r\ngone.zip Offline\r\nFILES.TXT The list\r\n");
+         ASSERT_EQ(Run({"-o", "/bbs/utils/FILES.TXT", "/bbs/utils", "Games=/bbs/games"}),
+                   kListWritten);
+         files_.SetModificationTime("/bbs/utils/FILES.TXT", kDec22Of2026 - kDay);
+       },
+       {"--new-since-list=/bbs/utils/FILES.TXT", "/bbs/utils", "Games=/bbs/games"},
+       {},
+       {"No new files since 12-21-26"}},
       {"a folder whose name ends like totals, with totals",
        [&] {
          AddFile("/bbs/Stuff (3 files, 12K)/doom.zip", "doom");
