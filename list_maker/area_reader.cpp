@@ -328,8 +328,10 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
       rawTitle = LastName(working);
     }
   }
-  area.title = cleaner_.CleanTitle(rawTitle, TextEncoding(rawTitle),
-                                   "the title of area " + std::to_string(request.number));
+  const std::string titleSubject = "the title of area " + std::to_string(request.number);
+  // An area that keeps only some files may list none, and is then left out.
+  area.title = (request.keep ? quietCleaner_ : cleaner_)
+                   .CleanTitle(rawTitle, TextEncoding(rawTitle), titleSubject);
 
   // The description files, found ignoring case: the lowest name in byte order when several
   // spellings are there.
@@ -422,6 +424,19 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
     }
     FileEntry file;
     file.hostName = name;
+    file.size = info.size;
+    file.modifiedSeconds = info.modifiedSeconds;
+    file.date = clock_.LocalDate(info.modifiedSeconds);
+    const std::optional<size_t> describes = describing(name);
+    // A file the area leaves out is not described, nor opened, nor warned of; nor is its entry
+    // offline.
+    if (request.keep) {
+      file.name = quietCleaner_.Clean(name, TextEncoding(name), path);
+      if (!request.keep(file, area)) {
+        if (describes) matched[*describes] = true;
+        continue;
+      }
+    }
     file.name = cleaner_.Clean(name, TextEncoding(name), path);
     // A name that code page 437 spells letter for letter is the file's own name, in the list's
     // bytes: only one that reads otherwise is told.
@@ -429,15 +444,6 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
         listed != name) {
       warnings_.Warn(path, "is listed as \"" + listed +
                                "\" in code page 437, which is not the file's own name");
-    }
-    file.size = info.size;
-    file.modifiedSeconds = info.modifiedSeconds;
-    file.date = clock_.LocalDate(info.modifiedSeconds);
-    const std::optional<size_t> describes = describing(name);
-    // A file the area leaves out is not described, nor opened; nor is its entry offline.
-    if (request.keep && !request.keep(file, area)) {
-      if (describes) matched[*describes] = true;
-      continue;
     }
     if (describes) {
       DescriptionEntry& d = described[*describes];
@@ -453,6 +459,10 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
       if (!ReadInside(path, file, failure)) return false;
     }
     area.files.push_back(std::move(file));
+  }
+  // The title's warnings, once the area is listed.
+  if (request.keep && !area.files.empty()) {
+    area.title = cleaner_.CleanTitle(rawTitle, TextEncoding(rawTitle), titleSubject);
   }
   // A board that keeps an area's files in folders of their own must hear that they are not in
   // the list.

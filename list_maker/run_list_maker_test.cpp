@@ -1033,11 +1033,15 @@ TEST_F(ListMakerRun, NewFilesByTheirDates) {
   AddFile("/bbs/utils/today.zip", "t", kDec22Of2026 + kDay - 1);
   AddFile("/bbs/utils/dec16.zip", "16", kDec22Of2026 - 6 * kDay);
   AddFile("/bbs/utils/dec15.zip", "15", kDec22Of2026 - 6 * kDay - 1);
-  AddFile("/bbs/old/old.zip", "1991");
+  // Old files whose names, and an area whose title, are warned of where they are listed.
+  AddFile("/bbs/\x1b[1mold/old.zip", "1991");
+  AddFile("/bbs/utils/esc\x1b[1m.zip", "1991");
+  AddFile("/bbs/utils/caf\xE9.zip", "1991");
+  AddFile("/bbs/utils/bar\x7F.zip", "1991");
   const std::string rows =
       "Games\tdec16.arj\t5\t2026-12-16\t\t\t\t\nGames\tdec15.arj\t5\t2026-12-15\t\t\t\t\n"
       "Old\told.arj\t5\t1991-03-14\t\t\t\t\n";
-  const std::vector<std::string> folders = {"/bbs/utils", "/bbs/old"};
+  const std::vector<std::string> folders = {"/bbs/utils", "/bbs/\x1b[1mold"};
   const std::vector<std::string> tsv = {"--from-tsv", "-"};
   const struct {
     std::vector<std::string> options;
@@ -1114,9 +1118,12 @@ TEST_F(ListMakerRun, NewFilesByTheirDates) {
           << shown;
     }
   }
-  // Without a choice of files the second line is the date alone.
+  // Without a choice of files the second line is the date alone, and the old files and area
+  // are warned of.
   ASSERT_EQ(Run(folders), kListWritten);
   EXPECT_EQ(Lines()[1], "Made on 12-22-26");
+  EXPECT_NE(streams_.Error().find("esc?[1m.zip"), std::string::npos) << streams_.Error();
+  EXPECT_NE(streams_.Error().find("the title of area 2"), std::string::npos) << streams_.Error();
 }
 
 TEST_F(ListMakerRun, TheChoiceOfNewFilesIsBadUsageWhereItIsNotOne) {
