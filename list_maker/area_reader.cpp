@@ -396,6 +396,28 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
     if (at == byName.end() || !FoldedEqual(described[*at].name, name)) return std::nullopt;
     return *at;
   };
+  // An entry describes one file: the file of exactly its name where there is one, else the
+  // first whose name is the same ignoring case. Twins that differ only in case are told apart
+  // here, over the whole folder, before any file is left out.
+  std::vector<std::string> owner(described.size());
+  std::vector<bool> exact(described.size());
+  const auto own = [&](const std::string& name) {
+    const std::optional<size_t> d = describing(name);
+    if (!d || exact[*d]) return;
+    exact[*d] = described[*d].name == name;
+    if (exact[*d] || owner[*d].empty()) owner[*d] = name;
+  };
+  for (const auto& entry : entries) {
+    if (entry.condition == HostCondition::kNone && entry.info.type == FileType::kRegular) {
+      own(entry.name);
+    }
+  }
+  for (const std::string& name : apart) own(name);
+  const auto describedAs = [&](const std::string& name) -> std::optional<size_t> {
+    const std::optional<size_t> d = describing(name);
+    if (d && owner[*d] != name) return std::nullopt;
+    return d;
+  };
 
   // Room for every file the area can list, so that the entries are never moved to grow.
   area.files.reserve(entries.size() + (request.skipMissing ? 0 : byName.size()));
@@ -427,7 +449,7 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
     file.size = info.size;
     file.modifiedSeconds = info.modifiedSeconds;
     file.date = clock_.LocalDate(info.modifiedSeconds);
-    const std::optional<size_t> describes = describing(name);
+    const std::optional<size_t> describes = describedAs(name);
     // A file the area leaves out is not described, nor opened, nor warned of; nor is its entry
     // offline.
     if (request.keep) {
@@ -478,7 +500,7 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
   // earlier list that this one replaces, a file that --exclude leaves out) is passed by: it is
   // not missing.
   for (const std::string& name : apart) {
-    if (const std::optional<size_t> describes = describing(name)) matched[*describes] = true;
+    if (const std::optional<size_t> describes = describedAs(name)) matched[*describes] = true;
   }
   if (!request.skipMissing) {
     // Described, but not in the folder: listed in the order of the file.

@@ -1352,6 +1352,42 @@ TEST_F(ListMakerRun, NewFilesSinceAnEarlierList) {
   }
 }
 
+// Twins whose names differ only in case: an entry describes the one of exactly its name, and
+// the other is undescribed, in the full list and in a list of new files alike.
+TEST_F(ListMakerRun, AnEntryDescribesOneOfTwinsByCase) {
+  platform::FakeArchiveReader::Archive withDiz;
+  withDiz.entries = {{"FILE_ID.DIZ", "From its DIZ"}};
+  archives_.Add("twin", withDiz);
+  AddFile("/bbs/twins/FILES.BBS", "FOO.ZIP [42] From FILES.BBS\r\n");
+  AddFile("/bbs/twins/FOO.ZIP", "FOO");
+  ASSERT_EQ(Run({"-o", "/bbs/FILES.TXT", "/bbs/twins"}), kListWritten) << streams_.Error();
+  AddFile("/bbs/twins/foo.zip", "twin");
+  const std::string foo = "FOO.ZIP             3 03-14-91  From FILES.BBS";
+  const std::string twin = "foo.zip             4 03-14-91  From its DIZ";
+  const struct {
+    std::vector<std::string> options;
+    std::vector<std::string> leads;
+    std::vector<std::string> downloads;
+  } cases[] = {
+      {{}, {foo, twin}, {"42", "0"}},
+      {{"--new-since-list", "/bbs/FILES.TXT"}, {twin}, {"0"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back("/bbs/twins");
+    ASSERT_EQ(Run(arguments), kListWritten) << streams_.Error();
+    EXPECT_EQ(streams_.Error(), "");
+    EXPECT_EQ(LeadLines(), c.leads);
+    std::vector<std::string> downloads;
+    for (const std::string& line : Lines()) {
+      if (line.rfind("   Downloads . . :", 0) != 0) continue;
+      const std::string count = line.substr(18, 8);
+      downloads.push_back(count.substr(count.find_first_not_of(' ')));
+    }
+    EXPECT_EQ(downloads, c.downloads);
+  }
+}
+
 // The earlier list must be one of varnox-list's, and no file the list replaces; a missing one
 // is the first night's, when every file is new.
 TEST_F(ListMakerRun, AnEarlierListThatIsNotOneIsRefused) {
