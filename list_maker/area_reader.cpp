@@ -281,6 +281,11 @@ bool AreaReader::KeepOutputApart(const std::string& folder,
     const std::string path = Joined(folder, entry.name);
     FileInfo info = entry.info;
     (void)files_.Stat(path, info);
+    // The earlier list that --new-since-list compares with is no file of the board's.
+    if (destination_.IsEarlierList(info)) {
+      if (apart != nullptr) apart->push_back(entry.name);
+      return true;
+    }
     const auto part = IsDescriptionFile(entry.name) ? ListDestination::Part::kDescriptions
                                                     : ListDestination::Part::kListed;
     switch (destination_.Judge(path, info, part, failure.subject, failure.reason)) {
@@ -323,8 +328,10 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
       rawTitle = LastName(working);
     }
   }
-  area.title = cleaner_.CleanTitle(rawTitle, TextEncoding(rawTitle),
-                                   "the title of area " + std::to_string(request.number));
+  const std::string titleSubject = "the title of area " + std::to_string(request.number);
+  // An area that keeps only some files may list none, and is then left out.
+  area.title = (request.keep ? quietCleaner_ : cleaner_)
+                   .CleanTitle(rawTitle, TextEncoding(rawTitle), titleSubject);
 
   // The description files, found ignoring case: the lowest name in byte order when several
   // spellings are there.
@@ -391,6 +398,28 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
     if (at == byName.end() || !FoldedEqual(described[*at].name, name)) return std::nullopt;
     return *at;
   };
+  // An entry describes one file: the file of exactly its name where there is one, else the
+  // first whose name is the same ignoring case. Twins that differ only in case are told apart
+  // here, over the whole folder, before any file is left out.
+  std::vector<std::string> owner(described.size());
+  std::vector<bool> exact(described.size());
+  const auto own = [&](const std::string& name) {
+    const std::optional<size_t> d = describing(name);
+    if (!d || exact[*d]) return;
+    exact[*d] = described[*d].name == name;
+    if (exact[*d] || owner[*d].empty()) owner[*d] = name;
+  };
+  for (const auto& entry : entries) {
+    if (entry.condition == HostCondition::kNone && entry.info.type == FileType::kRegular) {
+      own(entry.name);
+    }
+  }
+  for (const std::string& name : apart) own(name);
+  const auto describedAs = [&](const std::string& name) -> std::optional<size_t> {
+    const std::optional<size_t> d = describing(name);
+    if (d && owner[*d] != name) return std::nullopt;
+    return d;
+  };
 
   // Room for every file the area can list, so that the entries are never moved to grow.
   area.files.reserve(entries.size() + (request.skipMissing ? 0 : byName.size()));
@@ -419,6 +448,19 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
     }
     FileEntry file;
     file.hostName = name;
+    file.size = info.size;
+    file.modifiedSeconds = info.modifiedSeconds;
+    file.date = clock_.LocalDate(info.modifiedSeconds);
+    const std::optional<size_t> describes = describedAs(name);
+    // A file the area leaves out is not described, nor opened, nor warned of; nor is its entry
+    // offline.
+    if (request.keep) {
+      file.name = quietCleaner_.Clean(name, TextEncoding(name), path);
+      if (!request.keep(file, area)) {
+        if (describes) matched[*describes] = true;
+        continue;
+      }
+    }
     file.name = cleaner_.Clean(name, TextEncoding(name), path);
     // A name that code page 437 spells letter for letter is the file's own name, in the list's
     // bytes: only one that reads otherwise is told.
@@ -426,15 +468,6 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
         listed != name) {
       warnings_.Warn(path, "is listed as \"" + listed +
                                "\" in code page 437, which is not the file's own name");
-    }
-    file.size = info.size;
-    file.modifiedSeconds = info.modifiedSeconds;
-    file.date = clock_.LocalDate(info.modifiedSeconds);
-    const std::optional<size_t> describes = describing(name);
-    // A file the area leaves out is not described, nor opened; nor is its entry offline.
-    if (request.keep && !request.keep(file, area)) {
-      if (describes) matched[*describes] = true;
-      continue;
     }
     if (describes) {
       DescriptionEntry& d = described[*describes];
@@ -451,6 +484,10 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
     }
     area.files.push_back(std::move(file));
   }
+  // The title's warnings, once the area is listed.
+  if (request.keep && !area.files.empty()) {
+    area.title = cleaner_.CleanTitle(rawTitle, TextEncoding(rawTitle), titleSubject);
+  }
   // A board that keeps an area's files in folders of their own must hear that they are not in
   // the list.
   if (folders == 1) {
@@ -465,7 +502,7 @@ bool AreaReader::Read(const AreaRequest& request, AreaListing& area, ReadFailure
   // earlier list that this one replaces, a file that --exclude leaves out) is passed by: it is
   // not missing.
   for (const std::string& name : apart) {
-    if (const std::optional<size_t> describes = describing(name)) matched[*describes] = true;
+    if (const std::optional<size_t> describes = describedAs(name)) matched[*describes] = true;
   }
   if (!request.skipMissing) {
     // Described, but not in the folder: listed in the order of the file.

@@ -95,6 +95,7 @@ class AreaReader {
         cleaner_(cleaner),
         warnings_(warnings),
         destination_(destination),
+        quietCleaner_(cleaner.Converter(), quiet_),
         bounds_(bounds) {}
 
   // Whether the folder can be listed at all, and, where the list goes into standard output
@@ -135,6 +136,11 @@ class AreaReader {
   TextCleaner& cleaner_;
   Warnings& warnings_;
   ListDestination& destination_;
+  // The name of a file, or the title of an area, that the list may leave out, cleaned to tell
+  // whether it does: its warnings are given only for what is listed. A name or a title is
+  // never read in the code page the run chose, which only `cleaner_` knows.
+  Warnings quiet_;
+  TextCleaner quietCleaner_;
   ArchiveBounds bounds_;
   uint64_t runUnpacked_ = 0;
   uint64_t passedOver_ = 0;

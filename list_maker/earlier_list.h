@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "list_maker/area_reader.h"
 #include "list_maker/list_destination.h"
@@ -30,20 +32,41 @@ class EarlierListEntries {
  public:
   // The list's lines, in order, each without its line end.
   void TakeLine(std::string_view line);
-  // Whether the list holds an entry of `name` and size field `size` in an area whose title
-  // compares equal to `title`.
+  // In their place, a line longer than any of a list that varnox-list made: no line of an
+  // entry, and the area's entries after it, to its next box, are not taken either, since where
+  // its blocks stand is no longer known.
+  void TakeOverlongLine();
+  // Whether the list holds an entry of `name` and size field `size` in an area of `title`: a
+  // title compared as the box showed it, cut as it was to make room for the area's totals, if
+  // there were any, without them and the blanks at either end.
   bool Holds(std::string_view title, std::string_view name, std::string_view size) const;
-  size_t Count() const { return entries_.size(); }
+  size_t Count() const { return count_; }
 
  private:
   // Where the next line stands.
-  enum class At { kPreamble, kTitle, kBoxBottom, kBetween, kAfterLead, kBlock, kTotals, kEnd };
-  static std::string Key(std::string_view title, std::string_view name, std::string_view size);
+  enum class At {
+    kPreamble,
+    kTitle,
+    kBoxBottom,
+    kBetween,
+    kAfterLead,
+    kBlock,
+    kTotals,
+    kLost,  // after an overlong line, to the next box
+    kEnd
+  };
+  static std::string Key(std::string_view title, size_t totalsWidth, std::string_view name,
+                         std::string_view size);
+  void TakeTitle(std::string_view field);
 
   At at_ = At::kPreamble;
-  std::string title_;  // compared
+  // What the area's title may have been: the title shown, with the width of the totals after
+  // it (0: none).
+  std::vector<std::pair<std::string, size_t>> titles_;
+  std::vector<size_t> widths_;  // each width in the list, once
   std::string lead_;
-  std::unordered_set<std::string> entries_;
+  std::unordered_set<std::string> entries_;  // by Key, once for each reading of the title
+  size_t count_ = 0;
 };
 
 enum class EarlierListRead { kRead, kMissing, kRefused };

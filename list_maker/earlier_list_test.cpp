@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include "list_maker/layout_writer.h"
+#include "platform/fake/fake_file_system.h"
+
 namespace varnox::list {
 namespace {
 
@@ -56,6 +59,98 @@ TEST(ComparedTitle, BlanksAtEitherEndAndThePartPastTheField) {
   EXPECT_EQ(ComparedTitle(std::string(63, 'x') + "cut"), std::string(63, 'x'));
   EXPECT_EQ(ComparedTitle(" Games (3 files, 10K)   "), "Games");
   EXPECT_EQ(ComparedTitle("Games (three files)"), "Games (three files)");
+}
+
+// A list's lines as the layout writer makes them, each with its CR LF; `between` goes in after
+// the lead line of the first entry.
+std::string ListText(const std::vector<AreaListing>& areas, const ListSettings& settings,
+                     const std::string& between) {
+  std::string text;
+  const auto add = [&](const Layout& layout, const std::string& after = "") {
+    for (const std::string& line : layout.lines) {
+      text += line + "\r\n";
+      if (&line == &layout.lines.front()) text += after;
+    }
+  };
+  add(LayoutPreamble(settings));
+  for (const AreaListing& area : areas) {
+    add(LayoutAreaBox(area, settings));
+    for (const FileEntry& file : area.files) {
+      add(LayoutEntry(file, area, settings),
+          &area == &areas.front() && &file == &area.files.front() ? between : "");
+    }
+  }
+  add(LayoutSummary(ListTotals(), settings));
+  return text;
+}
+
+// The entries of a list read back, by the titles as the box showed them with totals or
+// without; a line longer than any of a list loses the rest of its area, not the list.
+TEST(EarlierListEntries, TitlesAndLinesAsTheListHasThem) {
+  const auto file = [](const std::string& name) {
+    FileEntry entry;
+    entry.name = name;
+    entry.size = 4;
+    entry.date = {1991, 3, 14};
+    return entry;
+  };
+  const std::string longTitle = "A rather long area title for the board's utilities and tools";
+  const std::vector<AreaListing> areas = {
+      {1, "utils", "/bbs/utils", {file("a.zip"), file("b.zip")}},
+      {2, longTitle, "/bbs/long", {file("c.zip")}},
+      {3, "Stuff (3 files, 12K)", "/bbs/stuff", {file("d.zip")}},
+  };
+  const struct {
+    const char* what;
+    bool totals;
+    std::string between;
+    std::vector<std::pair<std::string, std::string>> held, notHeld;  // title, name
+  } cases[] = {
+      {"without totals",
+       false,
+       "",
+       {{"utils", "a.zip"},
+        {"utils", "b.zip"},
+        {longTitle, "c.zip"},
+        {"Stuff (3 files, 12K)", "d.zip"}},
+       {{"utils", "c.zip"}, {"A rather long", "c.zip"}}},
+      {"with totals",
+       true,
+       "",
+       {{"utils", "a.zip"}, {longTitle, "c.zip"}, {"Stuff (3 files, 12K)", "d.zip"}},
+       {{"Stuff", "d.zip"}, {"A rather long", "c.zip"}}},
+      {"an overlong line in a.zip's block",
+       false,
+       std::string(13, ' ') + std::string(64 * 1024 - 12, 'x') + "\r\n",
+       {{longTitle, "c.zip"}},
+       {{"utils", "a.zip"}, {"utils", "b.zip"}}},
+      {"a line of 64 KiB in a.zip's block",
+       false,
+       std::string(13, ' ') + std::string(64 * 1024 - 13, 'x') + "\r\n",
+       {{"utils", "a.zip"}, {"utils", "b.zip"}, {longTitle, "c.zip"}},
+       {}},
+  };
+  for (const auto& c : cases) {
+    ListSettings settings;
+    settings.areaTotals = c.totals;
+    settings.today = {2026, 12, 21};
+    platform::FakeFileSystem files;
+    files.AddFile("/bbs/FILES.TXT", ListText(areas, settings, c.between));
+    ListDestination destination(files);
+    EarlierListEntries entries;
+    platform::FileInfo info;
+    ReadFailure failure;
+    ASSERT_EQ(ReadEarlierList(files, destination, "/bbs/FILES.TXT", entries, info, failure),
+              EarlierListRead::kRead)
+        << c.what << ": " << failure.reason;
+    for (const auto& [title, name] : c.held) {
+      EXPECT_TRUE(entries.Holds(title, name, "       4")) << c.what << ": " << title << name;
+    }
+    for (const auto& [title, name] : c.notHeld) {
+      EXPECT_FALSE(entries.Holds(title, name, "       4")) << c.what << ": " << title << name;
+    }
+    EXPECT_EQ(files.OpenHandles(), 0u) << c.what;
+  }
 }
 
 }  // namespace

@@ -10,14 +10,12 @@ namespace varnox::list {
 
 namespace {
 
-constexpr char kBoxTopLeft = '\xDA';
 constexpr char kBoxTopRight = '\xBF';
 constexpr char kBoxBottomLeft = '\xC0';
 constexpr char kBoxBottomRight = '\xD9';
 constexpr char kTeeDown = '\xC2';
 constexpr char kTeeUp = '\xC1';
 constexpr char kSingleLine = '\xC4';
-constexpr char kBar = '\xB3';
 constexpr char kFrameTopLeft = '\xC9';
 constexpr char kFrameTopRight = '\xBB';
 constexpr char kFrameBottomLeft = '\xC8';
@@ -26,9 +24,7 @@ constexpr char kDoubleLine = '\xCD';
 constexpr char kDoubleBar = '\xBA';
 
 // The columns of the layout.
-constexpr size_t kBoxWidth = 78;    // an area box, from column 1 to its right corner
-constexpr size_t kTitleWidth = 63;  // columns 15 to 77
-constexpr size_t kNameWidth = 12;   // columns 1 to 12 of a lead line
+constexpr size_t kBoxWidth = 78;  // an area box, from column 1 to its right corner
 constexpr size_t kLeadTextColumn = 33;
 constexpr size_t kLineTextColumn = 16;  // after 13 blanks, the bar and a blank
 constexpr size_t kFrameInside = 74;     // columns 3 to 76 of the framed note
@@ -237,10 +233,10 @@ void AddEntry(LayoutBuilder& out, const FileEntry& file, const AreaListing& area
     out.Add(LineKind::kEntryLead, TrimRight(lead), subject);
   }
   for (size_t i = next; i < text.lines.size(); ++i) {
-    out.Add(
-        LineKind::kEntryLine,
-        TrimRight(std::string(13, ' ') + kBar + std::string(text.column - 15, ' ') + text.lines[i]),
-        subject);
+    out.Add(LineKind::kEntryLine,
+            TrimRight(std::string(13, ' ') + kBoxBar + std::string(text.column - 15, ' ') +
+                      text.lines[i]),
+            subject);
   }
   out.Add(LineKind::kBlockRule, std::string(13, ' ') + std::string(50, '-'), subject);
 
@@ -266,9 +262,9 @@ void AddEntry(LayoutBuilder& out, const FileEntry& file, const AreaListing& area
 std::string BoxTitle(LayoutBuilder& out, const AreaListing& area, const ListSettings& settings,
                      const std::string& subject) {
   const bool tooLong = TrimRight(area.title).size() > kTitleWidth;
-  if (!settings.areaTotals) {
+  if (!settings.areaTotals || area.standsForNone) {
     if (tooLong) out.Warn(subject, "the title is cut to " + std::to_string(kTitleWidth) + " bytes");
-    return area.title.substr(0, kTitleWidth);
+    return TitleBeforeTotals(area.title, 0);
   }
   uint64_t files = 0;
   ByteTotal bytes = 0;
@@ -278,9 +274,7 @@ std::string BoxTitle(LayoutBuilder& out, const AreaListing& area, const ListSett
     bytes += file.size;
   }
   const std::string totals = AreaTotalsText(files, bytes);
-  const size_t room = kTitleWidth - std::min(kTitleWidth, totals.size() + 1);
-  std::string title = TrimRight(area.title);
-  if (title.size() > room) title = TrimRight(title.substr(0, room));
+  const std::string title = TitleBeforeTotals(area.title, totals.size());
   if (tooLong) {
     out.Warn(subject, "the title is cut to " + std::to_string(title.size()) +
                           " bytes, the area's totals after it");
@@ -297,7 +291,8 @@ void AddAreaBox(LayoutBuilder& out, const AreaListing& area, const ListSettings&
   const std::string tag = PadTo(" Area " + std::to_string(area.number), 10);
   const std::string title = BoxTitle(out, area, settings, subject);
   out.Add(LineKind::kAreaTitle,
-          std::string(" ") + kBar + tag + kBar + " " + PadTo(title, kTitleWidth) + kBar, subject);
+          std::string(" ") + kBoxBar + tag + kBoxBar + " " + PadTo(title, kTitleWidth) + kBoxBar,
+          subject);
   out.Add(LineKind::kBoxBottom,
           std::string(" ") + kBoxBottomLeft + std::string(10, kSingleLine) + kTeeUp +
               std::string(kBoxWidth - 14, kSingleLine) + kBoxBottomRight,
@@ -356,6 +351,12 @@ std::string AreaTotalsText(uint64_t files, ByteTotal bytes) {
   return "(" + WithThousands(files) + (files == 1 ? " file, " : " files, ") + size + unit + ")";
 }
 
+std::string TitleBeforeTotals(std::string_view title, size_t totalsWidth) {
+  const size_t room =
+      totalsWidth == 0 ? kTitleWidth : kTitleWidth - std::min(kTitleWidth, totalsWidth + 1);
+  return TrimRight(std::string(title.substr(0, room)));
+}
+
 std::string_view TitleWithoutTotals(std::string_view title) {
   constexpr size_t kNone = std::string_view::npos;
   title = title.substr(0, title.find_last_not_of(' ') + 1);
@@ -387,15 +388,16 @@ std::string_view TitleWithoutTotals(std::string_view title) {
 }
 
 std::string SizeField(const FileEntry& file) {
-  if (file.offline) return RightAligned("offline", 8);
+  if (file.offline) return RightAligned("offline", kSizeFieldWidth);
   constexpr uint64_t kMostDigits = 99999999;  // what 8 columns hold
   constexpr uint64_t kMostScaled = 9999999;   // 7 digits and the suffix
-  if (file.size <= kMostDigits) return RightAligned(std::to_string(file.size), 8);
+  if (file.size <= kMostDigits) return RightAligned(std::to_string(file.size), kSizeFieldWidth);
   // Rounded up, so that a file never looks smaller than it is.
   const uint64_t kilobytes = file.size / 1024 + (file.size % 1024 != 0);
-  if (kilobytes <= kMostScaled) return RightAligned(std::to_string(kilobytes) + "K", 8);
+  if (kilobytes <= kMostScaled)
+    return RightAligned(std::to_string(kilobytes) + "K", kSizeFieldWidth);
   const uint64_t megabytes = file.size / (1024 * 1024) + (file.size % (1024 * 1024) != 0);
-  return RightAligned(std::to_string(std::min(megabytes, kMostScaled)) + "M", 8);
+  return RightAligned(std::to_string(std::min(megabytes, kMostScaled)) + "M", kSizeFieldWidth);
 }
 
 Layout LayoutPreamble(const ListSettings& settings) {

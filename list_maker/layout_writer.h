@@ -13,6 +13,15 @@
 
 namespace varnox::list {
 
+// The columns of the layout that a list is read back by, as well as written: 1-based, bytes
+// of code page 437.
+inline constexpr char kBoxBar = '\xB3';       // a box's bars, and a description line's
+inline constexpr char kBoxTopLeft = '\xDA';   // column 2 of an area box's top
+inline constexpr size_t kNameWidth = 12;      // a short name, columns 1 to 12 of a lead line
+inline constexpr size_t kSizeFieldWidth = 8;  // the size field after it and a blank, the date
+inline constexpr size_t kTitleColumn = 15;    // an area title's field, from here
+inline constexpr size_t kTitleWidth = 63;     // to column 77, then a bar
+
 struct LayoutWarning {
   std::string subject;  // the area, the file or the part of the list
   std::string what;
@@ -47,6 +56,10 @@ std::string WithThousands(ByteTotal value);                  // 757,618
 // digits: "(0 files, 0 bytes)", "(1 file, 9999 bytes)", "(3 files, 10K)". At most 52 bytes, so
 // that 10 bytes of a title at least stand before them in the box's 63.
 std::string AreaTotalsText(uint64_t files, ByteTotal bytes);
+// The part of an area's `title` that its box shows, without the blanks at its end: the title
+// cut to the box's field, or, where the totals of `totalsWidth` bytes follow it (0: none), cut
+// to leave room for them and the blank before them.
+std::string TitleBeforeTotals(std::string_view title, size_t totalsWidth);
 // `title` (the title field of a list's area box, its blanks at the end or not) without the
 // totals that --area-totals put after it, and the blank before them; `title` itself, without
 // the blanks at its end, where it does not end in that form. A title cut to make room for the

@@ -1,6 +1,7 @@
 #include "list_maker/list_destination.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "services/files/same_file.h"
 
@@ -15,11 +16,6 @@ constexpr std::string_view kLastLineStart = "   This list was made on";
 // Enough of either end of a file for the lines that tell a list: its first line is at most 79
 // bytes, its last one 33.
 constexpr size_t kEndBytes = 512;
-
-std::string_view WithoutCr(std::string_view line) {
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return line;
-}
 
 // Up to `size` bytes of the file at `offset`; fewer at its end or when the host fails.
 std::string ReadSome(platform::FileSystem& files, platform::FileHandle handle, uint64_t offset,
@@ -39,7 +35,28 @@ std::string ReadSome(platform::FileSystem& files, platform::FileHandle handle, u
   return bytes;
 }
 
+// The folder and the last name of `path`.
+std::pair<std::string, std::string> FolderAndName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
 }  // namespace
+
+bool SameName(platform::FileSystem& files, const std::string& a, const std::string& b) {
+  const auto [folderA, nameA] = FolderAndName(a);
+  const auto [folderB, nameB] = FolderAndName(b);
+  if (nameA != nameB) return false;
+  platform::FileInfo infoA, infoB;
+  return files.Stat(folderA, infoA) == HostCondition::kNone &&
+         files.Stat(folderB, infoB) == HostCondition::kNone && SameHostFile(infoA, infoB);
+}
+
+std::string_view WithoutCr(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
 
 bool MadeByVarnoxList(std::string_view head, std::string_view tail, bool whole) {
   const size_t firstEnd = head.find('\n');
@@ -102,6 +119,11 @@ ListDestination::Verdict ListDestination::Judge(const std::string& path,
   reason = "is the same file as " + path + ", " + what + ", which the list would " +
            (file_->replaced ? "replace" : "be written into");
   return Verdict::kRefuse;
+}
+
+bool ListDestination::IsEarlierList(const platform::FileInfo& info) const {
+  return earlierListFile_ && info.type == platform::FileType::kRegular &&
+         SameHostFile(*earlierListFile_, info);
 }
 
 bool ListDestination::EarlierList(const std::string& path) {

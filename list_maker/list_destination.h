@@ -15,6 +15,9 @@
 
 namespace varnox::list {
 
+// A line of a list without the CR of its CR LF end.
+std::string_view WithoutCr(std::string_view line);
+
 // Whether a file's first bytes (`head`, from its start) and last bytes (`tail`, to its end;
 // `whole` when they begin at its start) are those of a list that varnox-list made: the first
 // line ends with "Master File Listing", and the last line that is not empty, without its
@@ -23,6 +26,10 @@ bool MadeByVarnoxList(std::string_view head, std::string_view tail, bool whole);
 // The same of the open file `handle`, of `size` bytes, by its first and last bytes; false
 // when they cannot be read.
 bool FileMadeByVarnoxList(platform::FileSystem& files, platform::FileHandle handle, uint64_t size);
+
+// Whether `a` and `b` name one entry, there or not: their folders the same folder, by
+// identity, and their last names the same. False when a folder cannot be told.
+bool SameName(platform::FileSystem& files, const std::string& a, const std::string& b);
 
 class ListDestination {
  public:
@@ -43,10 +50,16 @@ class ListDestination {
   // output as given) and `reason` for the run's failure.
   Verdict Judge(const std::string& path, const platform::FileInfo& info, Part part,
                 std::string& subject, std::string& reason);
-  // Whether the file of `info` has the inode of the file the list goes to: only then can it
-  // be that file.
+  // The earlier list that the run compares with, as `info`: a file the run does not list,
+  // wherever it stands.
+  void SetEarlierList(const platform::FileInfo& info) { earlierListFile_ = info; }
+  // Whether the file of `info` is that earlier list.
+  bool IsEarlierList(const platform::FileInfo& info) const;
+  // Whether the file of `info` has the inode of the file the list goes to, or of the earlier
+  // list: only then can it be either.
   bool SharesInode(const platform::FileInfo& info) const {
-    return file_ && info.inode == file_->info.inode;
+    return (file_ && info.inode == file_->info.inode) ||
+           (earlierListFile_ && info.inode == earlierListFile_->inode);
   }
 
  private:
@@ -60,6 +73,7 @@ class ListDestination {
   platform::FileSystem& files_;
   std::optional<File> file_;
   std::optional<bool> earlierList_;  // once read
+  std::optional<platform::FileInfo> earlierListFile_;
 };
 
 }  // namespace varnox::list

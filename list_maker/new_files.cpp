@@ -1,7 +1,6 @@
 #include "list_maker/new_files.h"
 
 #include <charconv>
-#include <chrono>
 #include <tuple>
 
 #include "list_maker/layout_writer.h"
@@ -11,15 +10,6 @@
 namespace varnox::list {
 
 namespace {
-
-platform::CalendarDate DaysBefore(const platform::CalendarDate& date, int days) {
-  using namespace std::chrono;
-  const year_month_day before{sys_days{year{date.year} / static_cast<unsigned>(date.month) /
-                                       static_cast<unsigned>(date.day)} -
-                              std::chrono::days{days}};
-  return {static_cast<int>(before.year()), static_cast<int>(static_cast<unsigned>(before.month())),
-          static_cast<int>(static_cast<unsigned>(before.day()))};
-}
 
 bool OnOrAfter(const platform::CalendarDate& date, const platform::CalendarDate& from) {
   return std::tie(date.year, date.month, date.day) >= std::tie(from.year, from.month, from.day);
@@ -48,6 +38,12 @@ bool TakeNewFilesOption(std::string_view name, const std::string& value, NewFile
   } else {
     if (value.empty()) {
       error = "option --new-since-list needs a file name";
+      return false;
+    }
+    // The list is read from its file, whose date says when it was made; standard input has
+    // none, and the nightly run has no earlier list to pipe.
+    if (value == "-") {
+      error = "option --new-since-list takes the file of an earlier list, not standard input";
       return false;
     }
     request.earlierList = value;
@@ -121,6 +117,7 @@ AreaListing NewFiles::NoneNew() const {
   area.number = 1;
   area.title = "No new files since " + DateText(from_ ? *from_ : earlierMade_, format_);
   area.folder = "the new files";
+  area.standsForNone = true;
   return area;
 }
 

@@ -38,6 +38,8 @@ struct AreaListing {
   std::string title;
   std::string folder;  // as given, for the warnings
   std::vector<FileEntry> files;
+  // No area of the board's, but the list's word that it holds no file: it has no totals.
+  bool standsForNone = false;
 };
 
 // How every date of the list is written: always 8 columns, two digits each part.

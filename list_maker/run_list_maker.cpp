@@ -180,9 +180,18 @@ class ListRun {
     ReadFailure failure;
     switch (ReadEarlierList(host_.files, destination_, path, entries, info, failure)) {
       case EarlierListRead::kRead:
+        destination_.SetEarlierList(info);
         newFiles_.TakeEarlierList(std::move(entries), host_.clock.LocalDate(info.modifiedSeconds));
         return true;
       case EarlierListRead::kMissing:
+        // The first night's list must not become the earlier list of the next: a new-files
+        // list would be compared with.
+        if (request_.output && SameName(host_.files, Absolute(path), Absolute(*request_.output))) {
+          Failed(*request_.output, "is the same file as " + path +
+                                       ", the earlier list the run compares with, which the "
+                                       "list would replace");
+          return false;
+        }
         warnings_.Warn(path, "no such file; every file is taken as new, as on a first run");
         newFiles_.TakeEarlierList(std::nullopt, settings_.today);
         return true;

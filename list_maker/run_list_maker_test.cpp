@@ -1045,11 +1045,15 @@ TEST_F(ListMakerRun, NewFilesByTheirDates) {
   AddFile("/bbs/utils/today.zip", "t", kDec22Of2026 + kDay - 1);
   AddFile("/bbs/utils/dec16.zip", "16", kDec22Of2026 - 6 * kDay);
   AddFile("/bbs/utils/dec15.zip", "15", kDec22Of2026 - 6 * kDay - 1);
-  AddFile("/bbs/old/old.zip", "1991");
+  // Old files whose names, and an area whose title, are warned of where they are listed.
+  AddFile("/bbs/\x1b[1mold/old.zip", "1991");
+  AddFile("/bbs/utils/esc\x1b[1m.zip", "1991");
+  AddFile("/bbs/utils/caf\xE9.zip", "1991");
+  AddFile("/bbs/utils/bar\x7F.zip", "1991");
   const std::string rows =
       "Games\tdec16.arj\t5\t2026-12-16\t\t\t\t\nGames\tdec15.arj\t5\t2026-12-15\t\t\t\t\n"
       "Old\told.arj\t5\t1991-03-14\t\t\t\t\n";
-  const std::vector<std::string> folders = {"/bbs/utils", "/bbs/old"};
+  const std::vector<std::string> folders = {"/bbs/utils", "/bbs/\x1b[1mold"};
   const std::vector<std::string> tsv = {"--from-tsv", "-"};
   const struct {
     std::vector<std::string> options;
@@ -1126,9 +1130,12 @@ TEST_F(ListMakerRun, NewFilesByTheirDates) {
           << shown;
     }
   }
-  // Without a choice of files the second line is the date alone.
+  // Without a choice of files the second line is the date alone, and the old files and area
+  // are warned of.
   ASSERT_EQ(Run(folders), kListWritten);
   EXPECT_EQ(Lines()[1], "Made on 12-22-26");
+  EXPECT_NE(streams_.Error().find("esc?[1m.zip"), std::string::npos) << streams_.Error();
+  EXPECT_NE(streams_.Error().find("the title of area 2"), std::string::npos) << streams_.Error();
 }
 
 TEST_F(ListMakerRun, TheChoiceOfNewFilesIsBadUsageWhereItIsNotOne) {
@@ -1150,6 +1157,8 @@ TEST_F(ListMakerRun, TheChoiceOfNewFilesIsBadUsageWhereItIsNotOne) {
       {{"--since", "2026-02-29"}, "option --since takes a date YYYY-MM-DD, not \"2026-02-29\""},
       {{"--since", "12-22-26"}, "option --since takes a date YYYY-MM-DD, not \"12-22-26\""},
       {{"--new-since-list="}, "option --new-since-list needs a file name"},
+      {{"--new-since-list", "-"},
+       "option --new-since-list takes the file of an earlier list, not standard input"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> arguments = c.options;
@@ -1174,9 +1183,9 @@ TEST_F(ListMakerRun, NewFilesSinceAnEarlierList) {
     AddFile("/bbs/games/doom.zip", "doom");
   };
   // The list the run before made, as a sysop's nightly run makes it.
-  const auto lastNight = [&](const std::vector<std::string>& areas) {
+  const auto lastNight = [&](const std::vector<std::string>& given) {
     std::vector<std::string> arguments = {"-o", "/bbs/FILES.TXT"};
-    arguments.insert(arguments.end(), areas.begin(), areas.end());
+    arguments.insert(arguments.end(), given.begin(), given.end());
     ASSERT_EQ(Run(arguments), kListWritten) << streams_.Error();
     files_.SetModificationTime("/bbs/FILES.TXT", kDec22Of2026 - kDay);
   };
@@ -1210,6 +1219,8 @@ TEST_F(ListMakerRun, NewFilesSinceAnEarlierList) {
       "   This list was made on 12-21-26\r\n";
 
   const std::vector<std::string> areas = {"/bbs/utils", "Games=/bbs/games"};
+  const std::string longTitle =
+      "A rather long area title for the board's utilities and tools=/bbs/games";
   const std::string newList = "--new-since-list=/bbs/FILES.TXT";
   const struct {
     const char* what;
@@ -1261,15 +1272,68 @@ TEST_F(ListMakerRun, NewFilesSinceAnEarlierList) {
        {"utils"}},
       {"last night's list with each area's totals in its title",
        [&] {
-         std::vector<std::string> arguments = {"--area-totals", "-o", "/bbs/FILES.TXT"};
-         arguments.insert(arguments.end(), areas.begin(), areas.end());
-         ASSERT_EQ(Run(arguments), kListWritten);
-         files_.SetModificationTime("/bbs/FILES.TXT", kDec22Of2026 - kDay);
+         lastNight({"--area-totals", "/bbs/utils", "Games=/bbs/games"});
          AddFile("/bbs/games/quake.zip", "q");
        },
        {},
        {"quake.zip"},
        {"Games"}},
+      {"a long title cut for last night's totals, totals tonight",
+       [&] {
+         lastNight({"--area-totals", "/bbs/utils", longTitle});
+       },
+       {"--area-totals", "/bbs/utils", longTitle},
+       {},
+       {"No new files since 12-21-26"}},
+      {"a long title cut for last night's totals, none tonight",
+       [&] {
+         lastNight({"--area-totals", "/bbs/utils", longTitle});
+       },
+       {"/bbs/utils", longTitle},
+       {},
+       {"No new files since 12-21-26"}},
+      {"a long title cut to the box last night, totals tonight",
+       [&] {
+         lastNight({"/bbs/utils", longTitle});
+       },
+       {"--area-totals", "/bbs/utils", longTitle},
+       {},
+       {"No new files since 12-21-26"}},
+      {"a long title cut for totals, a file added to it",
+       [&] {
+         lastNight({"--area-totals", "/bbs/utils", longTitle});
+         AddFile("/bbs/games/quake.zip", "q");
+       },
+       {"--area-totals", "/bbs/utils", longTitle},
+       {"quake.zip"},
+       {"A rather long area title for the board's util (1 file, 1 bytes)"}},
+      {"the earlier list in an area, described there",
+       [&] {
+         AddFile("/bbs/utils/FILES.BBS",
+                 "a.zip Kept\r\nb.zip Kept too\r\ngone.zip Offline\r\nFILES.TXT The list\r\n");
+         ASSERT_EQ(Run({"-o", "/bbs/utils/FILES.TXT", "/bbs/utils", "Games=/bbs/games"}),
+                   kListWritten);
+         files_.SetModificationTime("/bbs/utils/FILES.TXT", kDec22Of2026 - kDay);
+       },
+       {"--new-since-list=/bbs/utils/FILES.TXT", "/bbs/utils", "Games=/bbs/games"},
+       {},
+       {"No new files since 12-21-26"}},
+      {"a folder whose name ends like totals, with totals",
+       [&] {
+         AddFile("/bbs/Stuff (3 files, 12K)/doom.zip", "doom");
+         lastNight({"--area-totals", "/bbs/Stuff (3 files, 12K)"});
+       },
+       {"--area-totals", "/bbs/Stuff (3 files, 12K)"},
+       {},
+       {"No new files since 12-21-26"}},
+      {"a folder whose name ends like totals, without them",
+       [&] {
+         AddFile("/bbs/Stuff (3 files, 12K)/doom.zip", "doom");
+         lastNight({"/bbs/Stuff (3 files, 12K)"});
+       },
+       {"/bbs/Stuff (3 files, 12K)"},
+       {},
+       {"No new files since 12-21-26"}},
       {"with --new: files new by both",
        [&] {
          AddFile("/bbs/utils/new.zip", "n", kDec22Of2026);
@@ -1300,6 +1364,42 @@ TEST_F(ListMakerRun, NewFilesSinceAnEarlierList) {
   }
 }
 
+// Twins whose names differ only in case: an entry describes the one of exactly its name, and
+// the other is undescribed, in the full list and in a list of new files alike.
+TEST_F(ListMakerRun, AnEntryDescribesOneOfTwinsByCase) {
+  platform::FakeArchiveReader::Archive withDiz;
+  withDiz.entries = {{"FILE_ID.DIZ", "From its DIZ"}};
+  archives_.Add("PK twin", withDiz);
+  AddFile("/bbs/twins/FILES.BBS", "FOO.ZIP [42] From FILES.BBS\r\n");
+  AddFile("/bbs/twins/FOO.ZIP", "FOO");
+  ASSERT_EQ(Run({"-o", "/bbs/FILES.TXT", "/bbs/twins"}), kListWritten) << streams_.Error();
+  AddFile("/bbs/twins/foo.zip", "PK twin");
+  const std::string foo = "FOO.ZIP             3 03-14-91  From FILES.BBS";
+  const std::string twin = "foo.zip             7 03-14-91  From its DIZ";
+  const struct {
+    std::vector<std::string> options;
+    std::vector<std::string> leads;
+    std::vector<std::string> downloads;
+  } cases[] = {
+      {{}, {foo, twin}, {"42", "0"}},
+      {{"--new-since-list", "/bbs/FILES.TXT"}, {twin}, {"0"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back("/bbs/twins");
+    ASSERT_EQ(Run(arguments), kListWritten) << streams_.Error();
+    EXPECT_EQ(streams_.Error(), "");
+    EXPECT_EQ(LeadLines(), c.leads);
+    std::vector<std::string> downloads;
+    for (const std::string& line : Lines()) {
+      if (line.rfind("   Downloads . . :", 0) != 0) continue;
+      const std::string count = line.substr(18, 8);
+      downloads.push_back(count.substr(count.find_first_not_of(' ')));
+    }
+    EXPECT_EQ(downloads, c.downloads);
+  }
+}
+
 // The earlier list must be one of varnox-list's, and no file the list replaces; a missing one
 // is the first night's, when every file is new.
 TEST_F(ListMakerRun, AnEarlierListThatIsNotOneIsRefused) {
@@ -1307,6 +1407,8 @@ TEST_F(ListMakerRun, AnEarlierListThatIsNotOneIsRefused) {
   AddFile("/bbs/NEWFILES.TXT", "the new files of last night");
   AddFile("/bbs/OTHER.TXT", "Master File Listing\r\nof another program\r\n");
   files_.AddDirectory("/bbs/FOLDER.TXT");
+  files_.AddSpecial("/bbs/FIFO.TXT");
+  files_.SetWorkingDirectory("/bbs");
   ASSERT_EQ(Run({"-o", "/bbs/FILES.TXT", "/bbs/utils"}), kListWritten);
   const std::string notOne =
       "is not a list that varnox-list made: its first line does not end with \"Master File "
@@ -1324,6 +1426,14 @@ TEST_F(ListMakerRun, AnEarlierListThatIsNotOneIsRefused) {
       {{"--new-since-list", "/bbs/NEWFILES.TXT", "-o", "/bbs/NEWFILES.TXT"},
        "/bbs/NEWFILES.TXT: is the same file as /bbs/NEWFILES.TXT, the earlier list the run "
        "compares with, which the list would replace"},
+      {{"--new-since-list", "/bbs/FIFO.TXT"},
+       "/bbs/FIFO.TXT: is not a regular file, as a list that varnox-list made is"},
+      {{"--new-since-list", "/bbs/MISS.TXT", "-o", "/bbs/MISS.TXT"},
+       "/bbs/MISS.TXT: is the same file as /bbs/MISS.TXT, the earlier list the run compares "
+       "with, which the list would replace"},
+      {{"--new-since-list", "/bbs/MISS.TXT", "-o", "MISS.TXT"},
+       "MISS.TXT: is the same file as /bbs/MISS.TXT, the earlier list the run compares with, "
+       "which the list would replace"},
   };
   const std::map<std::string, std::string> before = files_.AllFiles();
   for (const auto& c : cases) {

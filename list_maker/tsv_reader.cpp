@@ -1,6 +1,7 @@
 #include "list_maker/tsv_reader.h"
 
 #include <array>
+#include <chrono>
 
 #include "list_maker/warnings.h"
 
@@ -14,18 +15,10 @@ constexpr uint64_t kMostFileBytes = INT64_MAX;
 constexpr std::array<const char*, kTsvFields> kFieldNames = {
     "area", "name", "size", "date", "downloads", "rating", "uploader", "description"};
 
-// Days from 1970-01-01 to a day of the proleptic Gregorian calendar.
-int64_t DaysSince1970(int year, int month, int day) {
-  year -= month <= 2;
-  const int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const int64_t yearOfEra = year - era * 400;
-  const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
-}
-
-bool IsLeap(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+std::chrono::year_month_day Ymd(const platform::CalendarDate& date) {
+  using namespace std::chrono;
+  return year{date.year} / month{static_cast<unsigned>(date.month)} /
+         day{static_cast<unsigned>(date.day)};
 }
 
 bool AllDigits(std::string_view text) {
@@ -82,7 +75,8 @@ bool ReadDate(std::string_view text, TsvRow& row) {
   const std::optional<platform::CalendarDate> date = ReadIsoDate(text);
   if (!date) return false;
   row.date = *date;
-  row.dateSeconds = DaysSince1970(row.date.year, row.date.month, row.date.day) * 86400;
+  row.dateSeconds =
+      std::chrono::sys_days(Ymd(row.date)).time_since_epoch().count() * int64_t{86400};
   return true;
 }
 
@@ -141,12 +135,17 @@ std::optional<platform::CalendarDate> ReadIsoDate(std::string_view text) {
       !Number(text.substr(8, 2), day)) {
     return std::nullopt;
   }
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12 || day < 1) return std::nullopt;
-  const int last = kDays[month - 1] + (month == 2 && IsLeap(static_cast<int>(year)));
-  if (day > static_cast<uint64_t>(last)) return std::nullopt;
-  return platform::CalendarDate{static_cast<int>(year), static_cast<int>(month),
-                                static_cast<int>(day)};
+  const platform::CalendarDate date{static_cast<int>(year), static_cast<int>(month),
+                                    static_cast<int>(day)};
+  if (!Ymd(date).ok()) return std::nullopt;
+  return date;
+}
+
+platform::CalendarDate DaysBefore(const platform::CalendarDate& date, int days) {
+  using namespace std::chrono;
+  const year_month_day before{sys_days(Ymd(date)) - std::chrono::days{days}};
+  return {static_cast<int>(before.year()), static_cast<int>(static_cast<unsigned>(before.month())),
+          static_cast<int>(static_cast<unsigned>(before.day()))};
 }
 
 TsvFile ReadTsv(std::string_view bytes) {

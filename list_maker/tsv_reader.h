@@ -40,7 +40,10 @@ inline constexpr size_t kTsvFields = 8;
 TsvFile ReadTsv(std::string_view bytes);
 
 // A date written YYYY-MM-DD, as the rows and --since have it; none when `text` is not one, or
-// names a day the calendar has not.
+// names a day the calendar (the proleptic Gregorian one of <chrono>) has not.
 std::optional<platform::CalendarDate> ReadIsoDate(std::string_view text);
+
+// The day `days` days before `date`, by the same calendar.
+platform::CalendarDate DaysBefore(const platform::CalendarDate& date, int days);
 
 }  // namespace varnox::list

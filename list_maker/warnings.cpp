@@ -10,16 +10,19 @@ std::string Printable(std::string_view bytes) {
 
 void Warnings::Warn(std::string_view subject, std::string_view what) {
   ++count_;
-  streams_.WriteError("varnox-list: " + Printable(subject) + ": " + Printable(what) + "\n");
+  if (streams_ == nullptr) return;
+  streams_->WriteError("varnox-list: " + Printable(subject) + ": " + Printable(what) + "\n");
 }
 
 void Warnings::Warn(std::string_view what) {
   ++count_;
-  streams_.WriteError("varnox-list: " + Printable(what) + "\n");
+  if (streams_ == nullptr) return;
+  streams_->WriteError("varnox-list: " + Printable(what) + "\n");
 }
 
 void Warnings::Fail(std::string_view what) {
-  streams_.WriteError("varnox-list: " + Printable(what) + "\n");
+  if (streams_ == nullptr) return;
+  streams_->WriteError("varnox-list: " + Printable(what) + "\n");
 }
 
 }  // namespace varnox::list

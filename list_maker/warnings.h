@@ -10,7 +10,9 @@ namespace varnox::list {
 
 class Warnings {
  public:
-  explicit Warnings(platform::StandardStreams& streams) : streams_(streams) {}
+  explicit Warnings(platform::StandardStreams& streams) : streams_(&streams) {}
+  // Warnings that go nowhere: for a text cleaned only to be looked at, not listed.
+  Warnings() = default;
 
   // "varnox-list: SUBJECT: WHAT", the subject a file or folder as the host names it. Both are
   // shown by Printable, so that no byte of a name or a file's text acts on the terminal.
@@ -22,7 +24,7 @@ class Warnings {
   int Count() const { return count_; }
 
  private:
-  platform::StandardStreams& streams_;
+  platform::StandardStreams* streams_ = nullptr;
   int count_ = 0;
 };
 
