@@ -5,20 +5,14 @@
 #include <iterator>
 #include <memory>
 
+#include "list_maker/folded_names.h"
+
 namespace varnox::list {
 
 namespace {
 
 using platform::ArchiveCondition;
 using Outcome = ArchiveDescription::Outcome;
-
-std::string Folded(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return folded;
-}
 
 // What an entry that bears a description's name is, when it is not a regular file.
 std::string KindShown(platform::EntryKind kind) {

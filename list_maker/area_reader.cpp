@@ -8,6 +8,8 @@
 #include <optional>
 #include <tuple>
 
+#include "list_maker/folded_names.h"
+
 namespace varnox::list {
 
 namespace {
@@ -15,29 +17,6 @@ namespace {
 using platform::FileInfo;
 using platform::FileType;
 using platform::HostCondition;
-
-std::string Folded(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return folded;
-}
-
-unsigned char FoldedByte(char c) {
-  return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-}
-
-// Folded(a) < Folded(b) and Folded(a) == Folded(b), without making either.
-bool FoldedLess(std::string_view a, std::string_view b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                      [](char x, char y) { return FoldedByte(x) < FoldedByte(y); });
-}
-
-bool FoldedEqual(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return FoldedByte(x) == FoldedByte(y); });
-}
 
 bool IsDescriptionFile(std::string_view name) {
   return FoldedEqual(name, "files.bbs") || FoldedEqual(name, "descript.ion");

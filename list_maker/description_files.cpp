@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "list_maker/folded_names.h"
 #include "list_maker/layout_writer.h"
 #include "list_maker/line_check.h"
 #include "list_maker/text_cleanup.h"
@@ -19,16 +20,6 @@ constexpr size_t kMostKeptBytes = 64 * 1024;
 // which a file system holds to 255 bytes, quoted or not; a count in brackets; the blanks around
 // them), with room to spare. A line's further bytes are judged for its code page and dropped.
 constexpr size_t kMostLineBytes = kMostKeptBytes + 1024;
-
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Whether `text` is `folded`, which is in small letters, ignoring case.
-bool FoldedEqual(std::string_view text, std::string_view folded) {
-  return std::equal(text.begin(), text.end(), folded.begin(), folded.end(),
-                    [](char x, char y) { return Lower(x) == y; });
-}
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
