@@ -38,8 +38,8 @@ if ((lines == 0)); then
 fi
 # The window, and so the picture, holds at most the first 200 lines (3,883 pixels): the time
 # and memory Chromium takes to draw and encode it grow with the window's area, and a window of
-# a whole long list (9,700 lines are 187,571 pixels) did not finish in minutes. The top of the
-# list is what a picture of it is for.
+# a whole long list (9,700 lines are 187,566 pixels) did not finish in two minutes. The top of
+# the list is what a picture of it is for.
 max_lines=200
 shown=$((lines < max_lines ? lines : max_lines))
 width=$((80 * 10 + 16))
@@ -78,8 +78,9 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# A profile of its own, and nothing started that would reach out to the network. Its home and
-# settings folders are the work folder too, so that it writes nowhere else.
+# A profile of its own, and nothing started that would reach out to the network. Its home,
+# settings and temporary folders are the work folder too, so that it writes nowhere else, even
+# when it is ended before it can clean up.
 flags=(--headless --disable-gpu --disable-quic --no-first-run --disable-background-networking
   --disable-component-update --disable-sync --hide-scrollbars
   --user-data-dir="$work/profile" --window-size="$width,$height"
@@ -89,7 +90,7 @@ if ((EUID == 0)); then
   flags+=(--no-sandbox)
 fi
 url="file://$(realpath -- "$page")"
-HOME=$work XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache \
+HOME=$work XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache TMPDIR=$work \
   setsid timeout --kill-after=5 "$seconds" chromium "${flags[@]}" "$url" \
   </dev/null >"$work/chromium.log" 2>&1 &
 group=$!
