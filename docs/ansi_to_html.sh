@@ -97,6 +97,11 @@ fi
 if [ -e "$target" ] && [ ! -f "$target" ]; then
   fail "$target is not a regular file"
 fi
+# A slip that names the list twice would replace the list with its page.
+if [ -e "$target" ] &&
+  [ "$(stat -L -c %d:%i -- "$list")" = "$(stat -c %d:%i -- "$target")" ]; then
+  fail "$page is the same file as $list"
+fi
 # The new file is made in the page's own folder, so that the rename stays on one file system
 # and a reader finds either page whole; its name is hidden and it can be read by no one but
 # this run until it is complete.

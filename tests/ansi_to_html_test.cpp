@@ -1,10 +1,10 @@
 // docs/ansi_to_html.sh on real files: given the page, it replaces the page whole (a new page
-// readable as the umask allows, an old one's mode, owner and group kept, a symbolic link kept
-// and the file it leads to replaced), or leaves it exactly as it was when aha is missing or
-// fails, and never leaves its new file behind; given the output file alone, it writes the page
-// to standard output. The runs find their tools in a folder of the test's own, the only one on
-// PATH, where a stand-in aha passes its input through or fails: the tests need no aha installed
-// and never use one that is.
+// readable as the umask allows, an old one's mode, owner and group kept, a symbolic link kept and
+// the file it leads to replaced), or leaves it exactly as it was when aha is missing or fails or
+// the page is the list itself, and never leaves its new file behind; given the output file alone,
+// it writes the page to standard output. The runs find their tools in a folder of the test's own,
+// the only one on PATH, where a stand-in aha passes its input through or fails: the tests need no
+// aha installed and never use one that is.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,8 +35,8 @@ const std::string kFailingAha = "#!/bin/sh\nexit 1\n";
 const std::string kAhaFailingPartWay = "#!/bin/sh\nhead -c 5\nexit 1\n";
 
 // What the script runs besides aha, linked into the folder that is the runs' PATH.
-const char* const kTools[] = {"iconv", "sed",   "cat",   "head", "realpath", "mktemp",
-                              "chown", "chgrp", "chmod", "sync", "mv",       "rm"};
+const char* const kTools[] = {"iconv", "sed",   "cat",  "head", "realpath", "mktemp", "chown",
+                              "chgrp", "chmod", "sync", "mv",   "rm",       "stat"};
 
 // A scratch folder with the list FILES.ANS, the folder site/ for the page and the folder tools/
 // that is the runs' PATH, with `aha` in it unless it is empty.
@@ -228,6 +228,25 @@ TEST(AnsiToHtml, AnOldPageStaysAsItWasWhenAhaIsMissingOrFails) {
     } else {
       EXPECT_EQ(board.Directory().Names("site"), (std::vector<std::string>{})) << c.what;
     }
+  }
+}
+
+// The list named as the page, by any name that leads to it, would be replaced by its page.
+TEST(AnsiToHtml, APageThatIsTheListIsRefused) {
+  for (const char* page : {"FILES.ANS", "./FILES.ANS", "site/hard.ANS", "site/link.ANS"}) {
+    Board board;
+    board.Directory().MakeHardLink("FILES.ANS", "site/hard.ANS");
+    board.Directory().MakeSymlink("../FILES.ANS", "site/link.ANS");
+    const ChildResult result = board.Run({page});
+    EXPECT_EQ(result.status, 1) << page;
+    EXPECT_EQ(result.err, kScript + ": " + page + " is the same file as FILES.ANS; " + page +
+                              " is left as it was\n")
+        << page;
+    EXPECT_EQ(board.Directory().ReadFile("FILES.ANS"), kList) << page;
+    EXPECT_EQ(board.Directory().Names(), (std::vector<std::string>{"FILES.ANS", "site", "tools"}))
+        << page;
+    EXPECT_EQ(board.Directory().Names("site"), (std::vector<std::string>{"hard.ANS", "link.ANS"}))
+        << page;
   }
 }
 
