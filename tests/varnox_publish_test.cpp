@@ -415,6 +415,11 @@ TEST_F(Publish, ItsCommandLine) {
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out.substr(0, c.out.size()), c.out);
     EXPECT_EQ(result.err, c.err);
+    // The help reads on an 80-column terminal without a line wrapped.
+    for (size_t start = 0, end; (end = result.out.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+      EXPECT_LE(end - start, 79u) << result.out.substr(start, end - start);
+    }
   }
 }
 
