@@ -175,7 +175,6 @@ std::string PathWithoutAha(ScratchDirectory& dir, const std::string& folder) {
 
 TEST_F(Publish, AFailingStepLeavesTheLaterOutputsAsTheyWere) {
   enum class Fault { kNewListArea, kArea, kHeader, kAha };
-  const std::string lists = "../bbs/lists/";
   const struct {
     Fault fault;
     int status;
@@ -222,8 +221,8 @@ TEST_F(Publish, AFailingStepLeavesTheLaterOutputsAsTheyWere) {
     const ChildResult run = Run({}, environment);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, "");
-    // The failing step's own messages, which the warnings file holds too, the line naming the
-    // step, and the count.
+    // The failing step's own messages (the board has no other warnings), which the warnings
+    // file holds too, the line naming the step, and the count.
     const std::string warnings = Lists("FILES.TXT.warnings");
     EXPECT_NE(warnings, "");
     const auto lines = std::count(warnings.begin(), warnings.end(), '\n');
