@@ -5,7 +5,7 @@
 # x_test.cpp stands beside x.cpp). Data (fixtures, golden files, fuzz regressions, examples)
 # is named by its folder. Run from anywhere; exits 1 with the files the map does not name.
 set -u
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 
 map=docs/ARCHITECTURE.md
 missing=0

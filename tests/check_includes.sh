@@ -18,7 +18,7 @@
 # A folder may include itself; a unit test (*_test.cpp) also the in-memory and the Linux hosts
 # and tests/support/.
 set -u
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 
 allowed() {
   case $1 in
@@ -48,7 +48,7 @@ while IFS= read -r file; do
     driver/main.cpp | list_maker/main.cpp) patterns="$patterns platform/posix/" ;;
     *_test.cpp) patterns="$patterns platform/posix/ platform/fake/ tests/support/" ;;
   esac
-  regex="^#include \"($(echo "$patterns" | sed 's/ /|/g'))"
+  regex="^#include \"(${patterns// /|})"
   while IFS= read -r line; do
     [ -n "$line" ] || continue
     echo "$file: an include that runs back up the floors: $line"
