@@ -116,9 +116,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
     }
     if (i == scan.operands.size()) break;
     const std::string& operand = scan.operands[i];
-    // TITLE=DIRECTORY splits at the first "=": a folder whose name holds one is given with a
-    // title in front ("Games=./a=b").
-    const size_t equals = operand.find('=');
+    // TITLE=DIRECTORY splits at the last "=", so that a title may hold one ("-= Games =-=games",
+    // as boards write them). A path that begins with "/", "./" or "../" is a folder alone, which
+    // is how a folder whose name holds one is given ("./a=b", titled "a=b").
+    const bool pathAlone =
+        operand.starts_with('/') || operand.starts_with("./") || operand.starts_with("../");
+    const size_t equals = pathAlone ? std::string::npos : operand.rfind('=');
     AreaArgument area;
     if (equals == std::string::npos) {
       area.folder = operand;
@@ -155,14 +158,15 @@ std::string HelpText() {
          "disk.\n"
          "\n"
          "Each AREA is DIRECTORY or TITLE=DIRECTORY (the title defaults to the folder's\n"
-         "name); areas are numbered 1, 2, ... in the order given. An area lists the\n"
-         "folder's regular files, except names beginning with a point and the description\n"
-         "files. Descriptions come from the folder's FILES.BBS, else its DESCRIPT.ION,\n"
-         "both found ignoring case. A described file that is not there is listed as\n"
-         "offline. A file that they do not describe and that is an archive (ZIP, LHA,\n"
-         "RAR, 7-Zip, CAB, tar) gets the FILE_ID.DIZ, else the DESC.SDI, at the archive's\n"
-         "top level. A folder inside an area is not listed, and a warning says how many\n"
-         "of them the area holds.\n"
+         "name), split at the last \"=\"; one that begins with /, ./ or ../ is a folder\n"
+         "alone, and one that begins with - is given after --. Areas are numbered 1, 2,\n"
+         "... in the order given. An area lists the folder's regular files, except names\n"
+         "beginning with a point and the description files. Descriptions come from the\n"
+         "folder's FILES.BBS, else its DESCRIPT.ION, both found ignoring case. A\n"
+         "described file that is not there is listed as offline. A file that they do not\n"
+         "describe and that is an archive (ZIP, LHA, RAR, 7-Zip, CAB, tar) gets the\n"
+         "FILE_ID.DIZ, else the DESC.SDI, at the archive's top level. A folder inside an\n"
+         "area is not listed, and a warning says how many of them the area holds.\n"
          "\n"
          "  -o, --output FILE  write the list into FILE, replaced only when the list is\n"
          "                     complete (default: standard output)\n"

@@ -212,6 +212,20 @@ TEST_F(ListMakerRun, ExitStatuses) {
        kListNotMade,
        "varnox-list: /bbs/gone?J: no such file or folder; no list was made\n"},
       {{"Title="}, kBadUsage, "varnox-list: the area \"Title=\" names no folder\n"},
+      // A title may hold a "=": the split is at the last one. One that begins with "-" is an
+      // area only after "--".
+      {{"-= Games =-=/bbs/utils"}, kBadUsage, "varnox-list: unknown option -=\n"},
+      {{"--", "-= Games =-=/bbs/gone"},
+       kListNotMade,
+       "varnox-list: /bbs/gone: no such file or folder; no list was made\n"},
+      {{"Games=/bbs/a=b"}, kListNotMade, "varnox-list: b: no such file or folder"},
+      {{"Games=a="}, kBadUsage, "varnox-list: the area \"Games=a=\" names no folder\n"},
+      // A path from the root or the working directory is a folder alone, "=" and all.
+      {{"/bbs/gone=b"},
+       kListNotMade,
+       "varnox-list: /bbs/gone=b: no such file or folder; no list was made\n"},
+      {{"./gone=b"}, kListNotMade, "varnox-list: ./gone=b: no such file or folder"},
+      {{"../gone=b"}, kListNotMade, "varnox-list: ../gone=b: no such file or folder"},
       {{"--exclude", "", "/bbs/utils"},
        kBadUsage,
        "varnox-list: option --exclude needs a pattern\n"},
@@ -280,10 +294,15 @@ TEST_F(ListMakerRun, StandardOutputThatTakesNothingEndsWithStatus1) {
 
 TEST_F(ListMakerRun, TitlesAndTheirNumbers) {
   AddFile("/bbs/utils/a.zip", "a");
-  ASSERT_EQ(Run({"Tools=/bbs/utils", "/bbs/empty/", "--board", "Night Owl"}), kListWritten);
+  files_.AddDirectory("/bbs/a=b");
+  ASSERT_EQ(Run({"Tools=/bbs/utils", "/bbs/empty/", "--board", "Night Owl", "--",
+                 "-= Games =-=/bbs/utils", "/bbs/a=b"}),
+            kListWritten);
   const std::string& out = streams_.Output();
   EXPECT_NE(out.find("\xB3 Area 1   \xB3 Tools "), std::string::npos);
   EXPECT_NE(out.find("\xB3 Area 2   \xB3 empty "), std::string::npos);
+  EXPECT_NE(out.find("\xB3 Area 3   \xB3 -= Games =- "), std::string::npos);
+  EXPECT_NE(out.find("\xB3 Area 4   \xB3 a=b "), std::string::npos);
   EXPECT_EQ(Lines()[0], "Night Owl - Master File Listing");
   EXPECT_NE(out.find("Call Night Owl again soon"), std::string::npos);
   EXPECT_NE(out.find("   This list was made on 12-22-26\r\n"), std::string::npos);

@@ -9,7 +9,7 @@
 #   the folder, or a pattern of folders, in backticks ("- `services/files/`: ...").
 # Run from anywhere; exits 1 with what does not hold.
 set -u
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 
 map=docs/ARCHITECTURE.md
 status=0
@@ -25,6 +25,7 @@ mapfile -t folders < <(printf '%s\n' "${files[@]}" |
 inTree() {
   local name
   for name in "${files[@]}" "${folders[@]}"; do
+    # shellcheck disable=SC2053 # a pattern in the map matches as one
     [[ $name == $1 ]] && return 0
   done
   return 1
@@ -44,10 +45,12 @@ while IFS= read -r name; do
   fail "names $name outside backticks: write it as a path from the root, in backticks"
 done < <(grep -oE "$fileName" <<<"$prose" | sort -u)
 
+# shellcheck disable=SC2016 # the backticks are the map's, not the shell's
 mapfile -t entries < <(sed -nE 's/^- `([^` ]+\/)`.*/\1/p' "$map")
 while IFS= read -r folder; do
   named=no
   for entry in "${entries[@]}"; do
+    # shellcheck disable=SC2053 # a line for a pattern of folders matches as one
     [[ $folder == $entry ]] && named=yes && break
   done
   [[ $named == yes ]] || fail "has no line for the folder $folder"

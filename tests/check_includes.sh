@@ -18,7 +18,7 @@
 #   tests/check_includes.sh          exits 1 with the offending lines
 #   tests/check_includes.sh --plan   prints the plan as it reads it from CMakeLists.txt
 set -u
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 mode=${1-}
 
 declare -A folderOf  # library -> its folder
@@ -27,25 +27,22 @@ declare -A programOf # a source add_executable names -> that program
 libraries=()         # in the order CMakeLists.txt makes them, from the bottom floor up
 # CMakeLists.txt without its comments, one call a line; a name made of variables (${target}) is
 # a loop's or a function's, not a line of the plan.
-set -f
-while read -r call target args; do
+while read -r -a words; do
+  call=${words[0]} target=${words[1]} args=("${words[@]:2}")
   [[ $target == *'$'* ]] && continue
-  set -- $args
   case $call in
     varnox_library)
-      folderOf[$target]=$1
+      folderOf[$target]=${args[0]}
       libraries+=("$target")
-      shift
-      links[$target]+=" $*"
+      links[$target]+=" ${args[*]:1}"
       ;;
-    target_link_libraries) links[$target]+=" $*" ;;
+    target_link_libraries) links[$target]+=" ${args[*]}" ;;
     add_executable)
-      for source; do programOf[$source]=$target; done
+      for source in "${args[@]}"; do programOf[$source]=$target; done
       ;;
   esac
 done < <(sed 's/#.*//' CMakeLists.txt | tr '\n' ' ' |
   grep -oE '\b(varnox_library|target_link_libraries|add_executable)\([^)]*\)' | tr '()' '  ')
-set +f
 
 declare -A libraryIn # folder -> its library
 for library in "${libraries[@]}"; do libraryIn[${folderOf[$library]}]=$library; done

@@ -79,7 +79,8 @@ run_one() {
     corpus=fixed/corpus/$target
     rm -rf "${build:?}/$seeds" "${build:?}/$corpus"
     first_inputs "$target" "$build/$seeds"
-    (cd "$build" && ls "$seeds" | LC_ALL=C sort | sed "s|^|$seeds/|" | paste -sd, - | tr -d "\n") \
+    (cd "$build" && find "$seeds" -mindepth 1 -maxdepth 1 ! -name '.*' | LC_ALL=C sort |
+      paste -sd, - | tr -d "\n") \
       >"$build/fixed/$target.list"
     length="-runs=$runs -seed=1 -reload=0 -print_funcs=0 -seed_inputs=@fixed/$target.list"
   else
@@ -89,6 +90,8 @@ run_one() {
   fi
   mkdir -p "$build/$corpus" "$build/artifacts/$target" "$build/logs"
   log=$build/logs/$target.log
+  # $length holds several options, split into words on purpose.
+  # shellcheck disable=SC2086
   if (cd "$build" && $launch "./fuzz_$target" "$corpus" $length -timeout=10 -rss_limit_mb=2048 \
     -max_len="$(max_len "$target")" -print_final_stats=1 \
     -artifact_prefix="artifacts/$target/") >"$log" 2>&1; then
@@ -103,12 +106,15 @@ run_one() {
 
 status=0
 pids=""
+running=0
 for target in $targets; do
   run_one "$target" &
   pids="$pids $!"
-  if [ "$(echo $pids | wc -w)" -ge 2 ]; then
+  running=$((running + 1))
+  if [ "$running" -ge 2 ]; then
     for pid in $pids; do wait "$pid" || status=1; done
     pids=""
+    running=0
   fi
 done
 for pid in $pids; do wait "$pid" || status=1; done
