@@ -16,7 +16,6 @@
 
 #include "colorize/config_file.h"
 #include "colorize/list_colorizer.h"
-#include "driver/error_trap.h"
 #include "services/files/line_files.h"
 #include "services/files/lookup_report.h"
 
@@ -55,7 +54,7 @@ struct RunFacts {
   std::string besideConfiguration;
 };
 
-class Diagnostics : public RunEndListener {
+class Diagnostics {
  public:
   // `fileSystem` is asked again, when an error is taken, which rule refused a name and which
   // directory of a path is missing.
@@ -63,8 +62,11 @@ class Diagnostics : public RunEndListener {
               platform::StandardStreams& streams)
       : facts_(facts), files_(files), fileSystem_(fileSystem), streams_(streams) {}
 
-  void ErrorTaken(uint16_t number, std::string_view message, bool unhandled) override;
-  void RunEnded(int status) override;
+  // An error taken by the trap (`unhandled` false) or by the unhandled path, before any file
+  // is closed for it.
+  void ErrorTaken(uint16_t number, std::string_view message, bool unhandled);
+  // The console has been given back; `status` is what the run returns.
+  void RunEnded(int status);
 
   // What RunEnded writes, once the run has ended with `status`.
   std::string Compose(int status) const;

@@ -4,6 +4,8 @@
 #include <new>
 #include <string>
 
+#include "driver/diagnostics.h"
+
 namespace varnox {
 
 namespace {
@@ -60,7 +62,7 @@ void ErrorTrap::TakeError(const Caught& error) {
   const bool trappable =
       error.raised && armed_ && !handling_ && !ending_ && error.number >= 1 && error.number <= 255;
   if (!trappable) UnhandledPath(error);
-  if (listener_) listener_->ErrorTaken(errorNumber_, ErrorMessage(errorNumber_), false);
+  if (diagnostics_) diagnostics_->ErrorTaken(errorNumber_, ErrorMessage(errorNumber_), false);
   Report();
 }
 
@@ -94,7 +96,7 @@ void ErrorTrap::UnhandledPath(const Caught& error) {
 }
 
 void ErrorTrap::WriteUnhandledReport(const Caught& error) {
-  if (listener_) listener_->ErrorTaken(error.number, error.message, true);
+  if (diagnostics_) diagnostics_->ErrorTaken(error.number, error.message, true);
   unhandled_ = true;
   exitStatus_ = 255;
   std::string report = "\r\n";
@@ -122,7 +124,7 @@ void ErrorTrap::EndRun() {
   if (unhandled_ && console_.StandardStreamsAreTerminals()) KeyPrompt();
   console_.ConsoleFinish();
   // Only now, below the screen's last byte and with the terminal restored.
-  if (listener_) listener_->RunEnded(exitStatus_);
+  if (diagnostics_) diagnostics_->RunEnded(exitStatus_);
   throw RunEnded{exitStatus_};
 }
 
