@@ -6,7 +6,6 @@
 #include "platform/posix/posix_archive_reader.h"
 #include "platform/posix/posix_ending_signals.h"
 #include "platform/posix/posix_file_system.h"
-#include "platform/posix/posix_option_scanner.h"
 #include "platform/posix/posix_standard_streams.h"
 #include "platform/posix/posix_text_converter.h"
 #include "platform/posix/posix_wall_clock.h"
@@ -22,9 +21,8 @@ int main(int argc, char** argv) {
   platform::PosixFileSystem files;
   platform::PosixWallClock clock;
   platform::PosixTextConverter converter;
-  platform::PosixOptionScanner options;
   platform::PosixStandardStreams streams(closed);
   platform::PosixArchiveReader archives;
-  list::ListMakerHost host{files, clock, converter, options, streams, archives};
+  list::ListMakerHost host{files, clock, converter, streams, archives};
   return list::RunListMaker(host, arguments);
 }

@@ -430,7 +430,7 @@ class ListRun {
 }  // namespace
 
 int RunListMaker(ListMakerHost& host, const std::vector<std::string>& arguments) {
-  const CommandLine line = ParseCommandLine(arguments, host.options);
+  const CommandLine line = ParseCommandLine(arguments);
   Warnings usage(host.streams);
   switch (line.action) {
     case CommandLine::Action::kHelp:
