@@ -7,7 +7,7 @@
 #include "platform/posix/posix_ending_signals.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_standard_streams.h"
-#include "platform/posix/posix_text_converter.h"
+#include "platform/posix/posix_text_locale.h"
 #include "platform/posix/posix_wall_clock.h"
 
 int main(int argc, char** argv) {
@@ -17,12 +17,12 @@ int main(int argc, char** argv) {
   // The ending rules of varnox's run: a signal removes the output's hidden new file, a file
   // size limit is a failed write.
   platform::posix::BeginRunWithoutConsole();
+  platform::posix::UseUtf8CharacterTypes();
   const std::vector<std::string> arguments(argv, argv + argc);
   platform::PosixFileSystem files;
   platform::PosixWallClock clock;
-  platform::PosixTextConverter converter;
   platform::PosixStandardStreams streams(closed);
   platform::PosixArchiveReader archives;
-  list::ListMakerHost host{files, clock, converter, streams, archives};
+  list::ListMakerHost host{files, clock, streams, archives};
   return list::RunListMaker(host, arguments);
 }

@@ -7,7 +7,6 @@
 #include "platform/archive_reader.h"
 #include "platform/file_system.h"
 #include "platform/standard_streams.h"
-#include "platform/text_converter.h"
 #include "platform/wall_clock.h"
 
 namespace varnox::list {
@@ -16,7 +15,6 @@ namespace varnox::list {
 struct ListMakerHost {
   platform::FileSystem& files;
   platform::WallClock& clock;
-  platform::TextConverter& converter;
   platform::StandardStreams& streams;
   platform::ArchiveReader& archives;
 };

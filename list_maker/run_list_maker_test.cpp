@@ -16,7 +16,7 @@
 #include "platform/fake/fake_file_system.h"
 #include "platform/fake/fake_standard_streams.h"
 #include "platform/fake/fake_wall_clock.h"
-#include "platform/posix/posix_text_converter.h"
+#include "platform/posix/posix_text_locale.h"
 #include "tests/support/utf16_text.h"
 
 namespace varnox::list {
@@ -32,6 +32,7 @@ constexpr int64_t kMar14Of1991 = 668908800;
 class ListMakerRun : public ::testing::Test {
  protected:
   ListMakerRun() {
+    platform::posix::UseUtf8CharacterTypes();
     files_.AddDirectory("/bbs/utils");
     files_.AddDirectory("/bbs/empty");
   }
@@ -47,7 +48,7 @@ class ListMakerRun : public ::testing::Test {
     if (!outputFailure.empty()) streams_.FailOutput(outputFailure);
     streams_.SetInput(input_);
     arguments.insert(arguments.begin(), "varnox-list");
-    ListMakerHost host{files_, clock_, converter_, streams_, archives_};
+    ListMakerHost host{files_, clock_, streams_, archives_};
     return RunListMaker(host, arguments);
   }
 
@@ -83,7 +84,6 @@ class ListMakerRun : public ::testing::Test {
 
   FakeFileSystem files_;
   platform::FakeWallClock clock_{kDec22Of2026};
-  platform::PosixTextConverter converter_;
   platform::FakeStandardStreams streams_;
   platform::FakeArchiveReader archives_{files_};
   std::string input_;  // standard input of the next run
