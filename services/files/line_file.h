@@ -20,15 +20,15 @@ struct LineFile {
 
   int16_t number = 0;  // the number it is open under
   FileMode mode = FileMode::kInput;
-  platform::FileHandle handle = -1;
+  // Input: the file read. An output's host files are its replacement's.
+  platform::OwnedHandle handle;
   Text name;                    // the resolved name it was opened by
   Text pathAsGiven;             // the path the caller opened it by, for the run's diagnostic
   std::string hostPath;         // the host file it was found or created as
   platform::FileInfo identity;  // the host's device and inode, to know it by any other name
 
-  // Output: writes go to a new file (`handle`) that takes the output's name when the file is
-  // closed, or, when `replacing` is false, to the output file itself.
-  bool replacing = false;
+  // Output: writes go to a new file that takes the output's name when the file is closed, or to
+  // the output file itself (`replacement.way` says which).
   OutputReplacement replacement;
 
   // Every host transfer of the buffer is a block of at most kBufferSize bytes.
@@ -71,9 +71,9 @@ struct LineFileTableState {
   void Done() { activeStep = Step::kNone; }
   // The open file under `number`, or else the one last closed under it; nothing when neither.
   const LineFile* Known(int16_t number) const;
-  // Closes the handle and frees the number, dropping a new file that has not taken its
-  // output's name; tells how the host's close went. The file is kept as the one last closed
-  // under its number.
+  // Frees the number, closing its host files and dropping a new file that has not taken its
+  // output's name; tells how the close of the file read or written went. The file is kept as
+  // the one last closed under its number.
   platform::HostCondition Release(int16_t number);
 
   platform::FileSystem& files;

@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/file_system.h"
 #include "services/files/host_errors.h"
@@ -82,10 +83,10 @@ void OpenOutput(State& table, LineFile& file, const OpenTarget& target) {
     table.openNote.pseudoFileSystem = kind;
     RaiseError(kPathFileAccessError);
   }
-  platform::FileHandle held = -1;
+  platform::OwnedHandle held;
   if (target.exists) {
-    const OpenedFile opened = OpenExisting(files, target, FileMode::kOutput);
-    held = opened.handle;
+    OpenedFile opened = OpenExisting(files, target, FileMode::kOutput);
+    held = std::move(opened.handle);
     file.identity = opened.identity;
   } else {
     // A dangling symbolic link where the new file would go is refused as it always was.
@@ -94,30 +95,14 @@ void OpenOutput(State& table, LineFile& file, const OpenTarget& target) {
       RaiseError(ErrorForHost(HostStep::kCreate, HostCondition::kExists));
     }
   }
-  try {
-    file.replacement = PrepareReplacement(files, target.path, held, file.identity);
-  } catch (...) {
-    if (held >= 0) (void)files.Close(held);
-    throw;
-  }
-  file.replacing = file.replacement.way != OutputWay::kInPlace;
-  if (file.replacing) {
-    file.handle = file.replacement.newHandle;
-    return;
-  }
+  file.replacement = PrepareReplacement(files, target.path, std::move(held), file.identity);
+  if (file.replacement.way != OutputWay::kInPlace) return;
   // In place, standard output or error and the output would mix; the file is not written.
-  file.replacement.heldHandle = -1;
   if (target.exists) {
-    file.handle = held;
-    try {
-      RefuseStandardStreams(table, file.identity);
-    } catch (...) {
-      (void)files.Close(held);
-      throw;
-    }
+    RefuseStandardStreams(table, file.identity);
   } else {
-    const OpenedFile created = CreateOutput(files, target);
-    file.handle = created.handle;
+    OpenedFile created = CreateOutput(files, target);
+    file.replacement.output = std::move(created.handle);
     file.identity = created.identity;
   }
   // The old bytes of an output file stay until something is written or the file is closed.
@@ -131,11 +116,7 @@ LineFileTable::LineFileTable(platform::FileSystem& files)
 
 // Whoever ends the run closes the files first; a table that goes away with files still open
 // only gives their handles back, without writing what is buffered.
-LineFileTable::~LineFileTable() {
-  for (int16_t number = 1; number <= State::kLastNumber; ++number) {
-    if (state_->Find(number)) (void)state_->Release(number);
-  }
-}
+LineFileTable::~LineFileTable() = default;
 
 bool LineFileTable::AnyOpen() const {
   for (const auto& slot : state_->slots) {
@@ -189,8 +170,8 @@ void LineFileTable::LineFileOpen(const Text& path, int16_t number, FileMode mode
   if (mode == FileMode::kInput) {
     // An input that standard output or error is would be written while it is read.
     RefuseStandardStreams(table, target.info);
-    const OpenedFile opened = OpenExisting(table.files, target, mode);
-    file->handle = opened.handle;
+    OpenedFile opened = OpenExisting(table.files, target, mode);
+    file->handle = std::move(opened.handle);
     file->identity = opened.identity;
   } else {
     OpenOutput(table, *file, target);
@@ -203,15 +184,13 @@ HostCondition LineFileTableState::Release(int16_t number) {
   std::unique_ptr<LineFile>& kept = released[static_cast<size_t>(number)];
   kept = std::move(slots[static_cast<size_t>(number)]);
   LineFile& file = *kept;
-  if (!file.replacing) return files.Close(file.handle);
-  // The new file goes unless it has taken the output's name; the old one was only held, and
-  // receives bytes only where the new contents were copied into it.
-  DiscardReplacement(files, file.replacement);
-  const platform::FileHandle held = file.replacement.heldHandle;
-  file.replacement.heldHandle = -1;
-  if (held < 0) return HostCondition::kNone;
-  const HostCondition closed = files.Close(held);
-  return file.replacement.reason == InPlaceReason::kRenameRefused ? closed : HostCondition::kNone;
+  if (file.mode == FileMode::kInput) return file.handle.Close();
+  // The new file goes unless it has taken the output's name. The old file that was only held
+  // received no byte, so its close tells nothing; one written in place (the new contents copied
+  // into it, too) tells how the last of them went.
+  file.replacement.newFile.Drop();
+  const HostCondition closed = file.replacement.output.Close();
+  return file.replacement.way == OutputWay::kInPlace ? closed : HostCondition::kNone;
 }
 
 const LineFile* LineFileTableState::Known(int16_t number) const {
@@ -265,7 +244,7 @@ void LineFileTable::LineFileDiscardAll() {
   for (int16_t number = 1; number <= State::kLastNumber; ++number) {
     const LineFile* file = table.Find(number);
     if (!file) continue;
-    if (file->mode == FileMode::kOutput && file->replacing) {
+    if (file->mode == FileMode::kOutput && file->replacement.way != OutputWay::kInPlace) {
       table.Begin(number, Step::kClose);
       (void)table.Release(number);
       table.Done();

@@ -949,6 +949,35 @@ TEST_F(LineFilesTest, AFullDiskClosesTheFile) {
   EXPECT_EQ(host_.Contents("/OTHER.TXT"), "y\r\n");
 }
 
+// A table that goes away with its files open gives back every handle and drops the new files,
+// hidden names and all, writing nothing more: each output is as it was, or absent.
+TEST(LineFileTableEnd, LeavesNothingOpenAndEveryOutputAsItWas) {
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed" : "hidden");
+    FakeFileSystem host;
+    if (!unnamed) host.SetNoUnnamedFiles();
+    host.AddFile("/IN.TXT", "A\r\nB\r\n");
+    host.AddFile("/OLD.TXT", "old");
+    {
+      LineFileTable files(host);
+      files.LineFileOpen("\\IN.TXT", 1, kIn);
+      files.LineFileOpen("\\OLD.TXT", 2, kOut);
+      files.LineFileOpen("\\NEW.TXT", 3, kOut);
+      files.LineFileWriteLine(2, Text(Xs(600)));  // a block out already
+      files.LineFileWriteLine(3, "buffered");
+      EXPECT_EQ(host.OpenHandles(), 4u);  // the input, the old file held, two new files
+      EXPECT_EQ(host.NamesIn("/").size(), unnamed ? 2u : 4u);
+      host.ClearCalls();
+    }
+    EXPECT_EQ(host.OpenHandles(), 0u);
+    EXPECT_EQ(host.NamesIn("/"), (std::vector<std::string>{"IN.TXT", "OLD.TXT"}));
+    EXPECT_EQ(host.Contents("/OLD.TXT"), "old");
+    for (Op written : {Op::kWrite, Op::kTruncate, Op::kSync, Op::kRename, Op::kLinkHidden}) {
+      EXPECT_EQ(host.CountCalls(written), 0u) << static_cast<int>(written);
+    }
+  }
+}
+
 // A network file system's write cut short by a signal took a part: the rest is offered again.
 TEST_F(LineFilesTest, AShortWriteThatMadeProgressIsCarriedOn) {
   host_.SetShortWrites(7);

@@ -138,6 +138,33 @@ TEST_F(OutputReplacementTest, TheNewFileKeepsWhatTheOldOneHad) {
   EXPECT_TRUE(files_.FactsOf(2).published);
 }
 
+// A replacement that goes without being published drops its new file, the hidden name with it,
+// and closes the old file it held; moved, only its last holder does.
+TEST_F(OutputReplacementTest, AnUnpublishedReplacementLeavesNothingWhenItGoes) {
+  host_.AddFile("/OUT/FILES.ANS", "old");
+  host_.SetNoUnnamedFiles();
+  platform::FileHandle handle = -1;
+  ASSERT_EQ(host_.Open("/OUT/FILES.ANS", platform::Access::kWrite, handle), HostCondition::kNone);
+  platform::FileInfo info;
+  ASSERT_EQ(host_.Describe(handle, info), HostCondition::kNone);
+  {
+    OutputReplacement moved;
+    {
+      OutputReplacement replacement =
+          PrepareReplacement(host_, "/OUT/FILES.ANS", platform::OwnedHandle(host_, handle), info);
+      ASSERT_EQ(replacement.way, OutputWay::kHidden);
+      const std::string hidden = replacement.newFile.HiddenPath();
+      EXPECT_EQ(host_.NamesIn("/OUT"), (Names{hidden.substr(5), "FILES.ANS"}));
+      moved = std::move(replacement);
+    }
+    EXPECT_EQ(host_.OpenHandles(), 2u);
+    EXPECT_EQ(host_.NamesIn("/OUT").size(), 2u);
+  }
+  EXPECT_EQ(host_.OpenHandles(), 0u);
+  EXPECT_EQ(host_.NamesIn("/OUT"), Names{"FILES.ANS"});
+  EXPECT_EQ(host_.Contents("/OUT/FILES.ANS"), "old");
+}
+
 // Where a new file would change what the user has, the output is written in place, as a run
 // always did, and the reason is kept for the warning.
 TEST_F(OutputReplacementTest, WrittenInPlaceWhereANewFileWouldChangeWhatTheUserHas) {
