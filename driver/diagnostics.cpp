@@ -167,21 +167,22 @@ void Diagnostics::AddLine(const std::string& line) {
   errors_ += '\n';
 }
 
-void Diagnostics::ErrorTaken(uint16_t number, std::string_view message, bool unhandled) {
+void Diagnostics::ErrorTaken(const RaisedError& error, bool unhandled) {
   try {
+    const uint16_t number = error.Number();
     const bool first = errors_.empty();
     std::string head = "error " + Number(number) + ": ";
-    head += message;
+    head += ErrorMessage(number);
     if (!first) head = "then " + head;
     if (unhandled && !first) head += " (while the files were closed)";
     AddLine(head);
-    const LineFileFailure failure = files_.LastFailure();
+    const LineFileFailure* failure = error.Find<LineFileFailure>();
     if (first) {
-      silent_ = failure.sameAsStandardError;
+      silent_ = failure && failure->sameAsStandardError;
       outputAtError_ = files_.FactsOf(kOutputFile);
     }
-    if (failure.step != Step::kNone) {
-      DescribeLineFileFailure(number, failure);
+    if (failure) {
+      DescribeLineFileFailure(number, *failure);
     } else {
       DescribeOtherError(number);
     }

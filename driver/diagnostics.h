@@ -5,8 +5,8 @@
 //
 // The diagnostic is put together when the error is taken, while the files are still open and
 // the facts fresh: the driver's phase and the file it was testing, the configuration as far as
-// it was read, the colourizer's progress, and what the line files noted about the operation
-// that the error abandoned.
+// it was read, the colourizer's progress, and the part the line files added to the error for the
+// operation it abandoned.
 #pragma once
 
 #include <cstdint>
@@ -63,7 +63,7 @@ class Diagnostics : public RunEndListener {
               platform::StandardStreams& streams)
       : facts_(facts), files_(files), fileSystem_(fileSystem), streams_(streams) {}
 
-  void ErrorTaken(uint16_t number, std::string_view message, bool unhandled) override;
+  void ErrorTaken(const RaisedError& error, bool unhandled) override;
   void RunEnded(int status) override;
 
   // What RunEnded writes, once the run has ended with `status`.

@@ -22,9 +22,9 @@ std::optional<ErrorTrap::Caught> ErrorTrap::Catch(RaiseSite here, Work work) {
     return std::nullopt;
   } catch (const RaisedError& error) {
     errorNumber_ = error.Number();
-    return Caught{error.Number(), ErrorMessage(error.Number()), error.Where(), true};
+    return Caught{error, true};
   } catch (const std::bad_alloc&) {
-    return Caught{kOutOfMemory, ErrorMessage(kOutOfMemory), here, false};
+    return Caught{RaisedError(kOutOfMemory, here), false};
   }
 }
 
@@ -44,11 +44,13 @@ void ErrorTrap::ArmErrorTrap() {
 int ErrorTrap::TakeError(const Caught& error) {
   // Standard output is a file of the run, which must get nothing: not the screen's lines so
   // far, not the report.
-  if (files_.LastFailure().sameAsStandardOutput) console_.ConsoleDropOutput();
+  const LineFileFailure* failure = error.error.Find<LineFileFailure>();
+  if (failure && failure->sameAsStandardOutput) console_.ConsoleDropOutput();
+  const uint16_t number = error.error.Number();
   const bool trappable =
-      error.raised && armed_ && !handling_ && !ending_ && error.number >= 1 && error.number <= 255;
+      error.raised && armed_ && !handling_ && !ending_ && number >= 1 && number <= 255;
   if (!trappable) return UnhandledPath(error);
-  if (listener_) listener_->ErrorTaken(errorNumber_, ErrorMessage(errorNumber_), false);
+  if (listener_) listener_->ErrorTaken(error.error, false);
   return Report();
 }
 
@@ -82,18 +84,18 @@ int ErrorTrap::UnhandledPath(const Caught& error) {
 }
 
 void ErrorTrap::WriteUnhandledReport(const Caught& error) {
-  if (listener_) listener_->ErrorTaken(error.number, error.message, true);
+  if (listener_) listener_->ErrorTaken(error.error, true);
   unhandled_ = true;
   exitStatus_ = 255;
   std::string report = "\r\n";
-  report += error.message;
+  report += ErrorMessage(error.error.Number());
   report += " in ";
   report += "line ";
   report += "No line number in ";
   report += "module ";
   report += kModuleName;
   report += " at address ";
-  report += ErrorLocationValue(error.where);
+  report += ErrorLocationValue(error.error.Where());
   report += "\r\n";
   console_.ConsoleWriteRaw(report);
 }

@@ -24,8 +24,9 @@ class RunEndListener {
  public:
   virtual ~RunEndListener() = default;
   // An error taken by the trap (`unhandled` false) or by the unhandled path, before any file
-  // is closed for it.
-  virtual void ErrorTaken(uint16_t number, std::string_view message, bool unhandled) = 0;
+  // is closed for it, with the parts the layers it passed through added. Memory that ran out
+  // comes as error 7 without parts.
+  virtual void ErrorTaken(const RaisedError& error, bool unhandled) = 0;
   // The console has been given back; `status` is what the run returns.
   virtual void RunEnded(int status) = 0;
 };
@@ -44,11 +45,9 @@ class ErrorTrap {
   uint16_t ErrorNumber() const { return errorNumber_; }
 
  private:
-  // What the trap caught: a raised error, or memory running out.
+  // What the trap caught: a raised error, or memory running out (as error 7 where it ran out).
   struct Caught {
-    uint16_t number;
-    std::string_view message;
-    RaiseSite where;
+    RaisedError error;
     bool raised;  // only a raised error can be taken by the trap
   };
 

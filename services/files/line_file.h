@@ -11,6 +11,7 @@
 #include "platform/file_system.h"
 #include "services/files/line_files.h"
 #include "services/files/output_replacement.h"
+#include "services/text/errors.h"
 #include "services/text/text.h"
 
 namespace varnox {
@@ -49,11 +50,11 @@ struct LineFile {
   int32_t lineFeedLine = 0;      // input: the first line that held an LF
   int32_t lineFeedsThere = 0;    // input: the LFs that line held
   bool emptyingPending = false;  // output: the first transfer cuts the file to length zero
+  int64_t lostLine = 0;          // output: the line of the first byte the last failed transfer lost
 };
 
-// What LineFileTable holds: its open files by number and what it notes for the run's diagnostic.
+// What LineFileTable holds: its open files by number, and the one last closed under each.
 struct LineFileTableState {
-  using Step = LineFileFailure::Step;
   static constexpr int16_t kLastNumber = 255;
 
   explicit LineFileTableState(platform::FileSystem& fileSystem) : files(fileSystem) {}
@@ -63,31 +64,27 @@ struct LineFileTableState {
     if (number < 1 || number > kLastNumber) return nullptr;
     return slots[static_cast<size_t>(number)].get();
   }
-  // The operation that LastFailure tells of, should it raise.
-  void Begin(int16_t number, Step step) {
-    activeNumber = number;
-    activeStep = step;
-  }
-  void Done() { activeStep = Step::kNone; }
   // The open file under `number`, or else the one last closed under it; nothing when neither.
   const LineFile* Known(int16_t number) const;
   // Frees the number, closing its host files and dropping a new file that has not taken its
   // output's name; tells how the close of the file read or written went. The file is kept as
   // the one last closed under its number.
   platform::HostCondition Release(int16_t number);
+  // Adds to `error`, raised by the operation `step` on `number` (open as `file`, if it is), the
+  // part that tells of it, unless a step on the way has added it already.
+  static void AddFailure(RaisedError& error, LineFileFailure::Step step, int16_t number,
+                         const LineFile* file);
 
   platform::FileSystem& files;
   std::array<std::unique_ptr<LineFile>, kLastNumber + 1> slots;
   LineFileTable::WriteObserver writeObserver;  // told of every write before it is stored
 
-  // For LastFailure and FactsOf.
-  int16_t activeNumber = 0;
-  Step activeStep = Step::kNone;
-  int64_t lostLine = 0;
-  LineFileFailure openNote;  // the open in progress: what it found out
   // The file last closed under each number, kept for what it can tell: a run's diagnostic asks
   // after its files have all been closed (the header, say, before the list and the output).
   std::array<std::unique_ptr<LineFile>, kLastNumber + 1> released;
 };
+
+// What the run's diagnostic is told of `file`.
+LineFileFacts FactsOf(const LineFile& file);
 
 }  // namespace varnox

@@ -144,7 +144,7 @@ LineFile& OutputFile(State& table, int16_t number) {
   const platform::FileHandle handle = file.replacement.Written();
   if (file.emptyingPending) {
     if (HostCondition cut = files.Truncate(handle); cut != HostCondition::kNone) {
-      table.lostLine = LineOfFirstLostByte(file, data, size, 0);
+      file.lostLine = LineOfFirstLostByte(file, data, size, 0);
       return cut;
     }
     file.emptyingPending = false;
@@ -157,7 +157,7 @@ LineFile& OutputFile(State& table, int16_t number) {
   const HostCondition written = platform::WriteWhole(files, handle, data, size, file.offset, taken);
   file.offset += taken;
   if (written != HostCondition::kNone) {
-    table.lostLine = LineOfFirstLostByte(file, data, size, taken);
+    file.lostLine = LineOfFirstLostByte(file, data, size, taken);
   }
   return written;
 }
@@ -170,13 +170,21 @@ LineFile& OutputFile(State& table, int16_t number) {
   return Transfer(table, file, file.buffer.data(), size);
 }
 
+// Raises `error` of the operation `step` on `file`, with the part that tells of it.
+[[noreturn]] void RaiseFrom(const LineFile& file, Step step, uint16_t error,
+                            RaiseSite where = RaiseSite::Here()) {
+  RaisedError raised(error, where);
+  State::AddFailure(raised, step, file.number, &file);
+  throw raised;
+}
+
 // Raises the error of a write's transfer that failed with `condition`; a full disk ends the file
 // first: what the host took stays in it, the rest is lost.
 void RaiseForTransfer(State& table, const LineFile& file, HostCondition condition) {
   if (condition == HostCondition::kNone) return;
   const uint16_t error = ErrorForHost(HostStep::kTransfer, condition);
-  if (error == kDiskFull) (void)table.Release(file.number);
-  RaiseError(error);
+  if (error == kDiskFull) (void)table.Release(file.number);  // kept as the one last closed
+  RaiseFrom(file, Step::kWrite, error);
 }
 
 // The long rest of a text in one transfer: the rest of its current piece, and the pieces after
@@ -233,7 +241,6 @@ void Store(State& table, LineFile& file, std::span<const std::string_view> piece
 // counted once it is stored (a block that the host refuses on the way is reported as lost from
 // the line being written).
 void Write(State& table, int16_t number, std::span<const std::string_view> pieces, bool lineEnd) {
-  table.Begin(number, Step::kWrite);
   LineFile& file = OutputFile(table, number);
   if (table.writeObserver) {
     for (std::string_view piece : pieces) table.writeObserver(number, piece);
@@ -244,7 +251,18 @@ void Write(State& table, int16_t number, std::span<const std::string_view> piece
     Store(table, file, std::span(&kLineEnd, 1));
     ++file.lines;
   }
-  table.Done();
+}
+
+// Runs `operation`, an operation `step` of the table on `number`, adding to what it raises the
+// part that tells of it.
+template <typename Operation>
+auto Telling(const State& table, LineFileFailure::Step step, int16_t number, Operation operation) {
+  try {
+    return operation();
+  } catch (RaisedError& error) {
+    State::AddFailure(error, step, number, table.Find(number));
+    throw;
+  }
 }
 
 }  // namespace
@@ -252,52 +270,48 @@ void Write(State& table, int16_t number, std::span<const std::string_view> piece
 // --- Reading ----------------------------------------------------------------------------------
 
 Text LineFileTable::LineFileReadLine(int16_t number) {
-  const std::string_view read = LineFileReadLineView(number);
-  // Storing the line is still part of the read, should it raise.
   State& table = *state_;
-  table.Begin(number, Step::kRead);
-  Text line(read);
-  table.Done();
-  return line;
+  // Storing the line is still part of the read, should it raise.
+  return Telling(table, Step::kRead, number,
+                 [&] { return Text(ReadLine(table.files, InputFile(table, number))); });
 }
 
 std::string_view LineFileTable::LineFileReadLineView(int16_t number) {
   State& table = *state_;
-  table.Begin(number, Step::kRead);
-  const std::string_view line = ReadLine(table.files, InputFile(table, number));
-  table.Done();
-  return line;
+  return Telling(table, Step::kRead, number,
+                 [&] { return ReadLine(table.files, InputFile(table, number)); });
 }
 
 bool LineFileTable::LineFileAtEnd(int16_t number) {
   State& table = *state_;
-  table.Begin(number, Step::kAtEnd);
-  LineFile* file = table.Find(number);
-  if (!file) RaiseError(kBadFileNameOrNumber);
-  if (file->mode == FileMode::kOutput) RaiseError(kBadFileMode);
-  const bool atEnd = !ByteAvailable(table.files, *file);
-  table.Done();
-  return atEnd;
+  return Telling(table, Step::kAtEnd, number, [&] {
+    LineFile* file = table.Find(number);
+    if (!file) RaiseError(kBadFileNameOrNumber);
+    if (file->mode == FileMode::kOutput) RaiseError(kBadFileMode);
+    return !ByteAvailable(table.files, *file);
+  });
 }
 
 // --- Writing ----------------------------------------------------------------------------------
 
 void LineFileTable::LineFileWrite(int16_t number, const Text& text) {
   const std::string_view bytes = text.Bytes();
-  Write(*state_, number, std::span(&bytes, 1), false);
+  LineFileWrite(number, std::span(&bytes, 1));
 }
 
 void LineFileTable::LineFileWriteLine(int16_t number, const Text& text) {
   const std::string_view bytes = text.Bytes();
-  Write(*state_, number, std::span(&bytes, 1), true);
+  LineFileWriteLine(number, std::span(&bytes, 1));
 }
 
 void LineFileTable::LineFileWrite(int16_t number, std::span<const std::string_view> pieces) {
-  Write(*state_, number, pieces, false);
+  State& table = *state_;
+  Telling(table, Step::kWrite, number, [&] { Write(table, number, pieces, false); });
 }
 
 void LineFileTable::LineFileWriteLine(int16_t number, std::span<const std::string_view> pieces) {
-  Write(*state_, number, pieces, true);
+  State& table = *state_;
+  Telling(table, Step::kWrite, number, [&] { Write(table, number, pieces, true); });
 }
 
 // --- Closing ----------------------------------------------------------------------------------
@@ -306,7 +320,6 @@ void LineFileTable::LineFileClose(int16_t number) {
   State& table = *state_;
   LineFile* file = table.Find(number);
   if (!file) return;
-  table.Begin(number, Step::kClose);
   // A failure on the way is raised once the number is free and the host files are closed.
   PublishResult failure;
   if (file->mode == FileMode::kOutput) {
@@ -317,10 +330,12 @@ void LineFileTable::LineFileClose(int16_t number) {
       failure = PublishReplacement(table.files, file->replacement);
     }
   }
-  const HostCondition closed = table.Release(number);
-  if (failure.Failed()) RaiseError(ErrorForHost(failure.step, failure.condition));
-  if (closed != HostCondition::kNone) RaiseError(ErrorForHost(HostStep::kClose, closed));
-  table.Done();
+  const HostCondition closed = table.Release(number);  // `file` is the one last closed now
+  if (failure.Failed())
+    RaiseFrom(*file, Step::kClose, ErrorForHost(failure.step, failure.condition));
+  if (closed != HostCondition::kNone) {
+    RaiseFrom(*file, Step::kClose, ErrorForHost(HostStep::kClose, closed));
+  }
 }
 
 }  // namespace varnox

@@ -42,45 +42,44 @@ bool IsDeviceName(const Text& path) {
 
 // Raises 55 when an open file is the same as the one to open (by name, or by device and inode
 // when `identity` is given) and either of them is for output.
-void RefuseSameFile(State& table, const Text& name, const platform::FileInfo* identity,
-                    FileMode mode) {
+void RefuseSameFile(const State& table, const Text& name, const platform::FileInfo* identity,
+                    FileMode mode, LineFileFailure& note) {
   for (int16_t number = 1; number <= State::kLastNumber; ++number) {
     const LineFile* slot = table.Find(number);
     if (!slot || (slot->mode == FileMode::kInput && mode == FileMode::kInput)) continue;
     const bool sameName = slot->name == name;
     const bool sameFile = identity && SameHostFile(slot->identity, *identity);
     if (sameName || sameFile) {
-      table.openNote.sameAs = number;
+      note.sameAs = number;
       RaiseError(kFileAlreadyOpen);
     }
   }
 }
 
 // Raises 55 when standard output or standard error is the file `info` describes.
-void RefuseStandardStreams(State& table, const platform::FileInfo& info) {
+void RefuseStandardStreams(platform::FileSystem& files, const platform::FileInfo& info,
+                           LineFileFailure& note) {
   platform::FileInfo stream;
-  if (table.files.DescribeStandardStream(platform::StandardStream::kOutput, stream) ==
+  if (files.DescribeStandardStream(platform::StandardStream::kOutput, stream) ==
           HostCondition::kNone &&
       stream.type == platform::FileType::kRegular && SameHostFile(stream, info)) {
-    table.openNote.sameAsStandardOutput = true;
+    note.sameAsStandardOutput = true;
   }
-  if (table.files.DescribeStandardStream(platform::StandardStream::kError, stream) ==
+  if (files.DescribeStandardStream(platform::StandardStream::kError, stream) ==
           HostCondition::kNone &&
       stream.type == platform::FileType::kRegular && SameHostFile(stream, info)) {
-    table.openNote.sameAsStandardError = true;
+    note.sameAsStandardError = true;
   }
-  if (table.openNote.sameAsStandardOutput || table.openNote.sameAsStandardError) {
-    RaiseError(kFileAlreadyOpen);
-  }
+  if (note.sameAsStandardOutput || note.sameAsStandardError) RaiseError(kFileAlreadyOpen);
 }
 
 // Finds, opens or makes the host files of an output open.
-void OpenOutput(State& table, LineFile& file, const OpenTarget& target) {
-  platform::FileSystem& files = table.files;
+void OpenOutput(platform::FileSystem& files, LineFile& file, const OpenTarget& target,
+                LineFileFailure& note) {
   // Before anything is opened: a file there is the kernel's, whatever its type and mode say.
   if (const platform::FileSystemKind kind = FileSystemOfOutput(files, target.path);
       kind != platform::FileSystemKind::kOrdinary) {
-    table.openNote.pseudoFileSystem = kind;
+    note.pseudoFileSystem = kind;
     RaiseError(kPathFileAccessError);
   }
   platform::OwnedHandle held;
@@ -99,7 +98,7 @@ void OpenOutput(State& table, LineFile& file, const OpenTarget& target) {
   if (file.replacement.way != OutputWay::kInPlace) return;
   // In place, standard output or error and the output would mix; the file is not written.
   if (target.exists) {
-    RefuseStandardStreams(table, file.identity);
+    RefuseStandardStreams(files, file.identity, note);
   } else {
     OpenedFile created = CreateOutput(files, target);
     file.replacement.output = std::move(created.handle);
@@ -129,13 +128,10 @@ void LineFileTable::SetWriteObserver(WriteObserver observer) {
   state_->writeObserver = std::move(observer);
 }
 
-void LineFileTable::LineFileOpen(const Text& path, int16_t number, FileMode mode) {
-  State& table = *state_;
-  LineFileFailure& note = table.openNote;
-  table.Begin(number, Step::kOpen);
-  note = LineFileFailure{};
-  note.openPath = path;
-  note.file.mode = mode;
+namespace {
+
+// The open of LineFileOpen; what it finds out on the way goes into `note`.
+void Open(State& table, const Text& path, int16_t number, FileMode mode, LineFileFailure& note) {
   if (path.Empty()) RaiseError(kBadFileNameOrNumber);
   const bool device = IsDeviceName(path);
   PathResolution resolution;
@@ -148,13 +144,13 @@ void LineFileTable::LineFileOpen(const Text& path, int16_t number, FileMode mode
   if (device) RaiseError(kDeviceUnavailable);
   note.resolvedName = resolution.resolved.name;
   note.namesDirectory = resolution.resolved.lastPartEmpty;
-  RefuseSameFile(table, resolution.resolved.name, nullptr, mode);
+  RefuseSameFile(table, resolution.resolved.name, nullptr, mode, note);
 
   const OpenTarget target = FindOpenTarget(table.files, resolution, mode, note);
   note.targetFound = target.exists;
   note.targetPath = target.path;
   note.targetInfo = target.info;
-  if (target.exists) RefuseSameFile(table, resolution.resolved.name, &target.info, mode);
+  if (target.exists) RefuseSameFile(table, resolution.resolved.name, &target.info, mode, note);
 
   std::unique_ptr<LineFile> file;
   try {
@@ -169,15 +165,32 @@ void LineFileTable::LineFileOpen(const Text& path, int16_t number, FileMode mode
   file->hostPath = target.path;
   if (mode == FileMode::kInput) {
     // An input that standard output or error is would be written while it is read.
-    RefuseStandardStreams(table, target.info);
+    RefuseStandardStreams(table.files, target.info, note);
     OpenedFile opened = OpenExisting(table.files, target, mode);
     file->handle = std::move(opened.handle);
     file->identity = opened.identity;
   } else {
-    OpenOutput(table, *file, target);
+    OpenOutput(table.files, *file, target, note);
   }
   table.slots[static_cast<size_t>(number)] = std::move(file);
-  table.Done();
+}
+
+}  // namespace
+
+void LineFileTable::LineFileOpen(const Text& path, int16_t number, FileMode mode) {
+  LineFileFailure note;
+  try {
+    Open(*state_, path, number, mode, note);
+  } catch (RaisedError& error) {
+    error.Attach([&] {
+      note.step = Step::kOpen;
+      note.number = number;
+      note.openPath = path;
+      note.file.mode = mode;
+      return std::move(note);
+    });
+    throw;
+  }
 }
 
 HostCondition LineFileTableState::Release(int16_t number) {
@@ -199,40 +212,46 @@ const LineFile* LineFileTableState::Known(int16_t number) const {
   return released[static_cast<size_t>(number)].get();
 }
 
+LineFileFacts FactsOf(const LineFile& file) {
+  LineFileFacts facts;
+  facts.known = true;
+  facts.mode = file.mode;
+  facts.pathAsGiven = file.pathAsGiven;
+  facts.hostPath = file.hostPath;
+  facts.lines = file.lines;
+  facts.lineFeedInLine = file.lineFeedInLine;
+  facts.replacing = file.replacement.way != OutputWay::kInPlace;
+  facts.inPlaceReason = file.replacement.reason;
+  facts.existed = file.replacement.existed;
+  facts.published = file.replacement.published;
+  facts.lineFeedLine = file.lineFeedLine;
+  facts.lineFeedsThere = file.lineFeedsThere;
+  return facts;
+}
+
+void LineFileTableState::AddFailure(RaisedError& error, LineFileFailure::Step step, int16_t number,
+                                    const LineFile* file) {
+  if (error.Find<LineFileFailure>()) return;
+  error.Attach([&] {
+    LineFileFailure failure;
+    failure.step = step;
+    failure.number = number;
+    if (file) {
+      failure.file = FactsOf(*file);
+      if (step == Step::kWrite || step == Step::kClose) failure.lostLine = file->lostLine;
+    }
+    return failure;
+  });
+}
+
 LineFileFacts LineFileTable::FactsOf(int16_t number) const {
   const LineFile* file = state_->Known(number);
-  LineFileFacts facts;
-  if (!file) return facts;
-  facts.known = true;
-  facts.mode = file->mode;
-  facts.pathAsGiven = file->pathAsGiven;
-  facts.hostPath = file->hostPath;
-  facts.lines = file->lines;
-  facts.lineFeedInLine = file->lineFeedInLine;
-  facts.replacing = file->replacement.way != OutputWay::kInPlace;
-  facts.inPlaceReason = file->replacement.reason;
-  facts.existed = file->replacement.existed;
-  facts.published = file->replacement.published;
-  facts.lineFeedLine = file->lineFeedLine;
-  facts.lineFeedsThere = file->lineFeedsThere;
-  return facts;
+  return file ? varnox::FactsOf(*file) : LineFileFacts{};
 }
 
 int64_t LineFileTable::LinesOf(int16_t number) const {
   const LineFile* file = state_->Known(number);
   return file ? file->lines : 0;
-}
-
-LineFileFailure LineFileTable::LastFailure() const {
-  const State& table = *state_;
-  const Step step = table.activeStep;
-  LineFileFailure failure = step == Step::kOpen ? table.openNote : LineFileFailure{};
-  failure.step = step;
-  if (step == Step::kNone) return failure;
-  failure.number = table.activeNumber;
-  if (step != Step::kOpen) failure.file = FactsOf(table.activeNumber);
-  if (step == Step::kWrite || step == Step::kClose) failure.lostLine = table.lostLine;
-  return failure;
 }
 
 void LineFileTable::LineFileCloseAll() {
@@ -245,9 +264,7 @@ void LineFileTable::LineFileDiscardAll() {
     const LineFile* file = table.Find(number);
     if (!file) continue;
     if (file->mode == FileMode::kOutput && file->replacement.way != OutputWay::kInPlace) {
-      table.Begin(number, Step::kClose);
       (void)table.Release(number);
-      table.Done();
     } else {
       LineFileClose(number);
     }

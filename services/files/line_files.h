@@ -13,6 +13,7 @@
 
 #include "platform/file_system.h"
 #include "services/files/output_replacement.h"
+#include "services/text/errors.h"
 #include "services/text/text.h"
 
 namespace varnox {
@@ -39,11 +40,11 @@ struct LineFileFacts {
   bool published = false;
 };
 
-// The line-file operation that a raised error abandoned, as the table noted it when the
-// operation began (nothing is caught on the way out).
-struct LineFileFailure {
+// The line-file operation that a raised error abandoned: the part the table adds to every error
+// raised inside one of its operations.
+struct LineFileFailure : ErrorPart {
   enum class Step { kNone, kOpen, kRead, kAtEnd, kWrite, kClose };
-  Step step = Step::kNone;  // kNone: the error came from outside the line files
+  Step step = Step::kNone;
   int16_t number = 0;
   LineFileFacts file;
   // A failed transfer: the output line that the first byte the host did not take belongs to.
@@ -111,9 +112,6 @@ class LineFileTable {
   // path.
   bool LineFileSameFile(const Text& output, const Text& input);
 
-  // The operation in progress when the last error was raised, or kNone. For the diagnostic,
-  // read before the files are closed; what the table noted is a few stores per call.
-  LineFileFailure LastFailure() const;
   // The file open under `number`, or the one last closed under it.
   LineFileFacts FactsOf(int16_t number) const;
   // Its line count alone, as FactsOf tells it (0 for a number it knows nothing of), without

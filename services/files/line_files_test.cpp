@@ -517,8 +517,12 @@ TEST_F(LineFilesTest, ARefusedBlockLosesTheRestOfItsLine) {
     table.LineFileOpen("\\OUT.TXT", 2, kOut);
     table.LineFileWriteLine(2, Text(Xs(before - 2)));
     fake.FailCall(Op::kWrite, HostCondition::kIoError);
-    EXPECT_EQ(RaisedNumber([&] { table.LineFileWriteLine(2, Text(std::string(100, 'y'))); }), 57);
-    EXPECT_EQ(table.LastFailure().lostLine, 1);
+    const std::optional<RaisedError> raised =
+        testing::RaisedBy([&] { table.LineFileWriteLine(2, Text(std::string(100, 'y'))); });
+    ASSERT_TRUE(raised);
+    EXPECT_EQ(raised->Number(), 57);
+    ASSERT_NE(raised->Find<LineFileFailure>(), nullptr);
+    EXPECT_EQ(raised->Find<LineFileFailure>()->lostLine, 1);
     fake.ClearCalls();
     table.LineFileClose(2);
     EXPECT_EQ(fake.BlockSizes(Op::kWrite), std::vector<size_t>{});

@@ -263,10 +263,14 @@ TEST_F(OutputReplacementTest, StandardStreamsThatAreAnInputAreRefused) {
     LineFileTable files(host);
     host.AddFile("/OUT/LIST.TXT", "list");
     host.SetStandardStream(stream, "/OUT/LIST.TXT");
-    EXPECT_RAISES(55, files.LineFileOpen("\\OUT\\LIST.TXT", 1, kIn));
-    const LineFileFailure failure = files.LastFailure();
-    EXPECT_EQ(failure.sameAsStandardOutput, stream == platform::StandardStream::kOutput);
-    EXPECT_EQ(failure.sameAsStandardError, stream == platform::StandardStream::kError);
+    const std::optional<RaisedError> raised =
+        testing::RaisedBy([&] { files.LineFileOpen("\\OUT\\LIST.TXT", 1, kIn); });
+    ASSERT_TRUE(raised);
+    EXPECT_EQ(raised->Number(), 55);
+    const LineFileFailure* failure = raised->Find<LineFileFailure>();
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->sameAsStandardOutput, stream == platform::StandardStream::kOutput);
+    EXPECT_EQ(failure->sameAsStandardError, stream == platform::StandardStream::kError);
     EXPECT_EQ(host.OpenHandles(), 0u);
   }
 }
@@ -284,8 +288,12 @@ TEST_F(OutputReplacementTest, StandardOutputThatIsTheOutput) {
   linked.AddFile("/OUT/FILES.ANS", "old");
   linked.AddHardLink("/OUT/FILES.ANS", "/OUT/COPY.ANS");
   linked.SetStandardStream(platform::StandardStream::kOutput, "/OUT/FILES.ANS");
-  EXPECT_RAISES(55, linkedFiles.LineFileOpen("\\OUT\\FILES.ANS", 2, kOut));
-  EXPECT_TRUE(linkedFiles.LastFailure().sameAsStandardOutput);
+  const std::optional<RaisedError> raised =
+      testing::RaisedBy([&] { linkedFiles.LineFileOpen("\\OUT\\FILES.ANS", 2, kOut); });
+  ASSERT_TRUE(raised);
+  EXPECT_EQ(raised->Number(), 55);
+  ASSERT_NE(raised->Find<LineFileFailure>(), nullptr);
+  EXPECT_TRUE(raised->Find<LineFileFailure>()->sameAsStandardOutput);
   EXPECT_EQ(linked.Contents("/OUT/FILES.ANS"), "old");
   EXPECT_EQ(linked.OpenHandles(), 0u);
 }
@@ -365,15 +373,17 @@ TEST(OutputFolders, OnlyOneDirectoryMayBeMeant) {
     LineFileTable files(host);
     for (const std::string& folder : c.folders) host.AddDirectory("/" + folder);
     host.AddFile("/reportdirectory_c", "a file");  // folds alike, but no directory
-    const auto raised =
-        RaisedNumber([&] { files.LineFileOpen(Text("\\" + c.written + "\\OUT.ANS"), 2, kOut); });
+    const std::optional<RaisedError> raised = testing::RaisedBy(
+        [&] { files.LineFileOpen(Text("\\" + c.written + "\\OUT.ANS"), 2, kOut); });
     if (c.found) {
-      EXPECT_EQ(raised, std::nullopt);
+      EXPECT_FALSE(raised);
       files.LineFileClose(2);
       EXPECT_TRUE(host.Exists(*c.found + "/OUT.ANS"));
     } else {
-      EXPECT_EQ(raised, std::optional<uint16_t>(76));
-      EXPECT_EQ(files.LastFailure().folderCandidates, c.candidates);
+      ASSERT_TRUE(raised);
+      EXPECT_EQ(raised->Number(), 76);
+      ASSERT_NE(raised->Find<LineFileFailure>(), nullptr);
+      EXPECT_EQ(raised->Find<LineFileFailure>()->folderCandidates, c.candidates);
     }
   }
   // An input's path keeps the reading rules: the first of the names it may be.
