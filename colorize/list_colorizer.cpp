@@ -78,12 +78,11 @@ class OutputLine {
 class ListWalk {
  public:
   ListWalk(const ConfigFile& configuration, LineFileTable& files, TextConsole& console,
-           AnsiColorBuilder& colors, ColorizerProgress& progress)
+           AnsiColorBuilder& colors)
       : config_(configuration),
         files_(files),
         console_(console),
         colors_(colors),
-        progress_(progress),
         boxTop_(TextChar(kBoxTopCorner)),
         bar_(TextChar(kBar)),
         summaryRule_(TextRepeat(30, kSingleLine)),
@@ -93,24 +92,49 @@ class ListWalk {
     }
   }
 
-  void Run() {
+  ColorizerFindings Run() {
     OpenFiles();
     SkipPreamble();
     CopyHeader();
-    for (;;) {
-      Area();
-      ScanToNextAreaOrSummary();
+    for (int64_t areas = 1;; ++areas) {
+      const int64_t topLine = ListLine();  // the box top is in hand
+      try {
+        Area();
+        ScanToNextAreaOrSummary();
+      } catch (RaisedError& error) {
+        AddPlace(error, [&](WalkPlace& place) {
+          place.areas = areas;
+          place.areaTopLine = topLine;
+        });
+        throw;
+      }
       if (IsSummaryRule(line_)) break;
     }
     Summary();
-    progress_.step = Step::kTrailer;
-    Trailer();
-    Finish();
-    progress_.step = Step::kDone;
+    try {
+      Trailer();
+      Finish();
+    } catch (RaisedError& error) {
+      AddPlace(error, [](WalkPlace& place) { place.step = Step::kTrailer; });
+      throw;
+    }
+    return std::move(findings_);
   }
 
  private:
-  using Step = ColorizerProgress::Step;
+  using Step = WalkPlace::Step;
+
+  // Adds to `error` what `add` knows of the walk's place, on top of what the steps inside the
+  // one that adds it have added.
+  template <typename Add>
+  static void AddPlace(RaisedError& error, Add add) {
+    error.Attach([&] {
+      const WalkPlace* inner = error.Find<WalkPlace>();
+      WalkPlace place = inner ? *inner : WalkPlace{};
+      add(place);
+      return place;
+    });
+  }
 
   Text Color(int16_t index) { return colors_.AnsiColor(index); }
   int64_t ListLine() const { return files_.LinesOf(kListFile); }
@@ -153,15 +177,24 @@ class ListWalk {
   // is writing) fails the run before the output is touched, and an output that is one of the
   // inputs is refused by its own open.
   void OpenFiles() {
-    files_.LineFileOpen(config_.listPath, kListFile, FileMode::kInput);
-    files_.LineFileOpen(config_.headerPath, kHeaderFile, FileMode::kInput);
-    // The configuration is closed by now, but overwriting it would lose the run's settings.
-    if (!config_.configurationPath.Empty() &&
-        files_.LineFileSameFile(config_.outputPath, config_.configurationPath)) {
-      progress_.outputSameAs = ColorizerProgress::SameFile::kConfiguration;
-      RaiseError(kFileAlreadyOpen);
+    WalkPlace::SameFile sameAs = WalkPlace::SameFile::kNone;
+    try {
+      files_.LineFileOpen(config_.listPath, kListFile, FileMode::kInput);
+      files_.LineFileOpen(config_.headerPath, kHeaderFile, FileMode::kInput);
+      // The configuration is closed by now, but overwriting it would lose the run's settings.
+      if (!config_.configurationPath.Empty() &&
+          files_.LineFileSameFile(config_.outputPath, config_.configurationPath)) {
+        sameAs = WalkPlace::SameFile::kConfiguration;
+        RaiseError(kFileAlreadyOpen);
+      }
+      files_.LineFileOpen(config_.outputPath, kOutputFile, FileMode::kOutput);
+    } catch (RaisedError& error) {
+      AddPlace(error, [&](WalkPlace& place) {
+        place.step = Step::kOpening;
+        place.outputSameAs = sameAs;
+      });
+      throw;
     }
-    files_.LineFileOpen(config_.outputPath, kOutputFile, FileMode::kOutput);
     // Standard output is none of them, then: what the console held back may go there.
     console_.ConsoleReleaseOutput();
   }
@@ -170,22 +203,31 @@ class ListWalk {
   // a line that looks like a box top, or UTF-8 box drawing, means the list's first area (or
   // every area) was passed over.
   void SkipPreamble() {
-    progress_.step = Step::kPreamble;
+    int64_t& lines = findings_.preambleLines;
+    int64_t boxShapedLine = 0;
+    int64_t utf8BoxLine = 0;
     bool afterBoxShaped = false;
-    for (;;) {
-      Read();
-      if (IsBoxTop(line_)) break;
-      ++progress_.preambleLines;
-      if (afterBoxShaped && progress_.lostAreaPreambleLine == 0 && HasTitleBars(line_)) {
-        progress_.lostAreaPreambleLine = progress_.preambleLines - 1;
+    try {
+      for (;;) {
+        Read();
+        if (IsBoxTop(line_)) break;
+        ++lines;
+        if (afterBoxShaped && findings_.lostAreaPreambleLine == 0 && HasTitleBars(line_)) {
+          findings_.lostAreaPreambleLine = lines - 1;
+        }
+        afterBoxShaped = IsBoxShaped(line_);
+        if (boxShapedLine == 0 && afterBoxShaped) boxShapedLine = lines;
+        if (utf8BoxLine == 0 && line_.find("\xE2\x94") != std::string_view::npos) {
+          utf8BoxLine = lines;
+        }
       }
-      afterBoxShaped = IsBoxShaped(line_);
-      if (progress_.boxShapedPreambleLine == 0 && afterBoxShaped) {
-        progress_.boxShapedPreambleLine = progress_.preambleLines;
-      }
-      if (progress_.utf8BoxPreambleLine == 0 && line_.find("\xE2\x94") != std::string_view::npos) {
-        progress_.utf8BoxPreambleLine = progress_.preambleLines;
-      }
+    } catch (RaisedError& error) {
+      AddPlace(error, [&](WalkPlace& place) {
+        place.step = Step::kPreamble;
+        place.boxShapedPreambleLine = boxShapedLine;
+        place.utf8BoxPreambleLine = utf8BoxLine;
+      });
+      throw;
     }
   }
 
@@ -207,28 +249,42 @@ class ListWalk {
   // The header is copied as it is; a UTF-8 one is noted, since its characters show garbled
   // on the terminals the output is made for.
   void CopyHeader() {
-    progress_.step = Step::kHeader;
-    Utf8Evidence utf8;
-    do {
-      const std::string_view line = files_.LineFileReadLineView(kHeaderFile);
-      utf8.FeedLine(line);
-      files_.LineFileWriteLine(kOutputFile, std::span(&line, 1));
-    } while (!files_.LineFileAtEnd(kHeaderFile));
-    if (utf8.IsUtf8()) {
-      progress_.utf8HeaderLine = utf8.FirstEvidenceLine();
-      progress_.utf8HeaderSequence = utf8.FirstEvidence();
-      progress_.headerHostPath = files_.FactsOf(kHeaderFile).hostPath;
+    try {
+      Utf8Evidence utf8;
+      do {
+        const std::string_view line = files_.LineFileReadLineView(kHeaderFile);
+        utf8.FeedLine(line);
+        files_.LineFileWriteLine(kOutputFile, std::span(&line, 1));
+      } while (!files_.LineFileAtEnd(kHeaderFile));
+      if (utf8.IsUtf8()) {
+        findings_.utf8HeaderLine = utf8.FirstEvidenceLine();
+        findings_.utf8HeaderSequence = utf8.FirstEvidence();
+        findings_.headerHostPath = files_.FactsOf(kHeaderFile).hostPath;
+      }
+      files_.LineFileClose(kHeaderFile);
+      WriteLine(Text());
+    } catch (RaisedError& error) {
+      AddPlace(error, [](WalkPlace& place) { place.step = Step::kHeader; });
+      throw;
     }
-    files_.LineFileClose(kHeaderFile);
-    WriteLine(Text());
   }
 
   // The box top in `line_`, the title line split at its bars, and the box bottom.
   void Area() {
-    progress_.step = Step::kArea;
-    ++progress_.areas;
-    progress_.areaTopLine = ListLine();
-    progress_.blockLine = 0;
+    int16_t firstBar = 0;
+    try {
+      AreaLines(firstBar);
+    } catch (RaisedError& error) {
+      AddPlace(error, [&](WalkPlace& place) {
+        place.step = Step::kArea;
+        place.titleFirstBar = firstBar;
+      });
+      throw;
+    }
+  }
+  // Area's lines; `firstBar` is the title line's first bar at or after column 3, once it is
+  // found.
+  void AreaLines(int16_t& firstBar) {
     WriteSlotAndLine(Slot::kFrame);
 
     Read();
@@ -236,8 +292,7 @@ class ListWalk {
     title_.Append(line_);
     const Text& title = title_;
     const std::string_view lead = TextLeftView(title, 2);
-    const int16_t firstBar = TextFind(3, title, bar_);
-    progress_.titleFirstBar = firstBar;
+    firstBar = TextFind(3, title, bar_);
     const std::string_view tag = TextMidView(title, 3, static_cast<int16_t>(firstBar - 3));
     const std::string_view mark = TextMidView(title, 13, 1);
     const int16_t secondBar = TextFind(static_cast<int16_t>(firstBar + 1), title, bar_);
@@ -272,26 +327,30 @@ class ListWalk {
 
   // Entry blocks and gap lines, up to the next box top or the summary rule, left in `line_`.
   void ScanToNextAreaOrSummary() {
-    progress_.step = Step::kScan;
-    for (;;) {
-      Read();
-      if (IsSummaryRule(line_) || IsBoxTop(line_)) return;
-      if (line_.empty()) {
-        WriteLineAsRead();
-        continue;
+    try {
+      for (;;) {
+        Read();
+        if (IsSummaryRule(line_) || IsBoxTop(line_)) return;
+        if (line_.empty()) {
+          WriteLineAsRead();
+          continue;
+        }
+        ColorizerFindings::OddBlock* odd = nullptr;
+        if (line_.find_first_not_of(" \t") == std::string_view::npos) {
+          odd = &findings_.blankBlock;
+        } else if (IsBoxTopWithoutCorner(line_)) {
+          odd = &findings_.boxTopBlock;
+        }
+        const int64_t leadLine = ListLine();
+        EntryBlock(leadLine);
+        if (odd != nullptr && odd->count++ == 0) {
+          odd->line = leadLine;
+          odd->ruleLine = ListLine() - 1;  // the totals line is in hand
+        }
       }
-      ColorizerProgress::OddBlock* odd = nullptr;
-      if (line_.find_first_not_of(" \t") == std::string_view::npos) {
-        odd = &progress_.blankBlock;
-      } else if (IsBoxTopWithoutCorner(line_)) {
-        odd = &progress_.boxTopBlock;
-      }
-      const int32_t leadLine = ListLine();
-      EntryBlock();
-      if (odd != nullptr && odd->count++ == 0) {
-        odd->line = leadLine;
-        odd->ruleLine = ListLine() - 1;  // the totals line is in hand
-      }
+    } catch (RaisedError& error) {
+      AddPlace(error, [](WalkPlace& place) { place.step = Step::kScan; });
+      throw;
     }
   }
 
@@ -335,9 +394,17 @@ class ListWalk {
     return byte < 0x20 || byte == 0x7F || (byte >= 0xB0 && byte <= 0xDF);
   }
 
-  // The entry lead line in `line_`, the lines after it, the block rule and the totals line.
-  void EntryBlock() {
-    progress_.blockLine = ListLine();
+  // The entry lead line in `line_`, list line `leadLine`, the lines after it, the block rule and
+  // the totals line.
+  void EntryBlock(int64_t leadLine) {
+    try {
+      EntryBlockLines();
+    } catch (RaisedError& error) {
+      AddPlace(error, [&](WalkPlace& place) { place.blockLine = leadLine; });
+      throw;
+    }
+  }
+  void EntryBlockLines() {
     const int16_t leadLength = LeadLength(line_);
     Begin();
     AddSlot(Slot::kEntryLead);
@@ -355,7 +422,6 @@ class ListWalk {
 
     Read();
     TotalsLine();
-    progress_.blockLine = 0;
   }
 
   // The totals line in `line_`: its six fields, each in its slot's colour, written in the two
@@ -378,8 +444,18 @@ class ListWalk {
 
   // The summary rule in `line_`, and the five lines after it.
   void Summary() {
-    progress_.step = Step::kSummary;
-    progress_.summaryLine = ListLine();
+    const int64_t summaryLine = ListLine();
+    try {
+      SummaryLines();
+    } catch (RaisedError& error) {
+      AddPlace(error, [&](WalkPlace& place) {
+        place.step = Step::kSummary;
+        place.summaryLine = summaryLine;
+      });
+      throw;
+    }
+  }
+  void SummaryLines() {
     WriteSlotAndLine(Slot::kRules);
     Read();
     WriteSlotAndLine(Slot::kTotalsValue);
@@ -438,7 +514,7 @@ class ListWalk {
   LineFileTable& files_;
   TextConsole& console_;
   AnsiColorBuilder& colors_;
-  ColorizerProgress& progress_;
+  ColorizerFindings findings_;  // what the walk passed over, as it goes
   const Text boxTop_;
   const Text bar_;
   const Text summaryRule_;
@@ -452,9 +528,9 @@ class ListWalk {
 
 }  // namespace
 
-void RunColorizer(const ConfigFile& configuration, LineFileTable& files, TextConsole& console,
-                  AnsiColorBuilder& colors, ColorizerProgress& progress) {
-  ListWalk(configuration, files, console, colors, progress).Run();
+ColorizerFindings RunColorizer(const ConfigFile& configuration, LineFileTable& files,
+                               TextConsole& console, AnsiColorBuilder& colors) {
+  return ListWalk(configuration, files, console, colors).Run();
 }
 
 }  // namespace varnox

@@ -23,7 +23,7 @@ constexpr const char* kDriveNote =
 
 using Role = RunFacts::Role;
 using Step = LineFileFailure::Step;
-using Walk = ColorizerProgress::Step;
+using Walk = WalkPlace::Step;
 
 constexpr int kConfigLines = 11;
 
@@ -177,6 +177,8 @@ void Diagnostics::ErrorTaken(const RaisedError& error, bool unhandled) {
     if (unhandled && !first) head += " (while the files were closed)";
     AddLine(head);
     const LineFileFailure* failure = error.Find<LineFileFailure>();
+    const WalkPlace* walk = error.Find<WalkPlace>();
+    walk_ = walk ? *walk : WalkPlace{};
     if (first) {
       silent_ = failure && failure->sameAsStandardError;
       outputAtError_ = files_.FactsOf(kOutputFile);
@@ -208,7 +210,7 @@ std::string Diagnostics::Compose(int status) const {
     out = errors_;
     if (status != 0) DescribeOutputLeft(out);
   }
-  if (status == 0 && out.empty() && facts_.progress.step == Walk::kDone) {
+  if (status == 0 && out.empty() && facts_.findings) {
     AddWarnings(out);
   } else {
     AddCommandLineNotes(out, "");
@@ -440,7 +442,7 @@ bool Diagnostics::DescribeEndOfInput(Role role, const LineFileFacts& file,
 
 // Where in the layout the list ended, and what most likely made it end there.
 void Diagnostics::DescribeEndOfList(const LineFileFacts& file, const std::string& path) {
-  const ColorizerProgress& walk = facts_.progress;
+  const WalkPlace& walk = walk_;
   const std::string after = "the list ended after line " + Number(file.lines);
   if (walk.step == Walk::kPreamble) {
     AddLine(after +
@@ -607,11 +609,11 @@ std::string Diagnostics::MissingDirectory(const Text& path) const {
 
 // An error of the walk that no line file raised: a line it could not take apart or build.
 void Diagnostics::DescribeWalkError(uint16_t number) {
-  const ColorizerProgress& walk = facts_.progress;
+  const WalkPlace& walk = walk_;
   const int64_t listLine = files_.FactsOf(kListFile).lines;
   if (walk.step == Walk::kOpening) {
     const bool sameAsConfiguration =
-        number == kFileAlreadyOpen && walk.outputSameAs != ColorizerProgress::SameFile::kNone;
+        number == kFileAlreadyOpen && walk.outputSameAs != WalkPlace::SameFile::kNone;
     AddLine(FileLine(Role::kOutput, facts_.configuration.outputPath, "", Text()) +
             (sameAsConfiguration ? "" : ", checking it against the configuration"));
     if (sameAsConfiguration) {
@@ -796,7 +798,7 @@ void Diagnostics::AddWarnings(std::string& out) const {
            Quoted(text) + ", " + problem + "\n";
   }
 
-  const ColorizerProgress& walk = facts_.progress;
+  const ColorizerFindings& walk = *facts_.findings;
   if (walk.utf8HeaderLine != 0) {
     std::string bytes;
     for (unsigned char c : walk.utf8HeaderSequence) {
@@ -838,7 +840,7 @@ void Diagnostics::AddWarnings(std::string& out) const {
            Plural(walk.preambleLines, "line", "lines") + " before the first box top, at line " +
            Number(walk.preambleLines + 1) + "), so its area is missing from the output\n";
   }
-  const auto oddBlock = [&](const ColorizerProgress::OddBlock& block, const char* what,
+  const auto oddBlock = [&](const ColorizerFindings::OddBlock& block, const char* what,
                             const char* more) {
     if (block.count == 0) return;
     std::string line = inList + ", line " + Number(block.line) + ": " + what +

@@ -5,11 +5,12 @@
 //
 // The diagnostic is put together when the error is taken, while the files are still open and
 // the facts fresh: the driver's phase and the file it was testing, the configuration as far as
-// it was read, the colourizer's progress, and the part the line files added to the error for the
-// operation it abandoned.
+// it was read, and the parts the layers added to the error: the walker's place in the list, and
+// the line files' part for the operation it abandoned.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,10 +38,10 @@ struct RunFacts {
   enum class Join { kNone, kListNotice, kNotFoundMessage };
   Join joining = Join::kNone;
   std::vector<std::string> arguments;
-  Text configPath;                    // as the program took it from the command tail
-  std::string configurationHostPath;  // the host file it was read from, once it was read
-  ConfigFile configuration;           // as far as it was read
-  ColorizerProgress progress;
+  Text configPath;                            // as the program took it from the command tail
+  std::string configurationHostPath;          // the host file it was read from, once it was read
+  ConfigFile configuration;                   // as far as it was read
+  std::optional<ColorizerFindings> findings;  // the walk's, once it has finished
 
   // A refusal: the usage refusal, or the file not found and what the search found.
   enum class Refusal { kNone, kUsage, kNotFound };
@@ -100,6 +101,7 @@ class Diagnostics : public RunEndListener {
   // Standard error is one of the run's inputs: nothing is written there.
   bool silent_ = false;
   LineFileFacts outputAtError_;  // the output as the first error found it
+  WalkPlace walk_;               // where the walk was, for the error being described
 };
 
 }  // namespace varnox

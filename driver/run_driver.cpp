@@ -92,7 +92,7 @@ class RunDriver {
     console_.ConsoleSetView(7, 25);
 
     facts_.phase = Phase::kColorizing;
-    RunColorizer(configuration, files_, console_, colors_, facts_.progress);
+    facts_.findings = RunColorizer(configuration, files_, console_, colors_);
     return 0;
   }
 
