@@ -179,6 +179,8 @@ void Diagnostics::ErrorTaken(const RaisedError& error, bool unhandled) {
     const LineFileFailure* failure = error.Find<LineFileFailure>();
     const WalkPlace* walk = error.Find<WalkPlace>();
     walk_ = walk ? *walk : WalkPlace{};
+    const DriverStep* step = error.Find<DriverStep>();
+    step_ = step ? *step : DriverStep{};
     if (first) {
       silent_ = failure && failure->sameAsStandardError;
       outputAtError_ = files_.FactsOf(kOutputFile);
@@ -475,7 +477,7 @@ void Diagnostics::DescribeEndOfList(const LineFileFacts& file, const std::string
 }
 
 void Diagnostics::DescribeOtherError(uint16_t number) {
-  if (facts_.joining != RunFacts::Join::kNone) {
+  if (step_.joining != RunFacts::Join::kNone) {
     DescribeJoinError();
     return;
   }
@@ -508,7 +510,7 @@ void Diagnostics::DescribePaletteError() {
 
 // An error of the existence test of the configuration, the list or the header.
 void Diagnostics::DescribeExistenceTestError(uint16_t number) {
-  const Role role = facts_.testing;
+  const Role role = step_.testing;
   const Text& path = role == Role::kConfiguration ? facts_.configPath : PathOfRole(facts_, role);
   AddLine(std::string(RoleName(role)) + " " + Quoted(path) + ", testing whether it exists");
   if (number == kBadFileName) {
@@ -525,8 +527,8 @@ void Diagnostics::DescribeExistenceTestError(uint16_t number) {
 
 // A screen text joined from a path that passes 32767 bytes (error 5).
 void Diagnostics::DescribeJoinError() {
-  const bool notice = facts_.joining == RunFacts::Join::kListNotice;
-  const Role role = notice ? Role::kList : facts_.testing;
+  const bool notice = step_.joining == RunFacts::Join::kListNotice;
+  const Role role = notice ? Role::kList : step_.testing;
   const std::string_view path = PathOfRole(facts_, role).Bytes();
   constexpr size_t kShown = 40;
   const std::string shown = Quoted(path.substr(0, kShown)) + (path.size() > kShown ? "..." : "");

@@ -32,11 +32,9 @@ class StandardStreams;
 struct RunFacts {
   enum class Phase { kStart, kConfiguration, kChecks, kColorizing };
   enum class Role { kNone, kConfiguration, kList, kHeader, kOutput };
-  Phase phase = Phase::kStart;
-  Role testing = Role::kNone;  // the file whose existence is being tested
-  // A text of the screen being joined from a path: the list's notice, or a refusal's message.
+  // A text of the screen joined from a path: the list's notice, or a refusal's message.
   enum class Join { kNone, kListNotice, kNotFoundMessage };
-  Join joining = Join::kNone;
+  Phase phase = Phase::kStart;
   std::vector<std::string> arguments;
   Text configPath;                            // as the program took it from the command tail
   std::string configurationHostPath;          // the host file it was read from, once it was read
@@ -54,6 +52,12 @@ struct RunFacts {
   std::string workingDirectory;
   std::string configurationDirectory;  // when it is another one
   std::string besideConfiguration;
+};
+
+// What the driver was doing within its phase when an error came: the part it adds to the error.
+struct DriverStep : ErrorPart {
+  RunFacts::Role testing = RunFacts::Role::kNone;  // the file whose existence was being tested
+  RunFacts::Join joining = RunFacts::Join::kNone;  // the text being joined from a path
 };
 
 class Diagnostics : public RunEndListener {
@@ -101,7 +105,9 @@ class Diagnostics : public RunEndListener {
   // Standard error is one of the run's inputs: nothing is written there.
   bool silent_ = false;
   LineFileFacts outputAtError_;  // the output as the first error found it
-  WalkPlace walk_;               // where the walk was, for the error being described
+  // What the error being described carries of the walk and of the driver.
+  WalkPlace walk_;
+  DriverStep step_;
 };
 
 }  // namespace varnox

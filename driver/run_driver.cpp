@@ -30,6 +30,25 @@ constexpr uint8_t kWriteErrorStatus = 1;
 using Phase = RunFacts::Phase;
 using Role = RunFacts::Role;
 
+// The driver testing whether the file of `testing` exists, or joining a text from a path.
+DriverStep Doing(Role testing, RunFacts::Join joining = RunFacts::Join::kNone) {
+  DriverStep step;
+  step.testing = testing;
+  step.joining = joining;
+  return step;
+}
+
+// Runs `work`, adding to what it raises the driver's `step`, unless a step inside it has.
+template <typename Work>
+auto Telling(const DriverStep& step, Work work) {
+  try {
+    return work();
+  } catch (RaisedError& error) {
+    if (!error.Find<DriverStep>()) error.Attach([&] { return step; });
+    throw;
+  }
+}
+
 class RunDriver {
  public:
   RunDriver(TextConsole& console, LineFileTable& files, platform::FileSystem& fileSystem,
@@ -85,9 +104,8 @@ class RunDriver {
     }
 
     console_.ConsoleSetColor(14, 0);
-    facts_.joining = RunFacts::Join::kListNotice;
-    const Text notice = "Colorizing " + configuration.listPath;
-    facts_.joining = RunFacts::Join::kNone;
+    const Text notice = Telling(Doing(Role::kNone, RunFacts::Join::kListNotice),
+                                [&] { return "Colorizing " + configuration.listPath; });
     console_.ConsolePrintLine(notice);
     console_.ConsoleSetView(7, 25);
 
@@ -145,20 +163,17 @@ class RunDriver {
 
   // When no file has the name `path`: the refusal, and the status it ends the run with.
   std::optional<uint8_t> RefuseMissing(Role role, const Text& path, const Text& shownPath) {
-    facts_.testing = role;
-    if (!FileExists(fileSystem_, path)) {
-      facts_.joining = RunFacts::Join::kNotFoundMessage;
-      const Text message = shownPath + " Not Found!";
-      facts_.joining = RunFacts::Join::kNone;
+    return Telling(Doing(role), [&]() -> std::optional<uint8_t> {
+      if (FileExists(fileSystem_, path)) return std::nullopt;
+      const Text message = Telling(Doing(role, RunFacts::Join::kNotFoundMessage),
+                                   [&] { return shownPath + " Not Found!"; });
       facts_.refusal = RunFacts::Refusal::kNotFound;
       facts_.missing = role;
       facts_.missingPath = path;
       facts_.lookup = ReportLookup(fileSystem_, path);
       if (role != Role::kConfiguration) NoteWhereElse(path);
       return Refuse(12, message, kNotFoundStatus);
-    }
-    facts_.testing = Role::kNone;
-    return std::nullopt;
+    });
   }
 
   // A relative path of the configuration is taken from the working directory; a user who ran
