@@ -259,9 +259,8 @@ class ListWalk {
       if (utf8.IsUtf8()) {
         findings_.utf8HeaderLine = utf8.FirstEvidenceLine();
         findings_.utf8HeaderSequence = utf8.FirstEvidence();
-        findings_.headerHostPath = files_.FactsOf(kHeaderFile).hostPath;
       }
-      files_.LineFileClose(kHeaderFile);
+      findings_.header = files_.LineFileClose(kHeaderFile);
       WriteLine(Text());
     } catch (RaisedError& error) {
       AddPlace(error, [](WalkPlace& place) { place.step = Step::kHeader; });
@@ -503,8 +502,11 @@ class ListWalk {
     return line;
   }
 
+  // Closes the files still open, in number order as LineFileCloseAll would: the list, then the
+  // output.
   void Finish() {
-    files_.LineFileCloseAll();
+    files_.LineFileClose(kListFile);
+    findings_.output = files_.LineFileClose(kOutputFile);
     console_.ConsolePrintLine(Text());
     console_.ConsoleSetColor(10, 0);
     console_.ConsolePrintLine("Done!");

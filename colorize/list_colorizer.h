@@ -55,10 +55,12 @@ struct ColorizerFindings {
   int64_t lostAreaPreambleLine = 0;
 
   // The header, when it is UTF-8 rather than code page 437: the line of its first sequence of
-  // three or four bytes, those bytes, and the host file.
+  // three or four bytes, and those bytes.
   int64_t utf8HeaderLine = 0;
   std::string utf8HeaderSequence;
-  std::string headerHostPath;
+  // The header and the output, as they were closed.
+  LineFileFacts header;
+  LineFileFacts output;
 
   // Entry blocks that most likely are none, each the first of its kind with the block rule
   // that ended it and how many there were: a line of blanks where a gap line could stand, and

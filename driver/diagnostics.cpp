@@ -161,6 +161,12 @@ const char* InPlaceReasonText(InPlaceReason reason) {
 
 // --- Putting the lines together -----------------------------------------------------------
 
+LineFileFacts Diagnostics::FileAtError(const LineFileFailure* failure, int16_t number) const {
+  // A failure may have closed its file: the failure tells what it was.
+  if (failure && failure->number == number && failure->file.known) return failure->file;
+  return files_.FactsOf(number);
+}
+
 void Diagnostics::AddLine(const std::string& line) {
   errors_ += "varnox: ";
   errors_ += line;
@@ -183,7 +189,10 @@ void Diagnostics::ErrorTaken(const RaisedError& error, bool unhandled) {
     step_ = step ? *step : DriverStep{};
     if (first) {
       silent_ = failure && failure->sameAsStandardError;
-      outputAtError_ = files_.FactsOf(kOutputFile);
+      outputAtError_ = FileAtError(failure, kOutputFile);
+      if (facts_.phase == RunFacts::Phase::kConfiguration) {
+        configurationAtError_ = FileAtError(failure, kConfigurationFile).hostPath;
+      }
     }
     if (failure) {
       DescribeLineFileFailure(number, *failure);
@@ -712,11 +721,8 @@ void Diagnostics::DescribeRefusal(std::string& out) const {
 
 std::string Diagnostics::ConfigurationHostPath() const {
   if (!facts_.configurationHostPath.empty()) return facts_.configurationHostPath;
-  // Read in part: the file under its number is still the configuration.
-  if (facts_.phase == RunFacts::Phase::kConfiguration) {
-    return files_.FactsOf(kConfigurationFile).hostPath;
-  }
-  return {};
+  // Read in part: the file under its number was still the configuration.
+  return configurationAtError_;
 }
 
 void Diagnostics::AddCommandLineNotes(std::string& out, const std::string& kind) const {
@@ -809,9 +815,9 @@ void Diagnostics::AddWarnings(std::string& out) const {
       bytes += kHex[c >> 4];
       bytes += kHex[c & 15];
     }
-    const std::string host = walk.headerHostPath.empty()
+    const std::string host = walk.header.hostPath.empty()
                                  ? std::string(configuration.headerPath.Bytes())
-                                 : walk.headerHostPath;
+                                 : walk.header.hostPath;
     out += "varnox: warning: header file " + Quoted(configuration.headerPath) + ", line " +
            Number(walk.utf8HeaderLine) + ": the file is UTF-8 (the bytes " + bytes +
            " there), copied as it is, so its characters show garbled on a code page 437 "
@@ -820,7 +826,7 @@ void Diagnostics::AddWarnings(std::string& out) const {
   }
   // The header's bytes go out as they are: a bare LF moves a caller's terminal down a row
   // without taking it back to the first column.
-  const LineFileFacts header = files_.FactsOf(kHeaderFile);
+  const LineFileFacts& header = walk.header;
   if (header.known && header.mode == FileMode::kInput && header.lineFeedInLine) {
     const std::string host =
         header.hostPath.empty() ? std::string(configuration.headerPath.Bytes()) : header.hostPath;
@@ -867,7 +873,7 @@ void Diagnostics::AddWarnings(std::string& out) const {
            "corner 0xDA is not its second character",
            "such lines were taken so");
 
-  const LineFileFacts output = files_.FactsOf(kOutputFile);
+  const LineFileFacts& output = walk.output;
   if (output.known && output.mode == FileMode::kOutput &&
       output.inPlaceReason != InPlaceReason::kNone) {
     out += "varnox: warning: output file " + Quoted(configuration.outputPath) + " (host file " +

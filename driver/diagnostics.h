@@ -4,9 +4,9 @@
 // them is made here.
 //
 // The diagnostic is put together when the error is taken, while the files are still open and
-// the facts fresh: the driver's phase and the file it was testing, the configuration as far as
-// it was read, and the parts the layers added to the error: the walker's place in the list, and
-// the line files' part for the operation it abandoned.
+// the facts fresh: the driver's phase, the configuration as far as it was read, and the parts
+// the layers added to the error: the driver's step, the walker's place in the list, and the line
+// files' part for the operation it abandoned. The warnings read what the finished walk found.
 #pragma once
 
 #include <cstdint>
@@ -93,6 +93,8 @@ class Diagnostics : public RunEndListener {
   void AddCommandLineNotes(std::string& out, const std::string& kind) const;
   std::string ListAsConfigurationNote() const;
   std::string ConfigurationHostPath() const;
+  // The file open under `number` as the error found it, or the one its `failure` closed.
+  LineFileFacts FileAtError(const LineFileFailure* failure, int16_t number) const;
 
   const RunFacts& facts_;
   std::string BadNameReason(const Text& path) const;
@@ -104,7 +106,10 @@ class Diagnostics : public RunEndListener {
   std::string errors_;  // the lines put together as the errors were taken
   // Standard error is one of the run's inputs: nothing is written there.
   bool silent_ = false;
-  LineFileFacts outputAtError_;  // the output as the first error found it
+  // The output and, when it came while the configuration was read, the configuration's host
+  // file, as the first error found them.
+  LineFileFacts outputAtError_;
+  std::string configurationAtError_;
   // What the error being described carries of the walk and of the driver.
   WalkPlace walk_;
   DriverStep step_;

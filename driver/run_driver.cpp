@@ -95,8 +95,7 @@ class RunDriver {
     console_.ConsolePrintLine("Reading Config File...");
     facts_.phase = Phase::kConfiguration;
     ConfigFile& configuration = facts_.configuration;
-    ReadConfigFile(files_, configPath, configuration);
-    facts_.configurationHostPath = files_.FactsOf(kConfigurationFile).hostPath;
+    facts_.configurationHostPath = ReadConfigFile(files_, configPath, configuration);
     facts_.phase = Phase::kChecks;
     if (const auto refused = RefuseMissing(Role::kList, configuration.listPath)) return *refused;
     if (const auto refused = RefuseMissing(Role::kHeader, configuration.headerPath)) {
@@ -186,7 +185,7 @@ class RunDriver {
       facts_.workingDirectory.clear();
       return;
     }
-    const std::string& configuration = files_.FactsOf(kConfigurationFile).hostPath;
+    const std::string& configuration = facts_.configurationHostPath;
     const size_t slash = configuration.rfind('/');
     if (slash == std::string::npos) return;
     const std::string directory = configuration.substr(0, slash == 0 ? 1 : slash);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/file_system.h"
 #include "services/files/line_files.h"
@@ -53,7 +54,7 @@ struct LineFile {
   int64_t lostLine = 0;          // output: the line of the first byte the last failed transfer lost
 };
 
-// What LineFileTable holds: its open files by number, and the one last closed under each.
+// What LineFileTable holds: its open files by number.
 struct LineFileTableState {
   static constexpr int16_t kLastNumber = 255;
 
@@ -64,12 +65,16 @@ struct LineFileTableState {
     if (number < 1 || number > kLastNumber) return nullptr;
     return slots[static_cast<size_t>(number)].get();
   }
-  // The open file under `number`, or else the one last closed under it; nothing when neither.
-  const LineFile* Known(int16_t number) const;
-  // Frees the number, closing its host files and dropping a new file that has not taken its
-  // output's name; tells how the close of the file read or written went. The file is kept as
-  // the one last closed under its number.
-  platform::HostCondition Release(int16_t number);
+  // Takes the open file under `number` out of the table, which frees the number; nothing when
+  // none is open there. Whatever the file still holds goes with it: its handles are closed and a
+  // new file that has not taken its output's name is dropped.
+  std::unique_ptr<LineFile> Take(int16_t number) {
+    if (!Find(number)) return nullptr;
+    return std::move(slots[static_cast<size_t>(number)]);
+  }
+  // Closes the host files of `file`, taken out of the table, dropping a new file that has not
+  // taken its output's name; tells how the close of the file read or written went.
+  static platform::HostCondition CloseHostFiles(LineFile& file);
   // Adds to `error`, raised by the operation `step` on `number` (open as `file`, if it is), the
   // part that tells of it, unless a step on the way has added it already.
   static void AddFailure(RaisedError& error, LineFileFailure::Step step, int16_t number,
@@ -78,13 +83,10 @@ struct LineFileTableState {
   platform::FileSystem& files;
   std::array<std::unique_ptr<LineFile>, kLastNumber + 1> slots;
   LineFileTable::WriteObserver writeObserver;  // told of every write before it is stored
-
-  // The file last closed under each number, kept for what it can tell: a run's diagnostic asks
-  // after its files have all been closed (the header, say, before the list and the output).
-  std::array<std::unique_ptr<LineFile>, kLastNumber + 1> released;
 };
 
-// What the run's diagnostic is told of `file`.
+// What the run's diagnostic is told of `file`; the second takes the names the file holds.
 LineFileFacts FactsOf(const LineFile& file);
+LineFileFacts TakeFacts(LineFile&& file);
 
 }  // namespace varnox

@@ -170,21 +170,22 @@ LineFile& OutputFile(State& table, int16_t number) {
   return Transfer(table, file, file.buffer.data(), size);
 }
 
-// Raises `error` of the operation `step` on `file`, with the part that tells of it.
-[[noreturn]] void RaiseFrom(const LineFile& file, Step step, uint16_t error,
-                            RaiseSite where = RaiseSite::Here()) {
-  RaisedError raised(error, where);
-  State::AddFailure(raised, step, file.number, &file);
-  throw raised;
+// Error `number` of the operation `step` on `file`, with the part that tells of it.
+RaisedError FailureFrom(const LineFile& file, Step step, uint16_t number,
+                        RaiseSite where = RaiseSite::Here()) {
+  RaisedError error(number, where);
+  State::AddFailure(error, step, file.number, &file);
+  return error;
 }
 
 // Raises the error of a write's transfer that failed with `condition`; a full disk ends the file
 // first: what the host took stays in it, the rest is lost.
 void RaiseForTransfer(State& table, const LineFile& file, HostCondition condition) {
   if (condition == HostCondition::kNone) return;
-  const uint16_t error = ErrorForHost(HostStep::kTransfer, condition);
-  if (error == kDiskFull) (void)table.Release(file.number);  // kept as the one last closed
-  RaiseFrom(file, Step::kWrite, error);
+  const RaisedError error =
+      FailureFrom(file, Step::kWrite, ErrorForHost(HostStep::kTransfer, condition));
+  if (error.Number() == kDiskFull) table.Take(file.number);  // closed as it goes
+  throw error;
 }
 
 // The long rest of a text in one transfer: the rest of its current piece, and the pieces after
@@ -316,11 +317,12 @@ void LineFileTable::LineFileWriteLine(int16_t number, std::span<const std::strin
 
 // --- Closing ----------------------------------------------------------------------------------
 
-void LineFileTable::LineFileClose(int16_t number) {
+LineFileFacts LineFileTable::LineFileClose(int16_t number) {
   State& table = *state_;
-  LineFile* file = table.Find(number);
-  if (!file) return;
-  // A failure on the way is raised once the number is free and the host files are closed.
+  // The number is free from here on, whatever fails; a failure is raised once the host files
+  // are closed.
+  const std::unique_ptr<LineFile> file = table.Take(number);
+  if (!file) return {};
   PublishResult failure;
   if (file->mode == FileMode::kOutput) {
     // The transfer also empties a file that was never written.
@@ -330,12 +332,14 @@ void LineFileTable::LineFileClose(int16_t number) {
       failure = PublishReplacement(table.files, file->replacement);
     }
   }
-  const HostCondition closed = table.Release(number);  // `file` is the one last closed now
-  if (failure.Failed())
-    RaiseFrom(*file, Step::kClose, ErrorForHost(failure.step, failure.condition));
-  if (closed != HostCondition::kNone) {
-    RaiseFrom(*file, Step::kClose, ErrorForHost(HostStep::kClose, closed));
+  const HostCondition closed = State::CloseHostFiles(*file);
+  if (failure.Failed()) {
+    throw FailureFrom(*file, Step::kClose, ErrorForHost(failure.step, failure.condition));
   }
+  if (closed != HostCondition::kNone) {
+    throw FailureFrom(*file, Step::kClose, ErrorForHost(HostStep::kClose, closed));
+  }
+  return TakeFacts(std::move(*file));
 }
 
 }  // namespace varnox

@@ -193,10 +193,7 @@ void LineFileTable::LineFileOpen(const Text& path, int16_t number, FileMode mode
   }
 }
 
-HostCondition LineFileTableState::Release(int16_t number) {
-  std::unique_ptr<LineFile>& kept = released[static_cast<size_t>(number)];
-  kept = std::move(slots[static_cast<size_t>(number)]);
-  LineFile& file = *kept;
+HostCondition LineFileTableState::CloseHostFiles(LineFile& file) {
   if (file.mode == FileMode::kInput) return file.handle.Close();
   // The new file goes unless it has taken the output's name. The old file that was only held
   // received no byte, so its close tells nothing; one written in place (the new contents copied
@@ -206,18 +203,13 @@ HostCondition LineFileTableState::Release(int16_t number) {
   return file.replacement.way == OutputWay::kInPlace ? closed : HostCondition::kNone;
 }
 
-const LineFile* LineFileTableState::Known(int16_t number) const {
-  if (const LineFile* file = Find(number)) return file;
-  if (number < 1 || number > kLastNumber) return nullptr;
-  return released[static_cast<size_t>(number)].get();
-}
+namespace {
 
-LineFileFacts FactsOf(const LineFile& file) {
+// The facts of `file` but its names.
+LineFileFacts FactsBesideNames(const LineFile& file) {
   LineFileFacts facts;
   facts.known = true;
   facts.mode = file.mode;
-  facts.pathAsGiven = file.pathAsGiven;
-  facts.hostPath = file.hostPath;
   facts.lines = file.lines;
   facts.lineFeedInLine = file.lineFeedInLine;
   facts.replacing = file.replacement.way != OutputWay::kInPlace;
@@ -226,6 +218,22 @@ LineFileFacts FactsOf(const LineFile& file) {
   facts.published = file.replacement.published;
   facts.lineFeedLine = file.lineFeedLine;
   facts.lineFeedsThere = file.lineFeedsThere;
+  return facts;
+}
+
+}  // namespace
+
+LineFileFacts FactsOf(const LineFile& file) {
+  LineFileFacts facts = FactsBesideNames(file);
+  facts.pathAsGiven = file.pathAsGiven;
+  facts.hostPath = file.hostPath;
+  return facts;
+}
+
+LineFileFacts TakeFacts(LineFile&& file) {
+  LineFileFacts facts = FactsBesideNames(file);
+  facts.pathAsGiven = std::move(file.pathAsGiven);
+  facts.hostPath = std::move(file.hostPath);
   return facts;
 }
 
@@ -245,12 +253,12 @@ void LineFileTableState::AddFailure(RaisedError& error, LineFileFailure::Step st
 }
 
 LineFileFacts LineFileTable::FactsOf(int16_t number) const {
-  const LineFile* file = state_->Known(number);
+  const LineFile* file = state_->Find(number);
   return file ? varnox::FactsOf(*file) : LineFileFacts{};
 }
 
 int64_t LineFileTable::LinesOf(int16_t number) const {
-  const LineFile* file = state_->Known(number);
+  const LineFile* file = state_->Find(number);
   return file ? file->lines : 0;
 }
 
@@ -264,7 +272,7 @@ void LineFileTable::LineFileDiscardAll() {
     const LineFile* file = table.Find(number);
     if (!file) continue;
     if (file->mode == FileMode::kOutput && file->replacement.way != OutputWay::kInPlace) {
-      (void)table.Release(number);
+      table.Take(number);  // and gone, with its new file
     } else {
       LineFileClose(number);
     }

@@ -145,35 +145,34 @@ TEST_F(LineFilesTest, TheLinesReadAndAnLfInALineAreNoted) {
       EXPECT_EQ(facts.lineFeedInLine, c.lfSeenAfter[i]) << "after line " << i + 1;
     }
     EXPECT_TRUE(table.LineFileAtEnd(1));
-    table.LineFileClose(1);
-    EXPECT_EQ(table.LinesOf(1), static_cast<int32_t>(c.lfSeenAfter.size()));  // the last closed
+    const LineFileFacts closed = table.LineFileClose(1);
+    EXPECT_EQ(closed.lines, static_cast<int32_t>(c.lfSeenAfter.size()));
+    EXPECT_EQ(closed.lineFeedInLine, c.lfSeenAfter.back());
+    EXPECT_EQ(table.LinesOf(1), 0);
     EXPECT_EQ(table.LinesOf(9), 0);
   }
 }
 
-// A run's diagnostic asks after all its files are closed: each number tells of the file last
-// closed under it, whatever was closed under other numbers since.
-TEST_F(LineFilesTest, EachNumberKeepsTheFactsOfTheFileLastClosedUnderIt) {
+// A run's warnings tell of files it has closed: the close tells what each was, and the table
+// keeps nothing of it.
+TEST_F(LineFilesTest, TheCloseTellsWhatTheFileWas) {
   host_.AddFile("/HEAD.TXT", "a\nb\r\n");
   host_.AddFile("/LIST.TXT", "c\r\n");
   files_.LineFileOpen("\\HEAD.TXT", 3, kIn);
   (void)files_.LineFileReadLine(3);
-  files_.LineFileClose(3);
+  const LineFileFacts header = files_.LineFileClose(3);
   files_.LineFileOpen("\\LIST.TXT", 1, kIn);
   (void)files_.LineFileReadLine(1);
-  files_.LineFileCloseAll();
+  const LineFileFacts list = files_.LineFileClose(1);
 
-  const LineFileFacts header = files_.FactsOf(3);
   EXPECT_TRUE(header.known);
   EXPECT_EQ(header.hostPath, "/HEAD.TXT");
   EXPECT_EQ(header.lines, 1);
   EXPECT_TRUE(header.lineFeedInLine);
-  const LineFileFacts list = files_.FactsOf(1);
   EXPECT_EQ(list.hostPath, "/LIST.TXT");
   EXPECT_FALSE(list.lineFeedInLine);
-  EXPECT_FALSE(files_.FactsOf(2).known);
-  EXPECT_FALSE(files_.FactsOf(0).known);
-  EXPECT_FALSE(files_.FactsOf(256).known);
+  EXPECT_FALSE(files_.LineFileClose(2).known);
+  for (int16_t number : {0, 1, 2, 3, 256}) EXPECT_FALSE(files_.FactsOf(number).known) << number;
 }
 
 TEST_F(LineFilesTest, NoByteAfter0x1AIsEverRead) {

@@ -31,17 +31,19 @@ class OutputReplacementTest : public ::testing::Test {
  protected:
   void SetUp() override { host_.AddDirectory("/OUT"); }
 
-  // Writes the new list to "\OUT\FILES.ANS" and closes it, as a finished run does.
+  // Writes the new list to "\OUT\FILES.ANS" and closes it, as a finished run does; `closed_`
+  // is what the close told of it.
   std::optional<uint16_t> WriteAndClose() {
     return RaisedNumber([&] {
       files_.LineFileOpen("\\OUT\\FILES.ANS", 2, kOut);
       files_.LineFileWrite(2, Text(kNewList));
-      files_.LineFileClose(2);
+      closed_ = files_.LineFileClose(2);
     });
   }
 
   FakeFileSystem host_;
   LineFileTable files_{host_};
+  LineFileFacts closed_;
 };
 
 // Every step of putting the new file in place can fail; the output is then exactly as it was
@@ -134,8 +136,8 @@ TEST_F(OutputReplacementTest, TheNewFileKeepsWhatTheOldOneHad) {
             (std::map<std::string, std::string>{{"system.posix_acl_access", "acl"},
                                                 {"user.origin", "board"}}));
   EXPECT_EQ(host_.InodeFlagsOf("/OUT/FILES.ANS"), "dA");
-  EXPECT_FALSE(files_.FactsOf(2).inPlaceReason != InPlaceReason::kNone);
-  EXPECT_TRUE(files_.FactsOf(2).published);
+  EXPECT_FALSE(closed_.inPlaceReason != InPlaceReason::kNone);
+  EXPECT_TRUE(closed_.published);
 }
 
 // A replacement that goes without being published drops its new file, the hidden name with it,
@@ -189,10 +191,11 @@ TEST_F(OutputReplacementTest, WrittenInPlaceWhereANewFileWouldChangeWhatTheUserH
     host.SetOwner("/OUT/FILES.ANS", 1000, 100);
     if (c.hardLink) host.AddHardLink("/OUT/FILES.ANS", "/OUT/COPY.ANS");
     if (c.failing) host.FailCall(*c.failing, HostCondition::kAccessDenied);
+    LineFileFacts closed;
     EXPECT_EQ(RaisedNumber([&] {
                 files.LineFileOpen("\\OUT\\FILES.ANS", 2, kOut);
                 files.LineFileWrite(2, Text(kNewList));
-                files.LineFileClose(2);
+                closed = files.LineFileClose(2);
               }),
               std::nullopt);
     EXPECT_EQ(host.Contents("/OUT/FILES.ANS"), kNewList);
@@ -201,7 +204,7 @@ TEST_F(OutputReplacementTest, WrittenInPlaceWhereANewFileWouldChangeWhatTheUserH
     if (c.hardLink) {
       EXPECT_EQ(host.Contents("/OUT/COPY.ANS"), kNewList);
     }
-    EXPECT_EQ(files.FactsOf(2).inPlaceReason, c.reason);
+    EXPECT_EQ(closed.inPlaceReason, c.reason);
     EXPECT_EQ(host.OpenHandles(), 0u);
   }
 }
@@ -234,15 +237,16 @@ TEST_F(OutputReplacementTest, TheNewFilesAccessControlListIsTheOldOnes) {
           host.SetExtendedAttribute("/OUT/FILES.ANS", kAccessList, *c.oldList);
         }
       }
+      LineFileFacts closed;
       EXPECT_EQ(RaisedNumber([&] {
                   files.LineFileOpen("\\OUT\\FILES.ANS", 2, kOut);
                   files.LineFileWrite(2, Text(kNewList));
-                  files.LineFileClose(2);
+                  closed = files.LineFileClose(2);
                 }),
                 std::nullopt);
       EXPECT_EQ(host.Contents("/OUT/FILES.ANS"), kNewList);
       EXPECT_EQ(host.ExtendedAttributesOf("/OUT/FILES.ANS"), c.expected);
-      EXPECT_EQ(files.FactsOf(2).inPlaceReason, InPlaceReason::kNone);
+      EXPECT_EQ(closed.inPlaceReason, InPlaceReason::kNone);
     }
   }
 }
@@ -252,7 +256,7 @@ TEST_F(OutputReplacementTest, ADirectoryThatTakesNoNewFileWritesInPlace) {
   host_.SetNoReplacements();
   EXPECT_EQ(WriteAndClose(), std::nullopt);
   EXPECT_EQ(host_.Contents("/OUT/FILES.ANS"), kNewList);
-  EXPECT_EQ(files_.FactsOf(2).inPlaceReason, InPlaceReason::kDirectory);
+  EXPECT_EQ(closed_.inPlaceReason, InPlaceReason::kDirectory);
 }
 
 // Standard output or error that is one of the run's inputs would be written while it is read.
