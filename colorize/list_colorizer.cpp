@@ -67,6 +67,28 @@ class OutputLine {
   size_t length_ = 0;
 };
 
+// Runs `work`, a step of the walk, adding to what it raises what `add` knows of the walk's place,
+// on top of what the steps inside it added.
+template <typename Work, typename Add>
+void Placing(Work work, Add add) {
+  try {
+    work();
+  } catch (RaisedError& error) {
+    error.Attach([&] {
+      const WalkPlace* inner = error.Find<WalkPlace>();
+      WalkPlace place = inner ? *inner : WalkPlace{};
+      add(place);
+      return place;
+    });
+    throw;
+  }
+}
+
+// What a step that tells only itself adds.
+auto At(WalkPlace::Step step) {
+  return [step](WalkPlace& place) { place.step = step; };
+}
+
 // One walk over the list. One list line is held at a time, in `line_`: a view of the storage
 // that the list file keeps for its line, valid until the next read. The fields of a line are
 // views into it, and an output line is written as the pieces it is joined from, so that a list
@@ -92,49 +114,37 @@ class ListWalk {
     }
   }
 
+  // Each step adds its place to what it raises.
   ColorizerFindings Run() {
-    OpenFiles();
-    SkipPreamble();
-    CopyHeader();
+    Placing([&] { OpenFiles(); }, At(Step::kOpening));
+    Placing([&] { SkipPreamble(); }, At(Step::kPreamble));
+    Placing([&] { CopyHeader(); }, At(Step::kHeader));
     for (int64_t areas = 1;; ++areas) {
       const int64_t topLine = ListLine();  // the box top is in hand
-      try {
-        Area();
-        ScanToNextAreaOrSummary();
-      } catch (RaisedError& error) {
-        AddPlace(error, [&](WalkPlace& place) {
+      const auto inArea = [&](Step step) {
+        return [=](WalkPlace& place) {
+          place.step = step;
           place.areas = areas;
           place.areaTopLine = topLine;
-        });
-        throw;
-      }
+        };
+      };
+      Placing([&] { Area(); }, inArea(Step::kArea));
+      Placing([&] { ScanToNextAreaOrSummary(); }, inArea(Step::kScan));
       if (IsSummaryRule(line_)) break;
     }
-    Summary();
-    try {
-      Trailer();
-      Finish();
-    } catch (RaisedError& error) {
-      AddPlace(error, [](WalkPlace& place) { place.step = Step::kTrailer; });
-      throw;
-    }
+    const int64_t summaryLine = ListLine();
+    Placing([&] { Summary(); },
+            [&](WalkPlace& place) {
+              place.step = Step::kSummary;
+              place.summaryLine = summaryLine;
+            });
+    Placing([&] { Trailer(); }, At(Step::kTrailer));
+    Placing([&] { Finish(); }, At(Step::kTrailer));
     return std::move(findings_);
   }
 
  private:
   using Step = WalkPlace::Step;
-
-  // Adds to `error` what `add` knows of the walk's place, on top of what the steps inside the
-  // one that adds it have added.
-  template <typename Add>
-  static void AddPlace(RaisedError& error, Add add) {
-    error.Attach([&] {
-      const WalkPlace* inner = error.Find<WalkPlace>();
-      WalkPlace place = inner ? *inner : WalkPlace{};
-      add(place);
-      return place;
-    });
-  }
 
   Text Color(int16_t index) { return colors_.AnsiColor(index); }
   int64_t ListLine() const { return files_.LinesOf(kListFile); }
@@ -177,24 +187,15 @@ class ListWalk {
   // is writing) fails the run before the output is touched, and an output that is one of the
   // inputs is refused by its own open.
   void OpenFiles() {
-    WalkPlace::SameFile sameAs = WalkPlace::SameFile::kNone;
-    try {
-      files_.LineFileOpen(config_.listPath, kListFile, FileMode::kInput);
-      files_.LineFileOpen(config_.headerPath, kHeaderFile, FileMode::kInput);
-      // The configuration is closed by now, but overwriting it would lose the run's settings.
-      if (!config_.configurationPath.Empty() &&
-          files_.LineFileSameFile(config_.outputPath, config_.configurationPath)) {
-        sameAs = WalkPlace::SameFile::kConfiguration;
-        RaiseError(kFileAlreadyOpen);
-      }
-      files_.LineFileOpen(config_.outputPath, kOutputFile, FileMode::kOutput);
-    } catch (RaisedError& error) {
-      AddPlace(error, [&](WalkPlace& place) {
-        place.step = Step::kOpening;
-        place.outputSameAs = sameAs;
-      });
-      throw;
+    files_.LineFileOpen(config_.listPath, kListFile, FileMode::kInput);
+    files_.LineFileOpen(config_.headerPath, kHeaderFile, FileMode::kInput);
+    // The configuration is closed by now, but overwriting it would lose the run's settings.
+    if (!config_.configurationPath.Empty() &&
+        files_.LineFileSameFile(config_.outputPath, config_.configurationPath)) {
+      Placing([] { RaiseError(kFileAlreadyOpen); },
+              [](WalkPlace& place) { place.outputSameAs = WalkPlace::SameFile::kConfiguration; });
     }
+    files_.LineFileOpen(config_.outputPath, kOutputFile, FileMode::kOutput);
     // Standard output is none of them, then: what the console held back may go there.
     console_.ConsoleReleaseOutput();
   }
@@ -207,28 +208,26 @@ class ListWalk {
     int64_t boxShapedLine = 0;
     int64_t utf8BoxLine = 0;
     bool afterBoxShaped = false;
-    try {
-      for (;;) {
-        Read();
-        if (IsBoxTop(line_)) break;
-        ++lines;
-        if (afterBoxShaped && findings_.lostAreaPreambleLine == 0 && HasTitleBars(line_)) {
-          findings_.lostAreaPreambleLine = lines - 1;
-        }
-        afterBoxShaped = IsBoxShaped(line_);
-        if (boxShapedLine == 0 && afterBoxShaped) boxShapedLine = lines;
-        if (utf8BoxLine == 0 && line_.find("\xE2\x94") != std::string_view::npos) {
-          utf8BoxLine = lines;
-        }
-      }
-    } catch (RaisedError& error) {
-      AddPlace(error, [&](WalkPlace& place) {
-        place.step = Step::kPreamble;
-        place.boxShapedPreambleLine = boxShapedLine;
-        place.utf8BoxPreambleLine = utf8BoxLine;
-      });
-      throw;
-    }
+    Placing(
+        [&] {
+          for (;;) {
+            Read();
+            if (IsBoxTop(line_)) break;
+            ++lines;
+            if (afterBoxShaped && findings_.lostAreaPreambleLine == 0 && HasTitleBars(line_)) {
+              findings_.lostAreaPreambleLine = lines - 1;
+            }
+            afterBoxShaped = IsBoxShaped(line_);
+            if (boxShapedLine == 0 && afterBoxShaped) boxShapedLine = lines;
+            if (utf8BoxLine == 0 && line_.find("\xE2\x94") != std::string_view::npos) {
+              utf8BoxLine = lines;
+            }
+          }
+        },
+        [&](WalkPlace& place) {
+          place.boxShapedPreambleLine = boxShapedLine;
+          place.utf8BoxPreambleLine = utf8BoxLine;
+        });
   }
 
   // A box top's corner 0xDA with single lines 0xC4 right after it, only blanks before it.
@@ -249,40 +248,26 @@ class ListWalk {
   // The header is copied as it is; a UTF-8 one is noted, since its characters show garbled
   // on the terminals the output is made for.
   void CopyHeader() {
-    try {
-      Utf8Evidence utf8;
-      do {
-        const std::string_view line = files_.LineFileReadLineView(kHeaderFile);
-        utf8.FeedLine(line);
-        files_.LineFileWriteLine(kOutputFile, std::span(&line, 1));
-      } while (!files_.LineFileAtEnd(kHeaderFile));
-      if (utf8.IsUtf8()) {
-        findings_.utf8HeaderLine = utf8.FirstEvidenceLine();
-        findings_.utf8HeaderSequence = utf8.FirstEvidence();
-      }
-      findings_.header = files_.LineFileClose(kHeaderFile);
-      WriteLine(Text());
-    } catch (RaisedError& error) {
-      AddPlace(error, [](WalkPlace& place) { place.step = Step::kHeader; });
-      throw;
+    Utf8Evidence utf8;
+    do {
+      const std::string_view line = files_.LineFileReadLineView(kHeaderFile);
+      utf8.FeedLine(line);
+      files_.LineFileWriteLine(kOutputFile, std::span(&line, 1));
+    } while (!files_.LineFileAtEnd(kHeaderFile));
+    if (utf8.IsUtf8()) {
+      findings_.utf8HeaderLine = utf8.FirstEvidenceLine();
+      findings_.utf8HeaderSequence = utf8.FirstEvidence();
     }
+    findings_.header = files_.LineFileClose(kHeaderFile);
+    WriteLine(Text());
   }
 
   // The box top in `line_`, the title line split at its bars, and the box bottom.
   void Area() {
-    int16_t firstBar = 0;
-    try {
-      AreaLines(firstBar);
-    } catch (RaisedError& error) {
-      AddPlace(error, [&](WalkPlace& place) {
-        place.step = Step::kArea;
-        place.titleFirstBar = firstBar;
-      });
-      throw;
-    }
+    int16_t firstBar = 0;  // the title line's first bar at or after column 3, once it is found
+    Placing([&] { AreaLines(firstBar); },
+            [&](WalkPlace& place) { place.titleFirstBar = firstBar; });
   }
-  // Area's lines; `firstBar` is the title line's first bar at or after column 3, once it is
-  // found.
   void AreaLines(int16_t& firstBar) {
     WriteSlotAndLine(Slot::kFrame);
 
@@ -326,30 +311,25 @@ class ListWalk {
 
   // Entry blocks and gap lines, up to the next box top or the summary rule, left in `line_`.
   void ScanToNextAreaOrSummary() {
-    try {
-      for (;;) {
-        Read();
-        if (IsSummaryRule(line_) || IsBoxTop(line_)) return;
-        if (line_.empty()) {
-          WriteLineAsRead();
-          continue;
-        }
-        ColorizerFindings::OddBlock* odd = nullptr;
-        if (line_.find_first_not_of(" \t") == std::string_view::npos) {
-          odd = &findings_.blankBlock;
-        } else if (IsBoxTopWithoutCorner(line_)) {
-          odd = &findings_.boxTopBlock;
-        }
-        const int64_t leadLine = ListLine();
-        EntryBlock(leadLine);
-        if (odd != nullptr && odd->count++ == 0) {
-          odd->line = leadLine;
-          odd->ruleLine = ListLine() - 1;  // the totals line is in hand
-        }
+    for (;;) {
+      Read();
+      if (IsSummaryRule(line_) || IsBoxTop(line_)) return;
+      if (line_.empty()) {
+        WriteLineAsRead();
+        continue;
       }
-    } catch (RaisedError& error) {
-      AddPlace(error, [](WalkPlace& place) { place.step = Step::kScan; });
-      throw;
+      ColorizerFindings::OddBlock* odd = nullptr;
+      if (line_.find_first_not_of(" \t") == std::string_view::npos) {
+        odd = &findings_.blankBlock;
+      } else if (IsBoxTopWithoutCorner(line_)) {
+        odd = &findings_.boxTopBlock;
+      }
+      const int64_t leadLine = ListLine();
+      Placing([&] { EntryBlock(); }, [&](WalkPlace& place) { place.blockLine = leadLine; });
+      if (odd != nullptr && odd->count++ == 0) {
+        odd->line = leadLine;
+        odd->ruleLine = ListLine() - 1;  // the totals line is in hand
+      }
     }
   }
 
@@ -393,17 +373,8 @@ class ListWalk {
     return byte < 0x20 || byte == 0x7F || (byte >= 0xB0 && byte <= 0xDF);
   }
 
-  // The entry lead line in `line_`, list line `leadLine`, the lines after it, the block rule and
-  // the totals line.
-  void EntryBlock(int64_t leadLine) {
-    try {
-      EntryBlockLines();
-    } catch (RaisedError& error) {
-      AddPlace(error, [&](WalkPlace& place) { place.blockLine = leadLine; });
-      throw;
-    }
-  }
-  void EntryBlockLines() {
+  // The entry lead line in `line_`, the lines after it, the block rule and the totals line.
+  void EntryBlock() {
     const int16_t leadLength = LeadLength(line_);
     Begin();
     AddSlot(Slot::kEntryLead);
@@ -443,18 +414,6 @@ class ListWalk {
 
   // The summary rule in `line_`, and the five lines after it.
   void Summary() {
-    const int64_t summaryLine = ListLine();
-    try {
-      SummaryLines();
-    } catch (RaisedError& error) {
-      AddPlace(error, [&](WalkPlace& place) {
-        place.step = Step::kSummary;
-        place.summaryLine = summaryLine;
-      });
-      throw;
-    }
-  }
-  void SummaryLines() {
     WriteSlotAndLine(Slot::kRules);
     Read();
     WriteSlotAndLine(Slot::kTotalsValue);
