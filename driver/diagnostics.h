@@ -56,8 +56,11 @@ struct RunFacts {
 
 // What the driver was doing within its phase when an error came: the part it adds to the error.
 struct DriverStep : ErrorPart {
-  RunFacts::Role testing = RunFacts::Role::kNone;  // the file whose existence was being tested
-  RunFacts::Join joining = RunFacts::Join::kNone;  // the text being joined from a path
+  explicit DriverStep(RunFacts::Role testingFile = RunFacts::Role::kNone,
+                      RunFacts::Join joiningText = RunFacts::Join::kNone)
+      : testing(testingFile), joining(joiningText) {}
+  RunFacts::Role testing;  // the file whose existence was being tested
+  RunFacts::Join joining;  // the text being joined from a path
 };
 
 class Diagnostics : public RunEndListener {

@@ -30,14 +30,6 @@ constexpr uint8_t kWriteErrorStatus = 1;
 using Phase = RunFacts::Phase;
 using Role = RunFacts::Role;
 
-// The driver testing whether the file of `testing` exists, or joining a text from a path.
-DriverStep Doing(Role testing, RunFacts::Join joining = RunFacts::Join::kNone) {
-  DriverStep step;
-  step.testing = testing;
-  step.joining = joining;
-  return step;
-}
-
 // Runs `work`, adding to what it raises the driver's `step`, unless a step inside it has.
 template <typename Work>
 auto Telling(const DriverStep& step, Work work) {
@@ -103,7 +95,7 @@ class RunDriver {
     }
 
     console_.ConsoleSetColor(14, 0);
-    const Text notice = Telling(Doing(Role::kNone, RunFacts::Join::kListNotice),
+    const Text notice = Telling(DriverStep(Role::kNone, RunFacts::Join::kListNotice),
                                 [&] { return "Colorizing " + configuration.listPath; });
     console_.ConsolePrintLine(notice);
     console_.ConsoleSetView(7, 25);
@@ -162,9 +154,9 @@ class RunDriver {
 
   // When no file has the name `path`: the refusal, and the status it ends the run with.
   std::optional<uint8_t> RefuseMissing(Role role, const Text& path, const Text& shownPath) {
-    return Telling(Doing(role), [&]() -> std::optional<uint8_t> {
+    return Telling(DriverStep(role), [&]() -> std::optional<uint8_t> {
       if (FileExists(fileSystem_, path)) return std::nullopt;
-      const Text message = Telling(Doing(role, RunFacts::Join::kNotFoundMessage),
+      const Text message = Telling(DriverStep(role, RunFacts::Join::kNotFoundMessage),
                                    [&] { return shownPath + " Not Found!"; });
       facts_.refusal = RunFacts::Refusal::kNotFound;
       facts_.missing = role;
