@@ -238,22 +238,6 @@ void Store(State& table, LineFile& file, std::span<const std::string_view> piece
   }
 }
 
-// The write of the text that `pieces` make, then the line end if asked for: a text of its own,
-// counted once it is stored (a block that the host refuses on the way is reported as lost from
-// the line being written).
-void Write(State& table, int16_t number, std::span<const std::string_view> pieces, bool lineEnd) {
-  LineFile& file = OutputFile(table, number);
-  if (table.writeObserver) {
-    for (std::string_view piece : pieces) table.writeObserver(number, piece);
-    if (lineEnd) table.writeObserver(number, kLineEnd);
-  }
-  Store(table, file, pieces);
-  if (lineEnd) {
-    Store(table, file, std::span(&kLineEnd, 1));
-    ++file.lines;
-  }
-}
-
 // Runs `operation`, an operation `step` of the table on `number`, adding to what it raises the
 // part that tells of it.
 template <typename Operation>
@@ -266,15 +250,37 @@ auto Telling(const State& table, LineFileFailure::Step step, int16_t number, Ope
   }
 }
 
+// The write of the text that `pieces` make, then the line end if asked for: a text of its own,
+// counted once it is stored (a block that the host refuses on the way is reported as lost from
+// the line being written).
+void Write(State& table, int16_t number, std::span<const std::string_view> pieces, bool lineEnd) {
+  // Telling's catch written out: a closure around the run's busiest call cost 2% of a run's
+  // instructions.
+  try {
+    LineFile& file = OutputFile(table, number);
+    if (table.writeObserver) {
+      for (std::string_view piece : pieces) table.writeObserver(number, piece);
+      if (lineEnd) table.writeObserver(number, kLineEnd);
+    }
+    Store(table, file, pieces);
+    if (lineEnd) {
+      Store(table, file, std::span(&kLineEnd, 1));
+      ++file.lines;
+    }
+  } catch (RaisedError& error) {
+    State::AddFailure(error, Step::kWrite, number, table.Find(number));
+    throw;
+  }
+}
+
 }  // namespace
 
 // --- Reading ----------------------------------------------------------------------------------
 
 Text LineFileTable::LineFileReadLine(int16_t number) {
-  State& table = *state_;
+  const std::string_view read = LineFileReadLineView(number);
   // Storing the line is still part of the read, should it raise.
-  return Telling(table, Step::kRead, number,
-                 [&] { return Text(ReadLine(table.files, InputFile(table, number))); });
+  return Telling(*state_, Step::kRead, number, [&] { return Text(read); });
 }
 
 std::string_view LineFileTable::LineFileReadLineView(int16_t number) {
@@ -297,22 +303,20 @@ bool LineFileTable::LineFileAtEnd(int16_t number) {
 
 void LineFileTable::LineFileWrite(int16_t number, const Text& text) {
   const std::string_view bytes = text.Bytes();
-  LineFileWrite(number, std::span(&bytes, 1));
+  Write(*state_, number, std::span(&bytes, 1), false);
 }
 
 void LineFileTable::LineFileWriteLine(int16_t number, const Text& text) {
   const std::string_view bytes = text.Bytes();
-  LineFileWriteLine(number, std::span(&bytes, 1));
+  Write(*state_, number, std::span(&bytes, 1), true);
 }
 
 void LineFileTable::LineFileWrite(int16_t number, std::span<const std::string_view> pieces) {
-  State& table = *state_;
-  Telling(table, Step::kWrite, number, [&] { Write(table, number, pieces, false); });
+  Write(*state_, number, pieces, false);
 }
 
 void LineFileTable::LineFileWriteLine(int16_t number, std::span<const std::string_view> pieces) {
-  State& table = *state_;
-  Telling(table, Step::kWrite, number, [&] { Write(table, number, pieces, true); });
+  Write(*state_, number, pieces, true);
 }
 
 // --- Closing ----------------------------------------------------------------------------------
