@@ -325,10 +325,22 @@ TEST_F(Publish, ABadConfigurationIsNamedByItsLineAndNothingRuns) {
        "would start again on every run"},
       {{"areas-from = ../bbs"},
        {},
-       "{line} 5: the list {root}/bbs/lists/FILES.TXT lies in an area folder of {root}/bbs (line "
-       "1): it "
-       "would be listed, and a path unit that watches the area would start again on every run"},
+       "{line} 5: the list {root}/bbs/lists/FILES.TXT lies in the area folder {root}/bbs/lists "
+       "(line 1): it would be listed, and a path unit that watches the area would start again on "
+       "every run"},
+      {{"page = ../bbs/files/utils/www/files.html"},
+       {"page"},
+       "{line} 1: the page {root}/bbs/files/utils/www/files.html lies in a folder inside the area "
+       "folder {root}/bbs/files/utils (line 3): varnox-list does not list it, but warns on every "
+       "run about such a folder; keep the outputs out of the areas"},
+      {{"page = ../bbs/lists/HEADER.TXT"},
+       {"page"},
+       "{line} 1: the page {root}/bbs/lists/HEADER.TXT is the header"},
+      {{"list = ../bbs/lists/HEADER.TXT"},
+       {"list"},
+       "{line} 1: the list {root}/bbs/lists/HEADER.TXT is the header"},
   };
+  dir_.MakeDirectory("bbs/files/utils/www");
   for (const auto& c : cases) {
     std::string error = c.error;
     // Each mark replaced, the text put in its place not read again.
@@ -350,6 +362,78 @@ TEST_F(Publish, ABadConfigurationIsNamedByItsLineAndNothingRuns) {
     EXPECT_EQ(dir_.Names("bbs/lists"), std::vector<std::string>{"HEADER.TXT"});
     EXPECT_EQ(dir_.Names("bbs/www"), std::vector<std::string>{});
     EXPECT_FALSE(dir_.Exists("etc/HACKED"));
+  }
+}
+
+// An output reached through a symbolic link is the file the link leads to: refused, before
+// anything runs, where that file is, or would be.
+TEST_F(Publish, AnOutputIsTheFileItsLinksLeadTo) {
+  const struct {
+    std::string name;
+    std::vector<std::string> links;  // pairs: the link's target, then the link
+    std::vector<std::string> folders;
+    std::vector<std::string> lines;
+    std::string error;  // after "varnox-publish: {conf}, line "
+  } cases[] = {
+      {"a page that leads into an area",
+       {"../files/utils/files.html", "bbs/www/files.html"},
+       {},
+       {},
+       "8: the page {root}/bbs/www/files.html (a link to {root}/bbs/files/utils/files.html) lies "
+       "in the area folder {root}/bbs/files/utils (line 2): it would be listed, and a path unit "
+       "that watches the area would start again on every run"},
+      {"a folder of an areas-from directory that leads to the lists",
+       {"../lists", "bbs/boards/lists"},
+       {"bbs/boards", "bbs/boards/files"},
+       {"areas-from = ../bbs/boards"},
+       "5: the list {root}/bbs/lists/FILES.TXT lies in the area folder {root}/bbs/lists (line 1): "
+       "it would be listed, and a path unit that watches the area would start again on every "
+       "run"},
+      {"a coloured list that leads to the list",
+       {"FILES.TXT", "bbs/lists/FILES.ANS"},
+       {},
+       {},
+       "6: the coloured list {root}/bbs/lists/FILES.ANS (a link to {root}/bbs/lists/FILES.TXT) is "
+       "another output of the run as well"},
+      {"a page that leads to the header",
+       {"../lists/HEADER.TXT", "bbs/www/files.html"},
+       {},
+       {},
+       "8: the page {root}/bbs/www/files.html (a link to {root}/bbs/lists/HEADER.TXT) is the "
+       "header"},
+      {"varnox's configuration a folder",
+       {},
+       {"bbs/lists/FILES.TXT.cfg"},
+       {},
+       "4: the varnox configuration {root}/bbs/lists/FILES.TXT.cfg is a folder"},
+      {"the warnings a link to a folder",
+       {"../www", "bbs/lists/FILES.TXT.warnings"},
+       {},
+       {},
+       "4: the list's warnings {root}/bbs/lists/FILES.TXT.warnings (a link to {root}/bbs/www) is a "
+       "folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& folder : c.folders) dir_.MakeDirectory(folder);
+    for (size_t i = 0; i + 1 < c.links.size(); i += 2) dir_.MakeSymlink(c.links[i], c.links[i + 1]);
+    WriteConf(c.lines);
+    const std::vector<std::string> lists = dir_.Names("bbs/lists"), www = dir_.Names("bbs/www");
+    std::string error = "varnox-publish: " + Conf() + ", line " + c.error + "\n";
+    for (size_t at; (at = error.find("{root}")) != std::string::npos;) error.replace(at, 6, root_);
+
+    const ChildResult run = Run();
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, error);
+    EXPECT_EQ(dir_.Names("bbs/lists"), lists);
+    EXPECT_EQ(dir_.Names("bbs/www"), www);
+    EXPECT_EQ(dir_.Names("bbs/files/utils"),
+              (std::vector<std::string>{"FILES.BBS", "a.zip", "b.zip"}));
+    for (size_t i = 1; i < c.links.size(); i += 2) dir_.Remove(c.links[i]);
+    for (auto folder = c.folders.rbegin(); folder != c.folders.rend(); ++folder) {
+      std::filesystem::remove(dir_.Path(*folder));
+    }
   }
 }
 
