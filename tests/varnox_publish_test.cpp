@@ -276,6 +276,25 @@ TEST_F(Publish, ABadConfigurationIsNamedByItsLineAndNothingRuns) {
        {},
        "{line} 1: unknown key \"$(touch HACKED)\" (the keys are in varnox-publish(1))"},
       {{"= x"}, {}, "{line} 1: no key before the \"=\""},
+      // Bytes below the blank, shown escaped.
+      {{"sort = na\x01me\rs\t"},
+       {},
+       "{line} 1: \"sort\" takes name, date, size or downloads, not \"na\\x01me\\rs\""},
+      {{"\xEF\xBB\xBF# The Pralund BBS"},
+       {},
+       "{line} 1: it begins with the UTF-8 byte order mark (the bytes EF BB BF, which Notepad "
+       "writes at the start of a file saved as UTF-8): save the configuration without the mark "
+       "(as ANSI, or as UTF-8 without BOM), or remove it with sed -i '1s/^\\xEF\\xBB\\xBF//' "
+       "{conf}"},
+      // A comment after a path's value.
+      {{"list = ../bbs/lists/FILES.TXT   # the plain list"},
+       {"list"},
+       "{line} 1: \"list\" = \"../bbs/lists/FILES.TXT   # the plain list\": a \"#\" after a blank "
+       "is part of the path, as written; comments stand on lines of their own"},
+      {{"area = Top #10 = ../bbs/files/games\t# the games"},
+       {},
+       "{line} 1: \"area\" = \"../bbs/files/games\\t# the games\": a \"#\" after a blank is part "
+       "of the path, as written; comments stand on lines of their own"},
       {{"note ="}, {}, "{line} 1: \"note\" has no value"},
       {{"sort = name", "sort = date"}, {}, "{line} 2: \"sort\" was given on line 1 already"},
       {{"skip-missing = true"}, {}, "{line} 1: \"skip-missing\" takes yes or no, not \"true\""},
