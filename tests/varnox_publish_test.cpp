@@ -488,6 +488,21 @@ TEST_F(Publish, RootIsRefusedWithoutAsRoot) {
   EXPECT_EQ(dir_.Names("bbs/lists"), std::vector<std::string>{"HEADER.TXT"});
 }
 
+// Started through a link (~/bin/varnox-publish to /usr/bin's), it runs the programs beside the
+// script itself.
+TEST_F(Publish, StartedThroughALinkItRunsTheProgramsBesideTheScript) {
+  dir_.MakeDirectory("bin");
+  dir_.MakeSymlink(kPublish, "bin/varnox-publish");
+  ChildRun run;
+  run.argv = {dir_.Path("bin/varnox-publish")};
+  if (geteuid() == 0) run.argv.push_back("--as-root");
+  run.argv.push_back(Conf());
+  const ChildResult result = RunChild(run);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_NE(dir_.ReadFile("bbs/www/files.html").find("First file"), std::string::npos);
+}
+
 TEST_F(Publish, ItsCommandLine) {
   const struct {
     std::vector<std::string> arguments;
@@ -496,7 +511,7 @@ TEST_F(Publish, ItsCommandLine) {
     std::string err;
   } cases[] = {
       {{"--version"}, 0, "varnox-publish 1.00\n", ""},
-      {{"--help"}, 0, "Usage: varnox-publish [--verbose] [--as-root] BOARD.CONF\n", ""},
+      {{"--help"}, 0, "Usage: varnox-publish [--verbose] [--as-root] [--] BOARD.CONF\n", ""},
       {{"--frobnicate", "x"},
        2,
        "",
