@@ -2,15 +2,18 @@
 // each replaced only when whole, a failing step that leaves the later outputs as they were, a
 // quiet run whose warnings go into their file, and a configuration read as data and refused,
 // by its line, before anything runs.
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/child_run.h"
@@ -241,6 +244,92 @@ TEST_F(Publish, AFailingStepLeavesTheLaterOutputsAsTheyWere) {
     if (dir_.Exists("games"))
       std::filesystem::rename(dir_.Path("games"), dir_.Path("bbs/files/games"));
     dir_.WriteFile("bbs/lists/HEADER.TXT", "The Pralund BBS" CRLF);
+  }
+}
+
+// Where no file may grow (as on a full disk), the failing step's messages still reach standard
+// error, and the warnings file that could not be written is told.
+TEST_F(Publish, OnAFullDiskNoMessageIsLost) {
+  dir_.WriteFile("bbs/lists/FILES.TXT.warnings", "last night's warnings\n");
+  ChildRun run;
+  // No file of the run may grow (the shell's own streams go through cat, which may), and a
+  // write past that fails instead of ending the program.
+  run.argv = {"/bin/sh",
+              "-c",
+              "status=$1; shift; trap '' XFSZ; { (ulimit -f 0 && exec \"$@\"); echo \"$?\" "
+              ">\"$status\"; } 2>&1 | cat >&2; exit \"$(cat \"$status\")\"",
+              "sh",
+              dir_.Path("status"),
+              kPublish};
+  if (geteuid() == 0) run.argv.push_back("--as-root");
+  run.argv.push_back(Conf());
+  const ChildResult result = RunChild(run);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "varnox-list: " + root_ +
+                "/bbs/lists/FILES.TXT: the file size limit is reached; no list was made\n"
+                "varnox-publish: making the list failed (varnox-list, status 1); "
+                "../bbs/lists/FILES.TXT, ../bbs/lists/FILES.ANS and ../bbs/www/files.html are as "
+                "they were\nvarnox-publish: the warnings could not be written to " +
+                root_ + "/bbs/lists/FILES.TXT.warnings, which is left as it was\n");
+  EXPECT_EQ(Lists("FILES.TXT.warnings"), "last night's warnings\n");
+  EXPECT_EQ(dir_.Names("bbs/lists"),
+            (std::vector<std::string>{"FILES.TXT.warnings", "HEADER.TXT"}));
+}
+
+// A signal to the run, or to its process group as systemctl stop sends it, ends the step that
+// runs, and the run ends with a line that names it; the warnings gathered so far are kept.
+TEST_F(Publish, ASignalCutsTheStepShortAndSaysSo) {
+  // The page step held: the stand-in aha says a word, tells the test, and waits.
+  const std::string path = PathWithoutAha(dir_, "bin");
+  dir_.WriteFile(
+      "bin/aha",
+      "#!/bin/sh\necho 'aha: drawing the page' >&2\n: >" + dir_.Path("held") + "\nexec sleep 60\n",
+      0755);
+  const struct {
+    int signalNumber;
+    bool toGroup;
+    int status;
+    std::string name;
+  } cases[] = {
+      {SIGTERM, true, 143, "SIGTERM"},
+      {SIGTERM, false, 143, "SIGTERM"},
+      {SIGINT, false, 130, "SIGINT"},
+      {SIGHUP, true, 129, "SIGHUP"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + (c.toGroup ? " to the group" : " to the run alone"));
+    dir_.WriteFile("bbs/www/files.html", "last night's page");
+    dir_.Remove("held");
+    ChildRun run;
+    run.argv = {kPublish};
+    if (geteuid() == 0) run.argv.push_back("--as-root");
+    run.argv.push_back(Conf());
+    run.environment = {path};
+    run.ownProcessGroup = true;
+    RunningChild child(run);
+    for (int tries = 0; !dir_.Exists("held") && tries < 2000; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(dir_.Exists("held"));
+    kill(c.toGroup ? -child.Pid() : child.Pid(), c.signalNumber);
+    const ChildResult result = child.Finish();
+
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, "");
+    // The step's own messages, which the warnings file holds too.
+    const std::string warnings = Lists("FILES.TXT.warnings");
+    EXPECT_EQ(warnings.rfind("aha: drawing the page\n", 0), 0u);
+    const auto lines = std::count(warnings.begin(), warnings.end(), '\n');
+    EXPECT_EQ(result.err,
+              warnings + "varnox-publish: making the page was cut short by " + c.name +
+                  "; ../bbs/www/files.html is as it was\nvarnox-publish: " + std::to_string(lines) +
+                  " lines of warnings, in " + root_ + "/bbs/lists/FILES.TXT.warnings\n");
+    EXPECT_EQ(dir_.ReadFile("bbs/www/files.html"), "last night's page");
+    EXPECT_EQ(dir_.Names("bbs/www"), std::vector<std::string>{"files.html"});
+    EXPECT_EQ(dir_.Names("bbs/lists"),
+              (std::vector<std::string>{"FILES.ANS", "FILES.TXT", "FILES.TXT.cfg",
+                                        "FILES.TXT.warnings", "HEADER.TXT"}));
   }
 }
 
