@@ -333,6 +333,37 @@ TEST_F(Publish, ASignalCutsTheStepShortAndSaysSo) {
   }
 }
 
+// Two runs of one board at once (the timer, and a file that lands): the second waits for the
+// first to end, and both succeed.
+TEST_F(Publish, TwoRunsAtOnceRunOneAfterTheOther) {
+  WriteConf({"new-list = ../bbs/lists/NEWFILES.TXT", "new-days = 7"});
+  // Last night's outputs, which each run replaces, holding them meanwhile.
+  ASSERT_EQ(Run().status, 0);
+  ChildRun run;
+  run.argv = {kPublish};
+  if (geteuid() == 0) run.argv.push_back("--as-root");
+  run.argv.push_back(Conf());
+  // A few times, so that the runs meet whatever the machine's pace.
+  for (int round = 0; round < 3; ++round) {
+    RunningChild first(run), second(run);
+    for (RunningChild* child : {&first, &second}) {
+      const ChildResult result = child->Finish();
+      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_EQ(result.out + result.err, "");
+    }
+  }
+  // Each output whole: what one run alone makes of it.
+  const std::vector<std::string> outputs = {"bbs/lists/NEWFILES.TXT", "bbs/lists/FILES.TXT",
+                                            "bbs/lists/FILES.ANS", "bbs/www/files.html"};
+  std::vector<std::string> made;
+  for (const std::string& output : outputs) made.push_back(dir_.ReadFile(output));
+  ASSERT_EQ(Run().status, 0);
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    EXPECT_EQ(made[i], dir_.ReadFile(outputs[i])) << outputs[i];
+  }
+  EXPECT_EQ(Lists("FILES.TXT.warnings"), "");
+}
+
 TEST_F(Publish, TheNewFilesListHoldsWhatTheListOfTheRunBeforeDidNot) {
   WriteConf({"new-list = ../bbs/lists/NEWFILES.TXT"});
   ASSERT_EQ(Run().status, 0);
