@@ -67,6 +67,28 @@ class OutputLine {
   size_t length_ = 0;
 };
 
+// Runs `work`, a step of the walk, adding to what it raises what `add` knows of the walk's place,
+// on top of what the steps inside it added.
+template <typename Work, typename Add>
+void Placing(Work work, Add add) {
+  try {
+    work();
+  } catch (RaisedError& error) {
+    error.Attach([&] {
+      const WalkPlace* inner = error.Find<WalkPlace>();
+      WalkPlace place = inner ? *inner : WalkPlace{};
+      add(place);
+      return place;
+    });
+    throw;
+  }
+}
+
+// What a step that tells only itself adds.
+auto At(WalkPlace::Step step) {
+  return [step](WalkPlace& place) { place.step = step; };
+}
+
 // One walk over the list. One list line is held at a time, in `line_`: a view of the storage
 // that the list file keeps for its line, valid until the next read. The fields of a line are
 // views into it, and an output line is written as the pieces it is joined from, so that a list
@@ -78,12 +100,11 @@ class OutputLine {
 class ListWalk {
  public:
   ListWalk(const ConfigFile& configuration, LineFileTable& files, TextConsole& console,
-           AnsiColorBuilder& colors, ColorizerProgress& progress)
+           AnsiColorBuilder& colors)
       : config_(configuration),
         files_(files),
         console_(console),
         colors_(colors),
-        progress_(progress),
         boxTop_(TextChar(kBoxTopCorner)),
         bar_(TextChar(kBar)),
         summaryRule_(TextRepeat(30, kSingleLine)),
@@ -93,24 +114,37 @@ class ListWalk {
     }
   }
 
-  void Run() {
-    OpenFiles();
-    SkipPreamble();
-    CopyHeader();
-    for (;;) {
-      Area();
-      ScanToNextAreaOrSummary();
+  // Each step adds its place to what it raises.
+  ColorizerFindings Run() {
+    Placing([&] { OpenFiles(); }, At(Step::kOpening));
+    Placing([&] { SkipPreamble(); }, At(Step::kPreamble));
+    Placing([&] { CopyHeader(); }, At(Step::kHeader));
+    for (int64_t areas = 1;; ++areas) {
+      const int64_t topLine = ListLine();  // the box top is in hand
+      const auto inArea = [&](Step step) {
+        return [=](WalkPlace& place) {
+          place.step = step;
+          place.areas = areas;
+          place.areaTopLine = topLine;
+        };
+      };
+      Placing([&] { Area(); }, inArea(Step::kArea));
+      Placing([&] { ScanToNextAreaOrSummary(); }, inArea(Step::kScan));
       if (IsSummaryRule(line_)) break;
     }
-    Summary();
-    progress_.step = Step::kTrailer;
-    Trailer();
-    Finish();
-    progress_.step = Step::kDone;
+    const int64_t summaryLine = ListLine();
+    Placing([&] { Summary(); },
+            [&](WalkPlace& place) {
+              place.step = Step::kSummary;
+              place.summaryLine = summaryLine;
+            });
+    Placing([&] { Trailer(); }, At(Step::kTrailer));
+    Placing([&] { Finish(); }, At(Step::kTrailer));
+    return std::move(findings_);
   }
 
  private:
-  using Step = ColorizerProgress::Step;
+  using Step = WalkPlace::Step;
 
   Text Color(int16_t index) { return colors_.AnsiColor(index); }
   int64_t ListLine() const { return files_.LinesOf(kListFile); }
@@ -158,8 +192,8 @@ class ListWalk {
     // The configuration is closed by now, but overwriting it would lose the run's settings.
     if (!config_.configurationPath.Empty() &&
         files_.LineFileSameFile(config_.outputPath, config_.configurationPath)) {
-      progress_.outputSameAs = ColorizerProgress::SameFile::kConfiguration;
-      RaiseError(kFileAlreadyOpen);
+      Placing([] { RaiseError(kFileAlreadyOpen); },
+              [](WalkPlace& place) { place.outputSameAs = WalkPlace::SameFile::kConfiguration; });
     }
     files_.LineFileOpen(config_.outputPath, kOutputFile, FileMode::kOutput);
     // Standard output is none of them, then: what the console held back may go there.
@@ -170,23 +204,30 @@ class ListWalk {
   // a line that looks like a box top, or UTF-8 box drawing, means the list's first area (or
   // every area) was passed over.
   void SkipPreamble() {
-    progress_.step = Step::kPreamble;
+    int64_t& lines = findings_.preambleLines;
+    int64_t boxShapedLine = 0;
+    int64_t utf8BoxLine = 0;
     bool afterBoxShaped = false;
-    for (;;) {
-      Read();
-      if (IsBoxTop(line_)) break;
-      ++progress_.preambleLines;
-      if (afterBoxShaped && progress_.lostAreaPreambleLine == 0 && HasTitleBars(line_)) {
-        progress_.lostAreaPreambleLine = progress_.preambleLines - 1;
-      }
-      afterBoxShaped = IsBoxShaped(line_);
-      if (progress_.boxShapedPreambleLine == 0 && afterBoxShaped) {
-        progress_.boxShapedPreambleLine = progress_.preambleLines;
-      }
-      if (progress_.utf8BoxPreambleLine == 0 && line_.find("\xE2\x94") != std::string_view::npos) {
-        progress_.utf8BoxPreambleLine = progress_.preambleLines;
-      }
-    }
+    Placing(
+        [&] {
+          for (;;) {
+            Read();
+            if (IsBoxTop(line_)) break;
+            ++lines;
+            if (afterBoxShaped && findings_.lostAreaPreambleLine == 0 && HasTitleBars(line_)) {
+              findings_.lostAreaPreambleLine = lines - 1;
+            }
+            afterBoxShaped = IsBoxShaped(line_);
+            if (boxShapedLine == 0 && afterBoxShaped) boxShapedLine = lines;
+            if (utf8BoxLine == 0 && line_.find("\xE2\x94") != std::string_view::npos) {
+              utf8BoxLine = lines;
+            }
+          }
+        },
+        [&](WalkPlace& place) {
+          place.boxShapedPreambleLine = boxShapedLine;
+          place.utf8BoxPreambleLine = utf8BoxLine;
+        });
   }
 
   // A box top's corner 0xDA with single lines 0xC4 right after it, only blanks before it.
@@ -207,7 +248,6 @@ class ListWalk {
   // The header is copied as it is; a UTF-8 one is noted, since its characters show garbled
   // on the terminals the output is made for.
   void CopyHeader() {
-    progress_.step = Step::kHeader;
     Utf8Evidence utf8;
     do {
       const std::string_view line = files_.LineFileReadLineView(kHeaderFile);
@@ -215,20 +255,20 @@ class ListWalk {
       files_.LineFileWriteLine(kOutputFile, std::span(&line, 1));
     } while (!files_.LineFileAtEnd(kHeaderFile));
     if (utf8.IsUtf8()) {
-      progress_.utf8HeaderLine = utf8.FirstEvidenceLine();
-      progress_.utf8HeaderSequence = utf8.FirstEvidence();
-      progress_.headerHostPath = files_.FactsOf(kHeaderFile).hostPath;
+      findings_.utf8HeaderLine = utf8.FirstEvidenceLine();
+      findings_.utf8HeaderSequence = utf8.FirstEvidence();
     }
-    files_.LineFileClose(kHeaderFile);
+    findings_.header = files_.LineFileClose(kHeaderFile);
     WriteLine(Text());
   }
 
   // The box top in `line_`, the title line split at its bars, and the box bottom.
   void Area() {
-    progress_.step = Step::kArea;
-    ++progress_.areas;
-    progress_.areaTopLine = ListLine();
-    progress_.blockLine = 0;
+    int16_t firstBar = 0;  // the title line's first bar at or after column 3, once it is found
+    Placing([&] { AreaLines(firstBar); },
+            [&](WalkPlace& place) { place.titleFirstBar = firstBar; });
+  }
+  void AreaLines(int16_t& firstBar) {
     WriteSlotAndLine(Slot::kFrame);
 
     Read();
@@ -236,8 +276,7 @@ class ListWalk {
     title_.Append(line_);
     const Text& title = title_;
     const std::string_view lead = TextLeftView(title, 2);
-    const int16_t firstBar = TextFind(3, title, bar_);
-    progress_.titleFirstBar = firstBar;
+    firstBar = TextFind(3, title, bar_);
     const std::string_view tag = TextMidView(title, 3, static_cast<int16_t>(firstBar - 3));
     const std::string_view mark = TextMidView(title, 13, 1);
     const int16_t secondBar = TextFind(static_cast<int16_t>(firstBar + 1), title, bar_);
@@ -272,7 +311,6 @@ class ListWalk {
 
   // Entry blocks and gap lines, up to the next box top or the summary rule, left in `line_`.
   void ScanToNextAreaOrSummary() {
-    progress_.step = Step::kScan;
     for (;;) {
       Read();
       if (IsSummaryRule(line_) || IsBoxTop(line_)) return;
@@ -280,14 +318,14 @@ class ListWalk {
         WriteLineAsRead();
         continue;
       }
-      ColorizerProgress::OddBlock* odd = nullptr;
+      ColorizerFindings::OddBlock* odd = nullptr;
       if (line_.find_first_not_of(" \t") == std::string_view::npos) {
-        odd = &progress_.blankBlock;
+        odd = &findings_.blankBlock;
       } else if (IsBoxTopWithoutCorner(line_)) {
-        odd = &progress_.boxTopBlock;
+        odd = &findings_.boxTopBlock;
       }
-      const int32_t leadLine = ListLine();
-      EntryBlock();
+      const int64_t leadLine = ListLine();
+      Placing([&] { EntryBlock(); }, [&](WalkPlace& place) { place.blockLine = leadLine; });
       if (odd != nullptr && odd->count++ == 0) {
         odd->line = leadLine;
         odd->ruleLine = ListLine() - 1;  // the totals line is in hand
@@ -337,7 +375,6 @@ class ListWalk {
 
   // The entry lead line in `line_`, the lines after it, the block rule and the totals line.
   void EntryBlock() {
-    progress_.blockLine = ListLine();
     const int16_t leadLength = LeadLength(line_);
     Begin();
     AddSlot(Slot::kEntryLead);
@@ -355,7 +392,6 @@ class ListWalk {
 
     Read();
     TotalsLine();
-    progress_.blockLine = 0;
   }
 
   // The totals line in `line_`: its six fields, each in its slot's colour, written in the two
@@ -378,8 +414,6 @@ class ListWalk {
 
   // The summary rule in `line_`, and the five lines after it.
   void Summary() {
-    progress_.step = Step::kSummary;
-    progress_.summaryLine = ListLine();
     WriteSlotAndLine(Slot::kRules);
     Read();
     WriteSlotAndLine(Slot::kTotalsValue);
@@ -427,8 +461,11 @@ class ListWalk {
     return line;
   }
 
+  // Closes the files still open, in number order as LineFileCloseAll would: the list, then the
+  // output.
   void Finish() {
-    files_.LineFileCloseAll();
+    files_.LineFileClose(kListFile);
+    findings_.output = files_.LineFileClose(kOutputFile);
     console_.ConsolePrintLine(Text());
     console_.ConsoleSetColor(10, 0);
     console_.ConsolePrintLine("Done!");
@@ -438,7 +475,7 @@ class ListWalk {
   LineFileTable& files_;
   TextConsole& console_;
   AnsiColorBuilder& colors_;
-  ColorizerProgress& progress_;
+  ColorizerFindings findings_;  // what the walk passed over, as it goes
   const Text boxTop_;
   const Text bar_;
   const Text summaryRule_;
@@ -452,9 +489,9 @@ class ListWalk {
 
 }  // namespace
 
-void RunColorizer(const ConfigFile& configuration, LineFileTable& files, TextConsole& console,
-                  AnsiColorBuilder& colors, ColorizerProgress& progress) {
-  ListWalk(configuration, files, console, colors, progress).Run();
+ColorizerFindings RunColorizer(const ConfigFile& configuration, LineFileTable& files,
+                               TextConsole& console, AnsiColorBuilder& colors) {
+  return ListWalk(configuration, files, console, colors).Run();
 }
 
 }  // namespace varnox

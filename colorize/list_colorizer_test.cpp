@@ -45,9 +45,8 @@ class ListColorizerTest : public ::testing::Test {
     run_->host.AddFile("/HEAD.TXT", "H" CRLF);
     run_->host.AddFile("/LIST.TXT", list);
     consoleBefore_ = consoleHost_.terminal.Output().size();
-    ColorizerProgress progress;
     const std::optional<uint16_t> raised = testing::RaisedNumber(
-        [&] { RunColorizer(configuration_, run_->files, console_, run_->colors, progress); });
+        [&] { (void)RunColorizer(configuration_, run_->files, console_, run_->colors); });
     run_->files.LineFileCloseAll();
     return raised;
   }
@@ -223,17 +222,18 @@ TEST(LineCounters, HoldMoreThanTwoToThe31) {
   facts.lines = kBillions;
   LineFileFailure failure;
   failure.lostLine = kBillions;
-  ColorizerProgress progress;
-  progress.areas = progress.areaTopLine = progress.blockLine = progress.summaryLine = kBillions;
-  progress.preambleLines = progress.boxShapedPreambleLine = progress.utf8BoxPreambleLine =
-      kBillions;
+  WalkPlace place;
+  place.areas = place.areaTopLine = place.blockLine = place.summaryLine = kBillions;
+  place.boxShapedPreambleLine = place.utf8BoxPreambleLine = kBillions;
+  ColorizerFindings findings;
+  findings.preambleLines = kBillions;
   for (long long count :
        {static_cast<long long>(facts.lines), static_cast<long long>(failure.lostLine),
-        static_cast<long long>(progress.areas), static_cast<long long>(progress.areaTopLine),
-        static_cast<long long>(progress.blockLine), static_cast<long long>(progress.summaryLine),
-        static_cast<long long>(progress.preambleLines),
-        static_cast<long long>(progress.boxShapedPreambleLine),
-        static_cast<long long>(progress.utf8BoxPreambleLine)}) {
+        static_cast<long long>(place.areas), static_cast<long long>(place.areaTopLine),
+        static_cast<long long>(place.blockLine), static_cast<long long>(place.summaryLine),
+        static_cast<long long>(findings.preambleLines),
+        static_cast<long long>(place.boxShapedPreambleLine),
+        static_cast<long long>(place.utf8BoxPreambleLine)}) {
     EXPECT_EQ(count, kBillions);
   }
 }

@@ -23,7 +23,7 @@ constexpr const char* kDriveNote =
 
 using Role = RunFacts::Role;
 using Step = LineFileFailure::Step;
-using Walk = ColorizerProgress::Step;
+using Walk = WalkPlace::Step;
 
 constexpr int kConfigLines = 11;
 
@@ -161,27 +161,41 @@ const char* InPlaceReasonText(InPlaceReason reason) {
 
 // --- Putting the lines together -----------------------------------------------------------
 
+LineFileFacts Diagnostics::FileAtError(const LineFileFailure* failure, int16_t number) const {
+  // A failure may have closed its file: the failure tells what it was.
+  if (failure && failure->number == number && failure->file.known) return failure->file;
+  return files_.FactsOf(number);
+}
+
 void Diagnostics::AddLine(const std::string& line) {
   errors_ += "varnox: ";
   errors_ += line;
   errors_ += '\n';
 }
 
-void Diagnostics::ErrorTaken(uint16_t number, std::string_view message, bool unhandled) {
+void Diagnostics::ErrorTaken(const RaisedError& error, bool unhandled) {
   try {
+    const uint16_t number = error.Number();
     const bool first = errors_.empty();
     std::string head = "error " + Number(number) + ": ";
-    head += message;
+    head += ErrorMessage(number);
     if (!first) head = "then " + head;
     if (unhandled && !first) head += " (while the files were closed)";
     AddLine(head);
-    const LineFileFailure failure = files_.LastFailure();
+    const LineFileFailure* failure = error.Find<LineFileFailure>();
+    const WalkPlace* walk = error.Find<WalkPlace>();
+    walk_ = walk ? *walk : WalkPlace{};
+    const DriverStep* step = error.Find<DriverStep>();
+    step_ = step ? *step : DriverStep{};
     if (first) {
-      silent_ = failure.sameAsStandardError;
-      outputAtError_ = files_.FactsOf(kOutputFile);
+      silent_ = failure && failure->sameAsStandardError;
+      outputAtError_ = FileAtError(failure, kOutputFile);
+      if (facts_.phase == RunFacts::Phase::kConfiguration) {
+        configurationAtError_ = FileAtError(failure, kConfigurationFile).hostPath;
+      }
     }
-    if (failure.step != Step::kNone) {
-      DescribeLineFileFailure(number, failure);
+    if (failure) {
+      DescribeLineFileFailure(number, *failure);
     } else {
       DescribeOtherError(number);
     }
@@ -207,7 +221,7 @@ std::string Diagnostics::Compose(int status) const {
     out = errors_;
     if (status != 0) DescribeOutputLeft(out);
   }
-  if (status == 0 && out.empty() && facts_.progress.step == Walk::kDone) {
+  if (status == 0 && out.empty() && facts_.findings) {
     AddWarnings(out);
   } else {
     AddCommandLineNotes(out, "");
@@ -439,7 +453,7 @@ bool Diagnostics::DescribeEndOfInput(Role role, const LineFileFacts& file,
 
 // Where in the layout the list ended, and what most likely made it end there.
 void Diagnostics::DescribeEndOfList(const LineFileFacts& file, const std::string& path) {
-  const ColorizerProgress& walk = facts_.progress;
+  const WalkPlace& walk = walk_;
   const std::string after = "the list ended after line " + Number(file.lines);
   if (walk.step == Walk::kPreamble) {
     AddLine(after +
@@ -472,7 +486,7 @@ void Diagnostics::DescribeEndOfList(const LineFileFacts& file, const std::string
 }
 
 void Diagnostics::DescribeOtherError(uint16_t number) {
-  if (facts_.joining != RunFacts::Join::kNone) {
+  if (step_.joining != RunFacts::Join::kNone) {
     DescribeJoinError();
     return;
   }
@@ -505,7 +519,7 @@ void Diagnostics::DescribePaletteError() {
 
 // An error of the existence test of the configuration, the list or the header.
 void Diagnostics::DescribeExistenceTestError(uint16_t number) {
-  const Role role = facts_.testing;
+  const Role role = step_.testing;
   const Text& path = role == Role::kConfiguration ? facts_.configPath : PathOfRole(facts_, role);
   AddLine(std::string(RoleName(role)) + " " + Quoted(path) + ", testing whether it exists");
   if (number == kBadFileName) {
@@ -522,8 +536,8 @@ void Diagnostics::DescribeExistenceTestError(uint16_t number) {
 
 // A screen text joined from a path that passes 32767 bytes (error 5).
 void Diagnostics::DescribeJoinError() {
-  const bool notice = facts_.joining == RunFacts::Join::kListNotice;
-  const Role role = notice ? Role::kList : facts_.testing;
+  const bool notice = step_.joining == RunFacts::Join::kListNotice;
+  const Role role = notice ? Role::kList : step_.testing;
   const std::string_view path = PathOfRole(facts_, role).Bytes();
   constexpr size_t kShown = 40;
   const std::string shown = Quoted(path.substr(0, kShown)) + (path.size() > kShown ? "..." : "");
@@ -606,11 +620,11 @@ std::string Diagnostics::MissingDirectory(const Text& path) const {
 
 // An error of the walk that no line file raised: a line it could not take apart or build.
 void Diagnostics::DescribeWalkError(uint16_t number) {
-  const ColorizerProgress& walk = facts_.progress;
+  const WalkPlace& walk = walk_;
   const int64_t listLine = files_.FactsOf(kListFile).lines;
   if (walk.step == Walk::kOpening) {
     const bool sameAsConfiguration =
-        number == kFileAlreadyOpen && walk.outputSameAs != ColorizerProgress::SameFile::kNone;
+        number == kFileAlreadyOpen && walk.outputSameAs != WalkPlace::SameFile::kNone;
     AddLine(FileLine(Role::kOutput, facts_.configuration.outputPath, "", Text()) +
             (sameAsConfiguration ? "" : ", checking it against the configuration"));
     if (sameAsConfiguration) {
@@ -707,11 +721,8 @@ void Diagnostics::DescribeRefusal(std::string& out) const {
 
 std::string Diagnostics::ConfigurationHostPath() const {
   if (!facts_.configurationHostPath.empty()) return facts_.configurationHostPath;
-  // Read in part: the file under its number is still the configuration.
-  if (facts_.phase == RunFacts::Phase::kConfiguration) {
-    return files_.FactsOf(kConfigurationFile).hostPath;
-  }
-  return {};
+  // Read in part: the file under its number was still the configuration.
+  return configurationAtError_;
 }
 
 void Diagnostics::AddCommandLineNotes(std::string& out, const std::string& kind) const {
@@ -795,7 +806,7 @@ void Diagnostics::AddWarnings(std::string& out) const {
            Quoted(text) + ", " + problem + "\n";
   }
 
-  const ColorizerProgress& walk = facts_.progress;
+  const ColorizerFindings& walk = *facts_.findings;
   if (walk.utf8HeaderLine != 0) {
     std::string bytes;
     for (unsigned char c : walk.utf8HeaderSequence) {
@@ -804,9 +815,9 @@ void Diagnostics::AddWarnings(std::string& out) const {
       bytes += kHex[c >> 4];
       bytes += kHex[c & 15];
     }
-    const std::string host = walk.headerHostPath.empty()
+    const std::string host = walk.header.hostPath.empty()
                                  ? std::string(configuration.headerPath.Bytes())
-                                 : walk.headerHostPath;
+                                 : walk.header.hostPath;
     out += "varnox: warning: header file " + Quoted(configuration.headerPath) + ", line " +
            Number(walk.utf8HeaderLine) + ": the file is UTF-8 (the bytes " + bytes +
            " there), copied as it is, so its characters show garbled on a code page 437 "
@@ -815,7 +826,7 @@ void Diagnostics::AddWarnings(std::string& out) const {
   }
   // The header's bytes go out as they are: a bare LF moves a caller's terminal down a row
   // without taking it back to the first column.
-  const LineFileFacts header = files_.FactsOf(kHeaderFile);
+  const LineFileFacts& header = walk.header;
   if (header.known && header.mode == FileMode::kInput && header.lineFeedInLine) {
     const std::string host =
         header.hostPath.empty() ? std::string(configuration.headerPath.Bytes()) : header.hostPath;
@@ -837,7 +848,7 @@ void Diagnostics::AddWarnings(std::string& out) const {
            Plural(walk.preambleLines, "line", "lines") + " before the first box top, at line " +
            Number(walk.preambleLines + 1) + "), so its area is missing from the output\n";
   }
-  const auto oddBlock = [&](const ColorizerProgress::OddBlock& block, const char* what,
+  const auto oddBlock = [&](const ColorizerFindings::OddBlock& block, const char* what,
                             const char* more) {
     if (block.count == 0) return;
     std::string line = inList + ", line " + Number(block.line) + ": " + what +
@@ -862,7 +873,7 @@ void Diagnostics::AddWarnings(std::string& out) const {
            "corner 0xDA is not its second character",
            "such lines were taken so");
 
-  const LineFileFacts output = files_.FactsOf(kOutputFile);
+  const LineFileFacts& output = walk.output;
   if (output.known && output.mode == FileMode::kOutput &&
       output.inPlaceReason != InPlaceReason::kNone) {
     out += "varnox: warning: output file " + Quoted(configuration.outputPath) + " (host file " +

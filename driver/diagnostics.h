@@ -4,12 +4,13 @@
 // them is made here.
 //
 // The diagnostic is put together when the error is taken, while the files are still open and
-// the facts fresh: the driver's phase and the file it was testing, the configuration as far as
-// it was read, the colourizer's progress, and what the line files noted about the operation
-// that the error abandoned.
+// the facts fresh: the driver's phase, the configuration as far as it was read, and the parts
+// the layers added to the error: the driver's step, the walker's place in the list, and the line
+// files' part for the operation it abandoned. The warnings read what the finished walk found.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,16 +32,14 @@ class StandardStreams;
 struct RunFacts {
   enum class Phase { kStart, kConfiguration, kChecks, kColorizing };
   enum class Role { kNone, kConfiguration, kList, kHeader, kOutput };
-  Phase phase = Phase::kStart;
-  Role testing = Role::kNone;  // the file whose existence is being tested
-  // A text of the screen being joined from a path: the list's notice, or a refusal's message.
+  // A text of the screen joined from a path: the list's notice, or a refusal's message.
   enum class Join { kNone, kListNotice, kNotFoundMessage };
-  Join joining = Join::kNone;
+  Phase phase = Phase::kStart;
   std::vector<std::string> arguments;
-  Text configPath;                    // as the program took it from the command tail
-  std::string configurationHostPath;  // the host file it was read from, once it was read
-  ConfigFile configuration;           // as far as it was read
-  ColorizerProgress progress;
+  Text configPath;                            // as the program took it from the command tail
+  std::string configurationHostPath;          // the host file it was read from, once it was read
+  ConfigFile configuration;                   // as far as it was read
+  std::optional<ColorizerFindings> findings;  // the walk's, once it has finished
 
   // A refusal: the usage refusal, or the file not found and what the search found.
   enum class Refusal { kNone, kUsage, kNotFound };
@@ -55,6 +54,15 @@ struct RunFacts {
   std::string besideConfiguration;
 };
 
+// What the driver was doing within its phase when an error came: the part it adds to the error.
+struct DriverStep : ErrorPart {
+  explicit DriverStep(RunFacts::Role testingFile = RunFacts::Role::kNone,
+                      RunFacts::Join joiningText = RunFacts::Join::kNone)
+      : testing(testingFile), joining(joiningText) {}
+  RunFacts::Role testing;  // the file whose existence was being tested
+  RunFacts::Join joining;  // the text being joined from a path
+};
+
 class Diagnostics : public RunEndListener {
  public:
   // `fileSystem` is asked again, when an error is taken, which rule refused a name and which
@@ -63,7 +71,7 @@ class Diagnostics : public RunEndListener {
               platform::StandardStreams& streams)
       : facts_(facts), files_(files), fileSystem_(fileSystem), streams_(streams) {}
 
-  void ErrorTaken(uint16_t number, std::string_view message, bool unhandled) override;
+  void ErrorTaken(const RaisedError& error, bool unhandled) override;
   void RunEnded(int status) override;
 
   // What RunEnded writes, once the run has ended with `status`.
@@ -88,6 +96,8 @@ class Diagnostics : public RunEndListener {
   void AddCommandLineNotes(std::string& out, const std::string& kind) const;
   std::string ListAsConfigurationNote() const;
   std::string ConfigurationHostPath() const;
+  // The file open under `number` as the error found it, or the one its `failure` closed.
+  LineFileFacts FileAtError(const LineFileFailure* failure, int16_t number) const;
 
   const RunFacts& facts_;
   std::string BadNameReason(const Text& path) const;
@@ -99,7 +109,13 @@ class Diagnostics : public RunEndListener {
   std::string errors_;  // the lines put together as the errors were taken
   // Standard error is one of the run's inputs: nothing is written there.
   bool silent_ = false;
-  LineFileFacts outputAtError_;  // the output as the first error found it
+  // The output and, when it came while the configuration was read, the configuration's host
+  // file, as the first error found them.
+  LineFileFacts outputAtError_;
+  std::string configurationAtError_;
+  // What the error being described carries of the walk and of the driver.
+  WalkPlace walk_;
+  DriverStep step_;
 };
 
 }  // namespace varnox

@@ -8,12 +8,6 @@ namespace varnox {
 
 namespace {
 
-// Thrown by ProgramEnd: unwinds the abandoned work back to ErrorTrap::Run, so that the run ends
-// by returning from main, never by exit().
-struct RunEnded {
-  int status;
-};
-
 constexpr std::string_view kModuleName = "VARNOX  ";
 
 // Before the key prompt's wait, so that a key still held from the report is not taken for it.
@@ -28,24 +22,18 @@ std::optional<ErrorTrap::Caught> ErrorTrap::Catch(RaiseSite here, Work work) {
     return std::nullopt;
   } catch (const RaisedError& error) {
     errorNumber_ = error.Number();
-    return Caught{error.Number(), ErrorMessage(error.Number()), error.Where(), true};
+    return Caught{error, true};
   } catch (const std::bad_alloc&) {
-    return Caught{kOutOfMemory, ErrorMessage(kOutOfMemory), here, false};
+    return Caught{RaisedError(kOutOfMemory, here), false};
   }
 }
 
-int ErrorTrap::Run(const std::function<void()>& body) {
-  try {
-    const std::optional<Caught> caught = Catch(RaiseSite::Here(), [&] {
-      body();
-      // The body always ends the run itself; should it return, the run still ends in order.
-      ProgramEnd();
-    });
-    // The work never returns: it ends by ProgramEnd, or what it threw is taken here.
-    TakeError(*caught);
-  } catch (const RunEnded& end) {
-    return end.status;
+int ErrorTrap::Run(const std::function<uint8_t()>& body) {
+  uint8_t status = 0;
+  if (const std::optional<Caught> caught = Catch(RaiseSite::Here(), [&] { status = body(); })) {
+    return TakeError(*caught);
   }
+  return ProgramEnd(status);
 }
 
 void ErrorTrap::ArmErrorTrap() {
@@ -53,18 +41,20 @@ void ErrorTrap::ArmErrorTrap() {
   errorNumber_ = 0;
 }
 
-void ErrorTrap::TakeError(const Caught& error) {
+int ErrorTrap::TakeError(const Caught& error) {
   // Standard output is a file of the run, which must get nothing: not the screen's lines so
   // far, not the report.
-  if (files_.LastFailure().sameAsStandardOutput) console_.ConsoleDropOutput();
+  const LineFileFailure* failure = error.error.Find<LineFileFailure>();
+  if (failure && failure->sameAsStandardOutput) console_.ConsoleDropOutput();
+  const uint16_t number = error.error.Number();
   const bool trappable =
-      error.raised && armed_ && !handling_ && !ending_ && error.number >= 1 && error.number <= 255;
-  if (!trappable) UnhandledPath(error);
-  if (listener_) listener_->ErrorTaken(errorNumber_, ErrorMessage(errorNumber_), false);
-  Report();
+      error.raised && armed_ && !handling_ && !ending_ && number >= 1 && number <= 255;
+  if (!trappable) return UnhandledPath(error);
+  if (listener_) listener_->ErrorTaken(error.error, false);
+  return Report();
 }
 
-void ErrorTrap::Report() {
+int ErrorTrap::Report() {
   handling_ = true;
   const std::optional<Caught> caught = Catch(RaiseSite::Here(), [this] {
     console_.ConsoleTone(300, 1);
@@ -76,41 +66,41 @@ void ErrorTrap::Report() {
     console_.ConsolePrintLine("Probable Cause is Invalid List Format");
     console_.ConsoleWait(4);
   });
-  if (caught) UnhandledPath(*caught);
+  if (caught) return UnhandledPath(*caught);
   // A caller that is told only "0" cannot tell a half-written output from a finished one: the
   // status is the number of the error reported.
-  ProgramEnd(static_cast<uint8_t>(errorNumber_));
+  return ProgramEnd(static_cast<uint8_t>(errorNumber_));
 }
 
-void ErrorTrap::ProgramEnd(uint8_t status) {
+int ErrorTrap::ProgramEnd(uint8_t status) {
   errorNumber_ = 0;
   exitStatus_ = status;
-  EndRun();
+  return EndRun();
 }
 
-void ErrorTrap::UnhandledPath(const Caught& error) {
+int ErrorTrap::UnhandledPath(const Caught& error) {
   WriteUnhandledReport(error);
-  EndRun();
+  return EndRun();
 }
 
 void ErrorTrap::WriteUnhandledReport(const Caught& error) {
-  if (listener_) listener_->ErrorTaken(error.number, error.message, true);
+  if (listener_) listener_->ErrorTaken(error.error, true);
   unhandled_ = true;
   exitStatus_ = 255;
   std::string report = "\r\n";
-  report += error.message;
+  report += ErrorMessage(error.error.Number());
   report += " in ";
   report += "line ";
   report += "No line number in ";
   report += "module ";
   report += kModuleName;
   report += " at address ";
-  report += ErrorLocationValue(error.where);
+  report += ErrorLocationValue(error.error.Where());
   report += "\r\n";
   console_.ConsoleWriteRaw(report);
 }
 
-void ErrorTrap::EndRun() {
+int ErrorTrap::EndRun() {
   ending_ = true;
   // A close that fails gets its own report; its file is closed by then, so the loop goes on
   // with the files after it. A run that ends here did not finish its output, if it had one
@@ -123,7 +113,7 @@ void ErrorTrap::EndRun() {
   console_.ConsoleFinish();
   // Only now, below the screen's last byte and with the terminal restored.
   if (listener_) listener_->RunEnded(exitStatus_);
-  throw RunEnded{exitStatus_};
+  return exitStatus_;
 }
 
 void ErrorTrap::KeyPrompt() {

@@ -5,7 +5,7 @@
 // four-second wait, then ProgramEnd, and the run's exit status is the error's number. Any other
 // (an error while reporting, or while ProgramEnd closes the files) takes the unhandled path: its
 // message and location written to standard output, exit status 255. Every run ends through
-// ProgramEnd, which unwinds to Run's caller.
+// ProgramEnd, whose status Run returns to its caller.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +24,9 @@ class RunEndListener {
  public:
   virtual ~RunEndListener() = default;
   // An error taken by the trap (`unhandled` false) or by the unhandled path, before any file
-  // is closed for it.
-  virtual void ErrorTaken(uint16_t number, std::string_view message, bool unhandled) = 0;
+  // is closed for it, with the parts the layers it passed through added. Memory that ran out
+  // comes as error 7 without parts.
+  virtual void ErrorTaken(const RaisedError& error, bool unhandled) = 0;
   // The console has been given back; `status` is what the run returns.
   virtual void RunEnded(int status) = 0;
 };
@@ -35,24 +36,18 @@ class ErrorTrap {
   ErrorTrap(TextConsole& console, LineFileTable& files, RunEndListener* listener = nullptr)
       : console_(console), files_(files), listener_(listener) {}
 
-  // Runs the whole run, `body`, which ends by calling ProgramEnd or by raising. Returns the
-  // process exit status: the one given to ProgramEnd, the error's number after the trap's
-  // report, 255 after the unhandled path.
-  int Run(const std::function<void()>& body);
+  // Runs the whole run, `body`, which returns the status of a run that ends in order, or
+  // raises; then ends the run. Returns the process exit status: the body's, the error's number
+  // after the trap's report, 255 after the unhandled path.
+  int Run(const std::function<uint8_t()>& body);
 
   void ArmErrorTrap();
   uint16_t ErrorNumber() const { return errorNumber_; }
 
-  // Closes every line file, gives the console back and ends the run with `status` (unless the
-  // unhandled path takes a failing close). Does not return.
-  [[noreturn]] void ProgramEnd(uint8_t status = 0);
-
  private:
-  // What the trap caught: a raised error, or memory running out.
+  // What the trap caught: a raised error, or memory running out (as error 7 where it ran out).
   struct Caught {
-    uint16_t number;
-    std::string_view message;
-    RaiseSite where;
+    RaisedError error;
     bool raised;  // only a raised error can be taken by the trap
   };
 
@@ -61,11 +56,15 @@ class ErrorTrap {
   // std::bad_alloc does not tell.
   template <typename Work>
   std::optional<Caught> Catch(RaiseSite here, Work work);
-  [[noreturn]] void TakeError(const Caught& error);
-  [[noreturn]] void Report();
-  [[noreturn]] void UnhandledPath(const Caught& error);
+  // Each of these ends the run and returns its exit status.
+  int TakeError(const Caught& error);
+  int Report();
+  // Closes every line file, gives the console back and ends the run with `status` (unless the
+  // unhandled path takes a failing close).
+  int ProgramEnd(uint8_t status);
+  int UnhandledPath(const Caught& error);
+  int EndRun();
   void WriteUnhandledReport(const Caught& error);
-  [[noreturn]] void EndRun();
   void KeyPrompt();
 
   TextConsole& console_;

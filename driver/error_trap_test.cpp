@@ -48,7 +48,8 @@ std::string ScreenText(const ScreenModel& screen) {
 
 class ErrorTrapTest : public ::testing::Test {
  protected:
-  // Runs `work` the way the program does: console started and trap armed first.
+  // Runs `work` the way the program does: console started and trap armed first. A work that
+  // returns ends the run in order.
   template <typename Work>
   int Run(Work work, bool outputIsTerminal = false) {
     consoleHost_.terminal.SetStandardOutputIsTerminal(outputIsTerminal);
@@ -56,6 +57,7 @@ class ErrorTrapTest : public ::testing::Test {
       console_.ConsoleStart();
       trap_.ArmErrorTrap();
       work();
+      return uint8_t{0};
     });
   }
 
@@ -108,7 +110,6 @@ TEST_F(ErrorTrapTest, AFailingCloseAfterAnOrdinaryEndTakesTheUnhandledPath) {
     files_.LineFileOpen("\\A.TXT", 2, FileMode::kOutput);
     files_.LineFileWrite(2, "bytes");
     host_.FailCall(FakeFileSystem::Operation::kWrite, HostCondition::kNoSpace);
-    trap_.ProgramEnd();
   });
   EXPECT_EQ(status, 255);
   EXPECT_EQ(WithoutLocations(consoleHost_.terminal.Output()), Unhandled("Disk full"));
@@ -138,7 +139,7 @@ TEST_F(ErrorTrapTest, TheKeyPromptOnlyWhenInputAndOutputAreTerminals) {
     ErrorTrap trap{console, files_};
     caseHost.terminal.SetStandardInputIsTerminal(c.input);
     caseHost.terminal.SetStandardOutputIsTerminal(c.output);
-    const int status = trap.Run([&] {
+    const int status = trap.Run([&]() -> uint8_t {
       console.ConsoleStart();
       trap.ArmErrorTrap();
       throw std::bad_alloc();

@@ -4,7 +4,7 @@
 
 namespace varnox {
 
-void ReadConfigFile(LineFileTable& files, const Text& path, ConfigFile& configuration) {
+std::string ReadConfigFile(LineFileTable& files, const Text& path, ConfigFile& configuration) {
   configuration.configurationPath = path;
   files.LineFileOpen(path, kConfigurationFile, FileMode::kInput);
   configuration.headerPath = files.LineFileReadLine(kConfigurationFile);
@@ -15,7 +15,7 @@ void ReadConfigFile(LineFileTable& files, const Text& path, ConfigFile& configur
     configuration.palette[slot] =
         RoundToInteger(TextToNumber(TextLeft(configuration.paletteText[slot], 2)));
   }
-  files.LineFileClose(kConfigurationFile);
+  return files.LineFileClose(kConfigurationFile).hostPath;
 }
 
 }  // namespace varnox

@@ -1,5 +1,7 @@
 #include "driver/run_driver.h"
 
+#include <optional>
+
 #include "colorize/ansi_color.h"
 #include "colorize/file_numbers.h"
 #include "colorize/list_colorizer.h"
@@ -28,6 +30,17 @@ constexpr uint8_t kWriteErrorStatus = 1;
 using Phase = RunFacts::Phase;
 using Role = RunFacts::Role;
 
+// Runs `work`, adding to what it raises the driver's `step`, unless a step inside it has.
+template <typename Work>
+auto Telling(const DriverStep& step, Work work) {
+  try {
+    return work();
+  } catch (RaisedError& error) {
+    if (!error.Find<DriverStep>()) error.Attach([&] { return step; });
+    throw;
+  }
+}
+
 class RunDriver {
  public:
   RunDriver(TextConsole& console, LineFileTable& files, platform::FileSystem& fileSystem,
@@ -39,9 +52,11 @@ class RunDriver {
         trap_(trap),
         facts_(facts) {}
 
-  void Run(const std::vector<std::string>& arguments) {
+  // The exit status of a run that ends in order: after the colourizer, a refusal or an
+  // option's text.
+  uint8_t Run(const std::vector<std::string>& arguments) {
     facts_.arguments = arguments;
-    if (AnswerOption(arguments)) trap_.ProgramEnd();
+    if (const std::optional<uint8_t> answered = AnswerOption(arguments)) return *answered;
 
     console_.ConsoleStart();
     // A file as standard output may be one of the run's inputs: nothing goes there until the
@@ -61,30 +76,33 @@ class RunDriver {
     facts_.configPath = configPath;
     if (configPath.Empty()) {
       facts_.refusal = RunFacts::Refusal::kUsage;
-      Refuse(10, "Usage: VARNOX <Config File>", kUsageStatus);
+      return Refuse(10, "Usage: VARNOX <Config File>", kUsageStatus);
     }
-    RefuseMissing(Role::kConfiguration, configPath, CommandTail(arguments));
+    if (const auto refused =
+            RefuseMissing(Role::kConfiguration, configPath, CommandTail(arguments))) {
+      return *refused;
+    }
 
     console_.ConsoleSetColor(15, 0);
     console_.ConsolePrintLine("Reading Config File...");
     facts_.phase = Phase::kConfiguration;
     ConfigFile& configuration = facts_.configuration;
-    ReadConfigFile(files_, configPath, configuration);
-    facts_.configurationHostPath = files_.FactsOf(kConfigurationFile).hostPath;
+    facts_.configurationHostPath = ReadConfigFile(files_, configPath, configuration);
     facts_.phase = Phase::kChecks;
-    RefuseMissing(Role::kList, configuration.listPath);
-    RefuseMissing(Role::kHeader, configuration.headerPath);
+    if (const auto refused = RefuseMissing(Role::kList, configuration.listPath)) return *refused;
+    if (const auto refused = RefuseMissing(Role::kHeader, configuration.headerPath)) {
+      return *refused;
+    }
 
     console_.ConsoleSetColor(14, 0);
-    facts_.joining = RunFacts::Join::kListNotice;
-    const Text notice = "Colorizing " + configuration.listPath;
-    facts_.joining = RunFacts::Join::kNone;
+    const Text notice = Telling(DriverStep(Role::kNone, RunFacts::Join::kListNotice),
+                                [&] { return "Colorizing " + configuration.listPath; });
     console_.ConsolePrintLine(notice);
     console_.ConsoleSetView(7, 25);
 
     facts_.phase = Phase::kColorizing;
-    RunColorizer(configuration, files_, console_, colors_, facts_.progress);
-    trap_.ProgramEnd();
+    facts_.findings = RunColorizer(configuration, files_, console_, colors_);
+    return 0;
   }
 
  private:
@@ -105,19 +123,20 @@ class RunDriver {
   // "--help", "-h", "--version" or "-V" alone, exactly as typed, and no file of exactly that
   // name (a file "--HELP" is another name): the text goes to standard output at once, without
   // banner, bell or wait. Anything else is a path. A text that could not be written is a
-  // failure, as the core utilities take it: the caller asked for nothing else.
-  bool AnswerOption(const std::vector<std::string>& arguments) {
-    if (arguments.size() != 2) return false;
+  // failure, as the core utilities take it: the caller asked for nothing else. The run's status
+  // when it was an option; nothing when it was none.
+  std::optional<uint8_t> AnswerOption(const std::vector<std::string>& arguments) {
+    if (arguments.size() != 2) return std::nullopt;
     const std::string& option = arguments[1];
     const bool help = option == "--help" || option == "-h";
-    if (!help && option != "--version" && option != "-V") return false;
-    if (FileOfExactlyThatName(option)) return false;
+    if (!help && option != "--version" && option != "-V") return std::nullopt;
+    if (FileOfExactlyThatName(option)) return std::nullopt;
     const std::string failure = streams_.WriteOutput(help ? kHelpText : kVersionText);
     if (!failure.empty()) {
       streams_.WriteError("varnox: write error: " + failure + "\n");
-      trap_.ProgramEnd(kWriteErrorStatus);
+      return kWriteErrorStatus;
     }
-    return true;
+    return 0;
   }
 
   bool FileOfExactlyThatName(const std::string& name) {
@@ -129,22 +148,23 @@ class RunDriver {
            info.type == platform::FileType::kRegular;
   }
 
-  void RefuseMissing(Role role, const Text& path) { RefuseMissing(role, path, path); }
+  std::optional<uint8_t> RefuseMissing(Role role, const Text& path) {
+    return RefuseMissing(role, path, path);
+  }
 
-  void RefuseMissing(Role role, const Text& path, const Text& shownPath) {
-    facts_.testing = role;
-    if (!FileExists(fileSystem_, path)) {
-      facts_.joining = RunFacts::Join::kNotFoundMessage;
-      const Text message = shownPath + " Not Found!";
-      facts_.joining = RunFacts::Join::kNone;
+  // When no file has the name `path`: the refusal, and the status it ends the run with.
+  std::optional<uint8_t> RefuseMissing(Role role, const Text& path, const Text& shownPath) {
+    return Telling(DriverStep(role), [&]() -> std::optional<uint8_t> {
+      if (FileExists(fileSystem_, path)) return std::nullopt;
+      const Text message = Telling(DriverStep(role, RunFacts::Join::kNotFoundMessage),
+                                   [&] { return shownPath + " Not Found!"; });
       facts_.refusal = RunFacts::Refusal::kNotFound;
       facts_.missing = role;
       facts_.missingPath = path;
       facts_.lookup = ReportLookup(fileSystem_, path);
       if (role != Role::kConfiguration) NoteWhereElse(path);
-      Refuse(12, message, kNotFoundStatus);
-    }
-    facts_.testing = Role::kNone;
+      return Refuse(12, message, kNotFoundStatus);
+    });
   }
 
   // A relative path of the configuration is taken from the working directory; a user who ran
@@ -157,7 +177,7 @@ class RunDriver {
       facts_.workingDirectory.clear();
       return;
     }
-    const std::string& configuration = files_.FactsOf(kConfigurationFile).hostPath;
+    const std::string& configuration = facts_.configurationHostPath;
     const size_t slash = configuration.rfind('/');
     if (slash == std::string::npos) return;
     const std::string directory = configuration.substr(0, slash == 0 ? 1 : slash);
@@ -168,13 +188,14 @@ class RunDriver {
     if (FileExists(fileSystem_, beside)) facts_.besideConfiguration = directory;
   }
 
-  [[noreturn]] void Refuse(int16_t colour, const Text& message, uint8_t status) {
+  // Shows the refusal; the run then ends with `status`.
+  uint8_t Refuse(int16_t colour, const Text& message, uint8_t status) {
     console_.ConsoleSetColor(colour, 0);
     console_.ConsoleBeep();
     console_.ConsolePrintLine(Text());
     console_.ConsolePrintLine(message);
     console_.ConsoleWait(4);
-    trap_.ProgramEnd(status);
+    return status;
   }
 
   TextConsole& console_;
@@ -194,7 +215,7 @@ int RunVarnox(TextConsole& console, LineFileTable& files, platform::FileSystem& 
   Diagnostics diagnostics(facts, files, fileSystem, streams);
   ErrorTrap trap(console, files, &diagnostics);
   RunDriver driver(console, files, fileSystem, streams, trap, facts);
-  return trap.Run([&] { driver.Run(arguments); });
+  return trap.Run([&] { return driver.Run(arguments); });
 }
 
 }  // namespace varnox

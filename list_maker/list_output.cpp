@@ -1,5 +1,7 @@
 #include "list_maker/list_output.h"
 
+#include <utility>
+
 #include "list_maker/area_reader.h"
 
 namespace varnox::list {
@@ -9,11 +11,6 @@ using platform::HostCondition;
 bool StandardOutput::Write(std::string_view bytes, std::string& reason) {
   reason = streams_.WriteOutput(bytes);
   return reason.empty();
-}
-
-ReplacedFile::~ReplacedFile() {
-  DiscardReplacement(files_, replacement_);
-  if (replacement_.heldHandle >= 0) files_.Close(replacement_.heldHandle);
 }
 
 std::string PseudoFileSystemReason(platform::FileSystemKind kind) {
@@ -28,22 +25,23 @@ bool ReplacedFile::Begin(std::string& reason) {
     reason = PseudoFileSystemReason(kind);
     return false;
   }
-  platform::FileHandle held = -1;
+  platform::FileHandle handle = -1;
+  platform::OwnedHandle held;
   platform::FileInfo info;
-  HostCondition opened = files_.Open(target_, platform::Access::kWrite, held);
+  HostCondition opened = files_.Open(target_, platform::Access::kWrite, handle);
   if (opened == HostCondition::kNone) {
-    HostCondition condition = files_.Describe(held, info);
+    held = platform::OwnedHandle(files_, handle);
+    HostCondition condition = files_.Describe(handle, info);
     if (condition == HostCondition::kNone && info.type != platform::FileType::kRegular) {
       condition = info.type == platform::FileType::kDirectory ? HostCondition::kIsDirectory
                                                               : HostCondition::kOther;
     }
     // The lock varnox takes on its files: a run colouring the old list keeps this one out.
     if (condition == HostCondition::kNone) {
-      const HostCondition locked = files_.Lock(held, platform::Access::kWrite);
+      const HostCondition locked = files_.Lock(handle, platform::Access::kWrite);
       if (locked == HostCondition::kLocked) condition = locked;
     }
     if (condition != HostCondition::kNone) {
-      files_.Close(held);
       reason = condition == HostCondition::kOther ? "not an ordinary file" : HostReason(condition);
       return false;
     }
@@ -51,8 +49,8 @@ bool ReplacedFile::Begin(std::string& reason) {
     reason = HostReason(opened);
     return false;
   }
-  replacement_ = PrepareReplacement(files_, target_, held, info);
-  if (replacement_.way == OutputWay::kInPlace && held < 0) {
+  replacement_ = PrepareReplacement(files_, target_, std::move(held), info);
+  if (replacement_.way == OutputWay::kInPlace && !replacement_.output.IsOpen()) {
     // No new file could be made in the folder, and there is no old one to write into.
     reason = "the folder cannot take a new file";
     return false;
@@ -87,12 +85,12 @@ bool ReplacedFile::Write(std::string_view bytes, std::string& reason) {
     return true;
   }
   size_t count = 0;
-  const HostCondition wrote = platform::WriteWhole(files_, replacement_.newHandle, bytes.data(),
-                                                   bytes.size(), written_, count);
+  const HostCondition wrote = platform::WriteWhole(files_, replacement_.newFile.Handle(),
+                                                   bytes.data(), bytes.size(), written_, count);
   written_ += count;
   if (wrote != HostCondition::kNone) {
     reason = HostReason(wrote);
-    DiscardReplacement(files_, replacement_);
+    replacement_.newFile.Drop();
     return false;
   }
   return true;
@@ -100,7 +98,7 @@ bool ReplacedFile::Write(std::string_view bytes, std::string& reason) {
 
 bool ReplacedFile::Finish(std::string& reason) {
   const PublishResult result = replacement_.way == OutputWay::kInPlace
-                                   ? WriteInPlace(files_, replacement_.heldHandle, inPlace_)
+                                   ? WriteInPlace(files_, replacement_.output.Get(), inPlace_)
                                    : PublishReplacement(files_, replacement_);
   if (!result.Failed()) return true;
   reason = HostReason(result.condition) + "; " + WhatTheFileHolds(result);

@@ -48,9 +48,6 @@ class ReplacedFile : public ListOutput {
   // `target` is an absolute path.
   ReplacedFile(platform::FileSystem& files, std::string target)
       : files_(files), target_(std::move(target)) {}
-  ~ReplacedFile() override;
-  ReplacedFile(const ReplacedFile&) = delete;
-  ReplacedFile& operator=(const ReplacedFile&) = delete;
 
   // Opens the old file, if there is one, and makes the new one; false, with `reason`, when
   // neither can be written.

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace varnox::platform {
@@ -193,6 +194,38 @@ class FileSystem {
   // that `from` lacks. Nothing to do where `from` has none, on a file system without such
   // flags too; a flag that cannot be set is a failure.
   virtual HostCondition CopyInodeFlags(FileHandle from, FileHandle to) = 0;
+};
+
+// A host handle that its holder owns: closed when the holder goes, moved and never copied, so
+// that whatever leaves an open or a close early leaves nothing open. Close tells how the host's
+// close went; the close of the destructor tells no one.
+class OwnedHandle {
+ public:
+  OwnedHandle() = default;
+  OwnedHandle(FileSystem& files, FileHandle handle) : files_(&files), handle_(handle) {}
+  OwnedHandle(OwnedHandle&& other) noexcept
+      : files_(other.files_), handle_(std::exchange(other.handle_, -1)) {}
+  OwnedHandle& operator=(OwnedHandle&& other) noexcept {
+    if (this != &other) {
+      (void)Close();
+      files_ = other.files_;
+      handle_ = std::exchange(other.handle_, -1);
+    }
+    return *this;
+  }
+  ~OwnedHandle() { (void)Close(); }
+
+  bool IsOpen() const { return handle_ >= 0; }
+  FileHandle Get() const { return handle_; }
+  // Gives the handle back now; kNone when there is none.
+  HostCondition Close() {
+    if (handle_ < 0) return HostCondition::kNone;
+    return files_->Close(std::exchange(handle_, -1));
+  }
+
+ private:
+  FileSystem* files_ = nullptr;
+  FileHandle handle_ = -1;
 };
 
 // Writes all `size` bytes at `offset`, one WriteAt after another while each takes some: a

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/file_system.h"
 #include "services/files/line_files.h"
 #include "services/files/output_replacement.h"
+#include "services/text/errors.h"
 #include "services/text/text.h"
 
 namespace varnox {
@@ -20,15 +22,15 @@ struct LineFile {
 
   int16_t number = 0;  // the number it is open under
   FileMode mode = FileMode::kInput;
-  platform::FileHandle handle = -1;
+  // Input: the file read. An output's host files are its replacement's.
+  platform::OwnedHandle handle;
   Text name;                    // the resolved name it was opened by
   Text pathAsGiven;             // the path the caller opened it by, for the run's diagnostic
   std::string hostPath;         // the host file it was found or created as
   platform::FileInfo identity;  // the host's device and inode, to know it by any other name
 
-  // Output: writes go to a new file (`handle`) that takes the output's name when the file is
-  // closed, or, when `replacing` is false, to the output file itself.
-  bool replacing = false;
+  // Output: writes go to a new file that takes the output's name when the file is closed, or to
+  // the output file itself (`replacement.way` says which).
   OutputReplacement replacement;
 
   // Every host transfer of the buffer is a block of at most kBufferSize bytes.
@@ -49,11 +51,11 @@ struct LineFile {
   int32_t lineFeedLine = 0;      // input: the first line that held an LF
   int32_t lineFeedsThere = 0;    // input: the LFs that line held
   bool emptyingPending = false;  // output: the first transfer cuts the file to length zero
+  int64_t lostLine = 0;          // output: the line of the first byte the last failed transfer lost
 };
 
-// What LineFileTable holds: its open files by number and what it notes for the run's diagnostic.
+// What LineFileTable holds: its open files by number.
 struct LineFileTableState {
-  using Step = LineFileFailure::Step;
   static constexpr int16_t kLastNumber = 255;
 
   explicit LineFileTableState(platform::FileSystem& fileSystem) : files(fileSystem) {}
@@ -63,31 +65,28 @@ struct LineFileTableState {
     if (number < 1 || number > kLastNumber) return nullptr;
     return slots[static_cast<size_t>(number)].get();
   }
-  // The operation that LastFailure tells of, should it raise.
-  void Begin(int16_t number, Step step) {
-    activeNumber = number;
-    activeStep = step;
+  // Takes the open file under `number` out of the table, which frees the number; nothing when
+  // none is open there. Whatever the file still holds goes with it: its handles are closed and a
+  // new file that has not taken its output's name is dropped.
+  std::unique_ptr<LineFile> Take(int16_t number) {
+    if (!Find(number)) return nullptr;
+    return std::move(slots[static_cast<size_t>(number)]);
   }
-  void Done() { activeStep = Step::kNone; }
-  // The open file under `number`, or else the one last closed under it; nothing when neither.
-  const LineFile* Known(int16_t number) const;
-  // Closes the handle and frees the number, dropping a new file that has not taken its
-  // output's name; tells how the host's close went. The file is kept as the one last closed
-  // under its number.
-  platform::HostCondition Release(int16_t number);
+  // Closes the host files of `file`, taken out of the table, dropping a new file that has not
+  // taken its output's name; tells how the close of the file read or written went.
+  static platform::HostCondition CloseHostFiles(LineFile& file);
+  // Adds to `error`, raised by the operation `step` on `number` (open as `file`, if it is), the
+  // part that tells of it, unless a step on the way has added it already.
+  static void AddFailure(RaisedError& error, LineFileFailure::Step step, int16_t number,
+                         const LineFile* file);
 
   platform::FileSystem& files;
   std::array<std::unique_ptr<LineFile>, kLastNumber + 1> slots;
   LineFileTable::WriteObserver writeObserver;  // told of every write before it is stored
-
-  // For LastFailure and FactsOf.
-  int16_t activeNumber = 0;
-  Step activeStep = Step::kNone;
-  int64_t lostLine = 0;
-  LineFileFailure openNote;  // the open in progress: what it found out
-  // The file last closed under each number, kept for what it can tell: a run's diagnostic asks
-  // after its files have all been closed (the header, say, before the list and the output).
-  std::array<std::unique_ptr<LineFile>, kLastNumber + 1> released;
 };
+
+// What the run's diagnostic is told of `file`; the second takes the names the file holds.
+LineFileFacts FactsOf(const LineFile& file);
+LineFileFacts TakeFacts(LineFile&& file);
 
 }  // namespace varnox

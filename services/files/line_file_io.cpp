@@ -42,8 +42,8 @@ int64_t LineOfFirstLostByte(const LineFile& file, const char* data, size_t size,
 // The next block into the buffer, which is used up; false at the end of the data.
 bool ReadBlock(platform::FileSystem& files, LineFile& file) {
   size_t count = 0;
-  const HostCondition read =
-      files.ReadAt(file.handle, file.buffer.data(), LineFile::kBufferSize, file.offset, count);
+  const HostCondition read = files.ReadAt(file.handle.Get(), file.buffer.data(),
+                                          LineFile::kBufferSize, file.offset, count);
   if (read != HostCondition::kNone) RaiseError(ErrorForHost(HostStep::kRead, read));
   file.offset += count;
   file.position = 0;
@@ -135,45 +135,57 @@ LineFile& OutputFile(State& table, int16_t number) {
   return *file;
 }
 
-// Raises `error` for a transfer that failed; a full disk ends the file first: what the host took
-// stays in it, the rest is lost.
-[[noreturn]] void FailTransfer(State& table, const LineFile& file, uint16_t error) {
-  if (error == kDiskFull) (void)table.Release(file.number);
-  RaiseError(error);
-}
-
 // Hands `size` bytes from `data` to the host at the end of what was written, first cutting a file
 // written in place to length zero if nothing was transferred to it yet. On a failure, notes the
-// output line that the first byte the host did not take belongs to.
-void Transfer(State& table, LineFile& file, const char* data, size_t size) {
+// output line that the first byte the host did not take belongs to, and tells the host's
+// condition.
+[[nodiscard]] HostCondition Transfer(State& table, LineFile& file, const char* data, size_t size) {
   platform::FileSystem& files = table.files;
+  const platform::FileHandle handle = file.replacement.Written();
   if (file.emptyingPending) {
-    if (HostCondition cut = files.Truncate(file.handle); cut != HostCondition::kNone) {
-      table.lostLine = LineOfFirstLostByte(file, data, size, 0);
-      FailTransfer(table, file, ErrorForHost(HostStep::kTransfer, cut));
+    if (HostCondition cut = files.Truncate(handle); cut != HostCondition::kNone) {
+      file.lostLine = LineOfFirstLostByte(file, data, size, 0);
+      return cut;
     }
     file.emptyingPending = false;
     file.offset = 0;
   }
-  if (size == 0) return;
+  if (size == 0) return HostCondition::kNone;
   // A write the host cuts short but that made progress is carried on; only a host that says
   // the disk is full, or takes no byte at all, fails the transfer.
   size_t taken = 0;
-  const HostCondition written =
-      platform::WriteWhole(files, file.handle, data, size, file.offset, taken);
+  const HostCondition written = platform::WriteWhole(files, handle, data, size, file.offset, taken);
   file.offset += taken;
   if (written != HostCondition::kNone) {
-    table.lostLine = LineOfFirstLostByte(file, data, size, taken);
-    FailTransfer(table, file, ErrorForHost(HostStep::kTransfer, written));
+    file.lostLine = LineOfFirstLostByte(file, data, size, taken);
   }
+  return written;
 }
 
 // The buffer's bytes go out. They leave the buffer even when the host refuses them: a refused
 // block is not offered again.
-void TransferBuffer(State& table, LineFile& file) {
+[[nodiscard]] HostCondition TransferBuffer(State& table, LineFile& file) {
   const size_t size = file.fill;
   file.fill = 0;
-  Transfer(table, file, file.buffer.data(), size);
+  return Transfer(table, file, file.buffer.data(), size);
+}
+
+// Error `number` of the operation `step` on `file`, with the part that tells of it.
+RaisedError FailureFrom(const LineFile& file, Step step, uint16_t number,
+                        RaiseSite where = RaiseSite::Here()) {
+  RaisedError error(number, where);
+  State::AddFailure(error, step, file.number, &file);
+  return error;
+}
+
+// Raises the error of a write's transfer that failed with `condition`; a full disk ends the file
+// first: what the host took stays in it, the rest is lost.
+void RaiseForTransfer(State& table, const LineFile& file, HostCondition condition) {
+  if (condition == HostCondition::kNone) return;
+  const RaisedError error =
+      FailureFrom(file, Step::kWrite, ErrorForHost(HostStep::kTransfer, condition));
+  if (error.Number() == kDiskFull) table.Take(file.number);  // closed as it goes
+  throw error;
 }
 
 // The long rest of a text in one transfer: the rest of its current piece, and the pieces after
@@ -181,7 +193,7 @@ void TransferBuffer(State& table, LineFile& file) {
 void TransferRest(State& table, LineFile& file, std::string_view bytes,
                   std::span<const std::string_view> later) {
   if (later.empty()) {
-    Transfer(table, file, bytes.data(), bytes.size());
+    RaiseForTransfer(table, file, Transfer(table, file, bytes.data(), bytes.size()));
     return;
   }
   // The one transfer needs the rest in one place; a text this long is rare.
@@ -192,7 +204,7 @@ void TransferRest(State& table, LineFile& file, std::string_view bytes,
   } catch (const std::bad_alloc&) {
     RaiseError(kOutOfMemory);
   }
-  Transfer(table, file, joined.data(), joined.size());
+  RaiseForTransfer(table, file, Transfer(table, file, joined.data(), joined.size()));
 }
 
 size_t JoinedLength(std::span<const std::string_view> pieces) {
@@ -212,7 +224,7 @@ void Store(State& table, LineFile& file, std::span<const std::string_view> piece
       std::memcpy(file.buffer.data() + file.fill, bytes.data(), room);
       file.fill = LineFile::kBufferSize;
       bytes.remove_prefix(room);
-      TransferBuffer(table, file);
+      RaiseForTransfer(table, file, TransferBuffer(table, file));
       if (const std::span later = pieces.subspan(i + 1);
           bytes.size() + JoinedLength(later) >= LineFile::kBufferSize) {
         TransferRest(table, file, bytes, later);
@@ -226,22 +238,39 @@ void Store(State& table, LineFile& file, std::span<const std::string_view> piece
   }
 }
 
+// Runs `operation`, an operation `step` of the table on `number`, adding to what it raises the
+// part that tells of it.
+template <typename Operation>
+auto Telling(const State& table, LineFileFailure::Step step, int16_t number, Operation operation) {
+  try {
+    return operation();
+  } catch (RaisedError& error) {
+    State::AddFailure(error, step, number, table.Find(number));
+    throw;
+  }
+}
+
 // The write of the text that `pieces` make, then the line end if asked for: a text of its own,
 // counted once it is stored (a block that the host refuses on the way is reported as lost from
 // the line being written).
 void Write(State& table, int16_t number, std::span<const std::string_view> pieces, bool lineEnd) {
-  table.Begin(number, Step::kWrite);
-  LineFile& file = OutputFile(table, number);
-  if (table.writeObserver) {
-    for (std::string_view piece : pieces) table.writeObserver(number, piece);
-    if (lineEnd) table.writeObserver(number, kLineEnd);
+  // Telling's catch written out: a closure around the run's busiest call cost 2% of a run's
+  // instructions.
+  try {
+    LineFile& file = OutputFile(table, number);
+    if (table.writeObserver) {
+      for (std::string_view piece : pieces) table.writeObserver(number, piece);
+      if (lineEnd) table.writeObserver(number, kLineEnd);
+    }
+    Store(table, file, pieces);
+    if (lineEnd) {
+      Store(table, file, std::span(&kLineEnd, 1));
+      ++file.lines;
+    }
+  } catch (RaisedError& error) {
+    State::AddFailure(error, Step::kWrite, number, table.Find(number));
+    throw;
   }
-  Store(table, file, pieces);
-  if (lineEnd) {
-    Store(table, file, std::span(&kLineEnd, 1));
-    ++file.lines;
-  }
-  table.Done();
 }
 
 }  // namespace
@@ -251,30 +280,23 @@ void Write(State& table, int16_t number, std::span<const std::string_view> piece
 Text LineFileTable::LineFileReadLine(int16_t number) {
   const std::string_view read = LineFileReadLineView(number);
   // Storing the line is still part of the read, should it raise.
-  State& table = *state_;
-  table.Begin(number, Step::kRead);
-  Text line(read);
-  table.Done();
-  return line;
+  return Telling(*state_, Step::kRead, number, [&] { return Text(read); });
 }
 
 std::string_view LineFileTable::LineFileReadLineView(int16_t number) {
   State& table = *state_;
-  table.Begin(number, Step::kRead);
-  const std::string_view line = ReadLine(table.files, InputFile(table, number));
-  table.Done();
-  return line;
+  return Telling(table, Step::kRead, number,
+                 [&] { return ReadLine(table.files, InputFile(table, number)); });
 }
 
 bool LineFileTable::LineFileAtEnd(int16_t number) {
   State& table = *state_;
-  table.Begin(number, Step::kAtEnd);
-  LineFile* file = table.Find(number);
-  if (!file) RaiseError(kBadFileNameOrNumber);
-  if (file->mode == FileMode::kOutput) RaiseError(kBadFileMode);
-  const bool atEnd = !ByteAvailable(table.files, *file);
-  table.Done();
-  return atEnd;
+  return Telling(table, Step::kAtEnd, number, [&] {
+    LineFile* file = table.Find(number);
+    if (!file) RaiseError(kBadFileNameOrNumber);
+    if (file->mode == FileMode::kOutput) RaiseError(kBadFileMode);
+    return !ByteAvailable(table.files, *file);
+  });
 }
 
 // --- Writing ----------------------------------------------------------------------------------
@@ -299,30 +321,29 @@ void LineFileTable::LineFileWriteLine(int16_t number, std::span<const std::strin
 
 // --- Closing ----------------------------------------------------------------------------------
 
-void LineFileTable::LineFileClose(int16_t number) {
+LineFileFacts LineFileTable::LineFileClose(int16_t number) {
   State& table = *state_;
-  LineFile* file = table.Find(number);
-  if (!file) return;
-  table.Begin(number, Step::kClose);
+  // The number is free from here on, whatever fails; a failure is raised once the host files
+  // are closed.
+  const std::unique_ptr<LineFile> file = table.Take(number);
+  if (!file) return {};
+  PublishResult failure;
   if (file->mode == FileMode::kOutput) {
-    try {
-      TransferBuffer(table, *file);  // also empties a file that was never written
-      if (file->replacing) {
-        if (const PublishResult published = PublishReplacement(table.files, file->replacement);
-            published.Failed()) {
-          RaiseError(ErrorForHost(published.step, published.condition));
-        }
-      }
-    } catch (...) {
-      // A full disk has released the file already.
-      if (table.Find(number)) (void)table.Release(number);
-      throw;
+    // The transfer also empties a file that was never written.
+    if (const HostCondition sent = TransferBuffer(table, *file); sent != HostCondition::kNone) {
+      failure = {HostStep::kTransfer, sent};
+    } else if (file->replacement.way != OutputWay::kInPlace) {
+      failure = PublishReplacement(table.files, file->replacement);
     }
   }
-  if (HostCondition closed = table.Release(number); closed != HostCondition::kNone) {
-    RaiseError(ErrorForHost(HostStep::kClose, closed));
+  const HostCondition closed = State::CloseHostFiles(*file);
+  if (failure.Failed()) {
+    throw FailureFrom(*file, Step::kClose, ErrorForHost(failure.step, failure.condition));
   }
-  table.Done();
+  if (closed != HostCondition::kNone) {
+    throw FailureFrom(*file, Step::kClose, ErrorForHost(HostStep::kClose, closed));
+  }
+  return TakeFacts(std::move(*file));
 }
 
 }  // namespace varnox

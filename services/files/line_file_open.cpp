@@ -13,27 +13,6 @@ namespace {
 
 constexpr uint32_t kAnyWriteBit = 0222;
 
-// Closes a host handle on the way out of a failed open.
-class HandleGuard {
- public:
-  HandleGuard(platform::FileSystem& files, platform::FileHandle handle)
-      : files_(files), handle_(handle) {}
-  ~HandleGuard() {
-    if (armed_) (void)files_.Close(handle_);
-  }
-  HandleGuard(const HandleGuard&) = delete;
-  HandleGuard& operator=(const HandleGuard&) = delete;
-  platform::FileHandle Keep() {
-    armed_ = false;
-    return handle_;
-  }
-
- private:
-  platform::FileSystem& files_;
-  platform::FileHandle handle_;
-  bool armed_ = true;
-};
-
 bool SameEntry(const platform::FileInfo& a, const platform::FileInfo& b) {
   return a.device == b.device && a.inode == b.inode;
 }
@@ -97,10 +76,10 @@ OpenedFile OpenExisting(platform::FileSystem& files, const OpenTarget& target, F
       opened != HostCondition::kNone) {
     RaiseError(ErrorForHost(output ? HostStep::kOpenOutput : HostStep::kOpenInput, opened));
   }
-  HandleGuard guard(files, handle);
+  // A refusal from here on closes the file again as it leaves.
+  OpenedFile result{platform::OwnedHandle(files, handle), {}};
 
   // The entry may have been swapped for another since it was looked at.
-  OpenedFile result{handle, {}};
   if (HostCondition described = files.Describe(handle, result.identity);
       described != HostCondition::kNone) {
     RaiseError(ErrorForHost(HostStep::kSearch, described));
@@ -116,7 +95,6 @@ OpenedFile OpenExisting(platform::FileSystem& files, const OpenTarget& target, F
   }
   // The probe above is looked at first because the lock taken here would be in its way.
   HoldAgainstOthers(files, handle, access);
-  guard.Keep();
   return result;
 }
 
@@ -132,14 +110,12 @@ OpenedFile CreateOutput(platform::FileSystem& files, const OpenTarget& target) {
     }
     RaiseError(ErrorForHost(HostStep::kCreate, created));
   }
-  HandleGuard guard(files, handle);
-  OpenedFile result{handle, {}};
+  OpenedFile result{platform::OwnedHandle(files, handle), {}};
   if (HostCondition described = files.Describe(handle, result.identity);
       described != HostCondition::kNone) {
     RaiseError(ErrorForHost(HostStep::kCreate, described));
   }
   HoldAgainstOthers(files, handle, platform::Access::kWrite);
-  guard.Keep();
   return result;
 }
 

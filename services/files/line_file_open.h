@@ -23,7 +23,7 @@ OpenTarget FindOpenTarget(platform::FileSystem& files, const PathResolution& res
                           FileMode mode, LineFileFailure& note);
 
 struct OpenedFile {
-  platform::FileHandle handle;
+  platform::OwnedHandle handle;
   platform::FileInfo identity;
 };
 

@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/file_system.h"
 #include "services/files/host_errors.h"
@@ -41,51 +42,50 @@ bool IsDeviceName(const Text& path) {
 
 // Raises 55 when an open file is the same as the one to open (by name, or by device and inode
 // when `identity` is given) and either of them is for output.
-void RefuseSameFile(State& table, const Text& name, const platform::FileInfo* identity,
-                    FileMode mode) {
+void RefuseSameFile(const State& table, const Text& name, const platform::FileInfo* identity,
+                    FileMode mode, LineFileFailure& note) {
   for (int16_t number = 1; number <= State::kLastNumber; ++number) {
     const LineFile* slot = table.Find(number);
     if (!slot || (slot->mode == FileMode::kInput && mode == FileMode::kInput)) continue;
     const bool sameName = slot->name == name;
     const bool sameFile = identity && SameHostFile(slot->identity, *identity);
     if (sameName || sameFile) {
-      table.openNote.sameAs = number;
+      note.sameAs = number;
       RaiseError(kFileAlreadyOpen);
     }
   }
 }
 
 // Raises 55 when standard output or standard error is the file `info` describes.
-void RefuseStandardStreams(State& table, const platform::FileInfo& info) {
+void RefuseStandardStreams(platform::FileSystem& files, const platform::FileInfo& info,
+                           LineFileFailure& note) {
   platform::FileInfo stream;
-  if (table.files.DescribeStandardStream(platform::StandardStream::kOutput, stream) ==
+  if (files.DescribeStandardStream(platform::StandardStream::kOutput, stream) ==
           HostCondition::kNone &&
       stream.type == platform::FileType::kRegular && SameHostFile(stream, info)) {
-    table.openNote.sameAsStandardOutput = true;
+    note.sameAsStandardOutput = true;
   }
-  if (table.files.DescribeStandardStream(platform::StandardStream::kError, stream) ==
+  if (files.DescribeStandardStream(platform::StandardStream::kError, stream) ==
           HostCondition::kNone &&
       stream.type == platform::FileType::kRegular && SameHostFile(stream, info)) {
-    table.openNote.sameAsStandardError = true;
+    note.sameAsStandardError = true;
   }
-  if (table.openNote.sameAsStandardOutput || table.openNote.sameAsStandardError) {
-    RaiseError(kFileAlreadyOpen);
-  }
+  if (note.sameAsStandardOutput || note.sameAsStandardError) RaiseError(kFileAlreadyOpen);
 }
 
 // Finds, opens or makes the host files of an output open.
-void OpenOutput(State& table, LineFile& file, const OpenTarget& target) {
-  platform::FileSystem& files = table.files;
+void OpenOutput(platform::FileSystem& files, LineFile& file, const OpenTarget& target,
+                LineFileFailure& note) {
   // Before anything is opened: a file there is the kernel's, whatever its type and mode say.
   if (const platform::FileSystemKind kind = FileSystemOfOutput(files, target.path);
       kind != platform::FileSystemKind::kOrdinary) {
-    table.openNote.pseudoFileSystem = kind;
+    note.pseudoFileSystem = kind;
     RaiseError(kPathFileAccessError);
   }
-  platform::FileHandle held = -1;
+  platform::OwnedHandle held;
   if (target.exists) {
-    const OpenedFile opened = OpenExisting(files, target, FileMode::kOutput);
-    held = opened.handle;
+    OpenedFile opened = OpenExisting(files, target, FileMode::kOutput);
+    held = std::move(opened.handle);
     file.identity = opened.identity;
   } else {
     // A dangling symbolic link where the new file would go is refused as it always was.
@@ -94,30 +94,14 @@ void OpenOutput(State& table, LineFile& file, const OpenTarget& target) {
       RaiseError(ErrorForHost(HostStep::kCreate, HostCondition::kExists));
     }
   }
-  try {
-    file.replacement = PrepareReplacement(files, target.path, held, file.identity);
-  } catch (...) {
-    if (held >= 0) (void)files.Close(held);
-    throw;
-  }
-  file.replacing = file.replacement.way != OutputWay::kInPlace;
-  if (file.replacing) {
-    file.handle = file.replacement.newHandle;
-    return;
-  }
+  file.replacement = PrepareReplacement(files, target.path, std::move(held), file.identity);
+  if (file.replacement.way != OutputWay::kInPlace) return;
   // In place, standard output or error and the output would mix; the file is not written.
-  file.replacement.heldHandle = -1;
   if (target.exists) {
-    file.handle = held;
-    try {
-      RefuseStandardStreams(table, file.identity);
-    } catch (...) {
-      (void)files.Close(held);
-      throw;
-    }
+    RefuseStandardStreams(files, file.identity, note);
   } else {
-    const OpenedFile created = CreateOutput(files, target);
-    file.handle = created.handle;
+    OpenedFile created = CreateOutput(files, target);
+    file.replacement.output = std::move(created.handle);
     file.identity = created.identity;
   }
   // The old bytes of an output file stay until something is written or the file is closed.
@@ -131,11 +115,7 @@ LineFileTable::LineFileTable(platform::FileSystem& files)
 
 // Whoever ends the run closes the files first; a table that goes away with files still open
 // only gives their handles back, without writing what is buffered.
-LineFileTable::~LineFileTable() {
-  for (int16_t number = 1; number <= State::kLastNumber; ++number) {
-    if (state_->Find(number)) (void)state_->Release(number);
-  }
-}
+LineFileTable::~LineFileTable() = default;
 
 bool LineFileTable::AnyOpen() const {
   for (const auto& slot : state_->slots) {
@@ -148,13 +128,10 @@ void LineFileTable::SetWriteObserver(WriteObserver observer) {
   state_->writeObserver = std::move(observer);
 }
 
-void LineFileTable::LineFileOpen(const Text& path, int16_t number, FileMode mode) {
-  State& table = *state_;
-  LineFileFailure& note = table.openNote;
-  table.Begin(number, Step::kOpen);
-  note = LineFileFailure{};
-  note.openPath = path;
-  note.file.mode = mode;
+namespace {
+
+// The open of LineFileOpen; what it finds out on the way goes into `note`.
+void Open(State& table, const Text& path, int16_t number, FileMode mode, LineFileFailure& note) {
   if (path.Empty()) RaiseError(kBadFileNameOrNumber);
   const bool device = IsDeviceName(path);
   PathResolution resolution;
@@ -167,13 +144,13 @@ void LineFileTable::LineFileOpen(const Text& path, int16_t number, FileMode mode
   if (device) RaiseError(kDeviceUnavailable);
   note.resolvedName = resolution.resolved.name;
   note.namesDirectory = resolution.resolved.lastPartEmpty;
-  RefuseSameFile(table, resolution.resolved.name, nullptr, mode);
+  RefuseSameFile(table, resolution.resolved.name, nullptr, mode, note);
 
   const OpenTarget target = FindOpenTarget(table.files, resolution, mode, note);
   note.targetFound = target.exists;
   note.targetPath = target.path;
   note.targetInfo = target.info;
-  if (target.exists) RefuseSameFile(table, resolution.resolved.name, &target.info, mode);
+  if (target.exists) RefuseSameFile(table, resolution.resolved.name, &target.info, mode, note);
 
   std::unique_ptr<LineFile> file;
   try {
@@ -188,72 +165,101 @@ void LineFileTable::LineFileOpen(const Text& path, int16_t number, FileMode mode
   file->hostPath = target.path;
   if (mode == FileMode::kInput) {
     // An input that standard output or error is would be written while it is read.
-    RefuseStandardStreams(table, target.info);
-    const OpenedFile opened = OpenExisting(table.files, target, mode);
-    file->handle = opened.handle;
+    RefuseStandardStreams(table.files, target.info, note);
+    OpenedFile opened = OpenExisting(table.files, target, mode);
+    file->handle = std::move(opened.handle);
     file->identity = opened.identity;
   } else {
-    OpenOutput(table, *file, target);
+    OpenOutput(table.files, *file, target, note);
   }
   table.slots[static_cast<size_t>(number)] = std::move(file);
-  table.Done();
 }
 
-HostCondition LineFileTableState::Release(int16_t number) {
-  std::unique_ptr<LineFile>& kept = released[static_cast<size_t>(number)];
-  kept = std::move(slots[static_cast<size_t>(number)]);
-  LineFile& file = *kept;
-  if (!file.replacing) return files.Close(file.handle);
-  // The new file goes unless it has taken the output's name; the old one was only held, and
-  // receives bytes only where the new contents were copied into it.
-  DiscardReplacement(files, file.replacement);
-  const platform::FileHandle held = file.replacement.heldHandle;
-  file.replacement.heldHandle = -1;
-  if (held < 0) return HostCondition::kNone;
-  const HostCondition closed = files.Close(held);
-  return file.replacement.reason == InPlaceReason::kRenameRefused ? closed : HostCondition::kNone;
+}  // namespace
+
+void LineFileTable::LineFileOpen(const Text& path, int16_t number, FileMode mode) {
+  LineFileFailure note;
+  try {
+    Open(*state_, path, number, mode, note);
+  } catch (RaisedError& error) {
+    error.Attach([&] {
+      note.step = Step::kOpen;
+      note.number = number;
+      note.openPath = path;
+      note.file.mode = mode;
+      return std::move(note);
+    });
+    throw;
+  }
 }
 
-const LineFile* LineFileTableState::Known(int16_t number) const {
-  if (const LineFile* file = Find(number)) return file;
-  if (number < 1 || number > kLastNumber) return nullptr;
-  return released[static_cast<size_t>(number)].get();
+HostCondition LineFileTableState::CloseHostFiles(LineFile& file) {
+  if (file.mode == FileMode::kInput) return file.handle.Close();
+  // The new file goes unless it has taken the output's name. The old file that was only held
+  // received no byte, so its close tells nothing; one written in place (the new contents copied
+  // into it, too) tells how the last of them went.
+  file.replacement.newFile.Drop();
+  const HostCondition closed = file.replacement.output.Close();
+  return file.replacement.way == OutputWay::kInPlace ? closed : HostCondition::kNone;
 }
 
-LineFileFacts LineFileTable::FactsOf(int16_t number) const {
-  const LineFile* file = state_->Known(number);
+namespace {
+
+// The facts of `file` but its names.
+LineFileFacts FactsBesideNames(const LineFile& file) {
   LineFileFacts facts;
-  if (!file) return facts;
   facts.known = true;
-  facts.mode = file->mode;
-  facts.pathAsGiven = file->pathAsGiven;
-  facts.hostPath = file->hostPath;
-  facts.lines = file->lines;
-  facts.lineFeedInLine = file->lineFeedInLine;
-  facts.replacing = file->replacement.way != OutputWay::kInPlace;
-  facts.inPlaceReason = file->replacement.reason;
-  facts.existed = file->replacement.existed;
-  facts.published = file->replacement.published;
-  facts.lineFeedLine = file->lineFeedLine;
-  facts.lineFeedsThere = file->lineFeedsThere;
+  facts.mode = file.mode;
+  facts.lines = file.lines;
+  facts.lineFeedInLine = file.lineFeedInLine;
+  facts.replacing = file.replacement.way != OutputWay::kInPlace;
+  facts.inPlaceReason = file.replacement.reason;
+  facts.existed = file.replacement.existed;
+  facts.published = file.replacement.published;
+  facts.lineFeedLine = file.lineFeedLine;
+  facts.lineFeedsThere = file.lineFeedsThere;
   return facts;
 }
 
-int64_t LineFileTable::LinesOf(int16_t number) const {
-  const LineFile* file = state_->Known(number);
-  return file ? file->lines : 0;
+}  // namespace
+
+LineFileFacts FactsOf(const LineFile& file) {
+  LineFileFacts facts = FactsBesideNames(file);
+  facts.pathAsGiven = file.pathAsGiven;
+  facts.hostPath = file.hostPath;
+  return facts;
 }
 
-LineFileFailure LineFileTable::LastFailure() const {
-  const State& table = *state_;
-  const Step step = table.activeStep;
-  LineFileFailure failure = step == Step::kOpen ? table.openNote : LineFileFailure{};
-  failure.step = step;
-  if (step == Step::kNone) return failure;
-  failure.number = table.activeNumber;
-  if (step != Step::kOpen) failure.file = FactsOf(table.activeNumber);
-  if (step == Step::kWrite || step == Step::kClose) failure.lostLine = table.lostLine;
-  return failure;
+LineFileFacts TakeFacts(LineFile&& file) {
+  LineFileFacts facts = FactsBesideNames(file);
+  facts.pathAsGiven = std::move(file.pathAsGiven);
+  facts.hostPath = std::move(file.hostPath);
+  return facts;
+}
+
+void LineFileTableState::AddFailure(RaisedError& error, LineFileFailure::Step step, int16_t number,
+                                    const LineFile* file) {
+  if (error.Find<LineFileFailure>()) return;
+  error.Attach([&] {
+    LineFileFailure failure;
+    failure.step = step;
+    failure.number = number;
+    if (file) {
+      failure.file = FactsOf(*file);
+      if (step == Step::kWrite || step == Step::kClose) failure.lostLine = file->lostLine;
+    }
+    return failure;
+  });
+}
+
+LineFileFacts LineFileTable::FactsOf(int16_t number) const {
+  const LineFile* file = state_->Find(number);
+  return file ? varnox::FactsOf(*file) : LineFileFacts{};
+}
+
+int64_t LineFileTable::LinesOf(int16_t number) const {
+  const LineFile* file = state_->Find(number);
+  return file ? file->lines : 0;
 }
 
 void LineFileTable::LineFileCloseAll() {
@@ -265,10 +271,8 @@ void LineFileTable::LineFileDiscardAll() {
   for (int16_t number = 1; number <= State::kLastNumber; ++number) {
     const LineFile* file = table.Find(number);
     if (!file) continue;
-    if (file->mode == FileMode::kOutput && file->replacing) {
-      table.Begin(number, Step::kClose);
-      (void)table.Release(number);
-      table.Done();
+    if (file->mode == FileMode::kOutput && file->replacement.way != OutputWay::kInPlace) {
+      table.Take(number);  // and gone, with its new file
     } else {
       LineFileClose(number);
     }

@@ -13,6 +13,7 @@
 
 #include "platform/file_system.h"
 #include "services/files/output_replacement.h"
+#include "services/text/errors.h"
 #include "services/text/text.h"
 
 namespace varnox {
@@ -23,7 +24,7 @@ struct LineFileTableState;
 
 // What the run's diagnostic can tell about one file of the table.
 struct LineFileFacts {
-  bool known = false;  // the number is open, or was the last one closed
+  bool known = false;  // there is such a file
   FileMode mode = FileMode::kInput;
   Text pathAsGiven;             // as the caller opened it
   std::string hostPath;         // the host file it was found or created as
@@ -39,11 +40,11 @@ struct LineFileFacts {
   bool published = false;
 };
 
-// The line-file operation that a raised error abandoned, as the table noted it when the
-// operation began (nothing is caught on the way out).
-struct LineFileFailure {
+// The line-file operation that a raised error abandoned: the part the table adds to every error
+// raised inside one of its operations.
+struct LineFileFailure : ErrorPart {
   enum class Step { kNone, kOpen, kRead, kAtEnd, kWrite, kClose };
-  Step step = Step::kNone;  // kNone: the error came from outside the line files
+  Step step = Step::kNone;
   int16_t number = 0;
   LineFileFacts file;
   // A failed transfer: the output line that the first byte the host did not take belongs to.
@@ -87,8 +88,10 @@ class LineFileTable {
   // join is the caller's part.
   void LineFileWrite(int16_t number, std::span<const std::string_view> pieces);
   void LineFileWriteLine(int16_t number, std::span<const std::string_view> pieces);
-  // Closing frees the number even when the final transfer fails and raises.
-  void LineFileClose(int16_t number);
+  // Closing frees the number even when the final transfer fails and raises. Tells what the
+  // file was, as FactsOf told it, with how its output was written in the end (nothing known for
+  // a number that was not open).
+  LineFileFacts LineFileClose(int16_t number);
   // Closes every open file in ascending number order; stops at the first close that raises
   // (that file's number is free by then, so calling it again goes on with the rest). Closing an
   // output puts what was written in the output's place: the run is done with it.
@@ -111,10 +114,7 @@ class LineFileTable {
   // path.
   bool LineFileSameFile(const Text& output, const Text& input);
 
-  // The operation in progress when the last error was raised, or kNone. For the diagnostic,
-  // read before the files are closed; what the table noted is a few stores per call.
-  LineFileFailure LastFailure() const;
-  // The file open under `number`, or the one last closed under it.
+  // The file open under `number`; nothing known when none is.
   LineFileFacts FactsOf(int16_t number) const;
   // Its line count alone, as FactsOf tells it (0 for a number it knows nothing of), without
   // copying the file's names: for a caller that notes it at every block of a list.

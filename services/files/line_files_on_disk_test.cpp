@@ -71,10 +71,10 @@ TEST_F(LineFilesOnDisk, LinksToTheOutputStayAsTheyWere) {
   scratch_.MakeHardLink("lists/night.ans", "second.ans");
   files_.LineFileOpen(At("second.ans"), 2, kOut);
   files_.LineFileWriteLine(2, "newer");
-  files_.LineFileClose(2);
+  const LineFileFacts closed = files_.LineFileClose(2);
   EXPECT_EQ(scratch_.ReadFile("lists/night.ans"), "newer\r\n");
   EXPECT_EQ(scratch_.ReadFile("second.ans"), "newer\r\n");
-  EXPECT_EQ(files_.FactsOf(2).inPlaceReason, InPlaceReason::kHardLinks);
+  EXPECT_EQ(closed.inPlaceReason, InPlaceReason::kHardLinks);
 }
 
 TEST_F(LineFilesOnDisk, LowerCaseHostNamesAreFoundAndNewFilesKeepTheCaseWritten) {

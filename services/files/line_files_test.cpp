@@ -145,35 +145,34 @@ TEST_F(LineFilesTest, TheLinesReadAndAnLfInALineAreNoted) {
       EXPECT_EQ(facts.lineFeedInLine, c.lfSeenAfter[i]) << "after line " << i + 1;
     }
     EXPECT_TRUE(table.LineFileAtEnd(1));
-    table.LineFileClose(1);
-    EXPECT_EQ(table.LinesOf(1), static_cast<int32_t>(c.lfSeenAfter.size()));  // the last closed
+    const LineFileFacts closed = table.LineFileClose(1);
+    EXPECT_EQ(closed.lines, static_cast<int32_t>(c.lfSeenAfter.size()));
+    EXPECT_EQ(closed.lineFeedInLine, c.lfSeenAfter.back());
+    EXPECT_EQ(table.LinesOf(1), 0);
     EXPECT_EQ(table.LinesOf(9), 0);
   }
 }
 
-// A run's diagnostic asks after all its files are closed: each number tells of the file last
-// closed under it, whatever was closed under other numbers since.
-TEST_F(LineFilesTest, EachNumberKeepsTheFactsOfTheFileLastClosedUnderIt) {
+// A run's warnings tell of files it has closed: the close tells what each was, and the table
+// keeps nothing of it.
+TEST_F(LineFilesTest, TheCloseTellsWhatTheFileWas) {
   host_.AddFile("/HEAD.TXT", "a\nb\r\n");
   host_.AddFile("/LIST.TXT", "c\r\n");
   files_.LineFileOpen("\\HEAD.TXT", 3, kIn);
   (void)files_.LineFileReadLine(3);
-  files_.LineFileClose(3);
+  const LineFileFacts header = files_.LineFileClose(3);
   files_.LineFileOpen("\\LIST.TXT", 1, kIn);
   (void)files_.LineFileReadLine(1);
-  files_.LineFileCloseAll();
+  const LineFileFacts list = files_.LineFileClose(1);
 
-  const LineFileFacts header = files_.FactsOf(3);
   EXPECT_TRUE(header.known);
   EXPECT_EQ(header.hostPath, "/HEAD.TXT");
   EXPECT_EQ(header.lines, 1);
   EXPECT_TRUE(header.lineFeedInLine);
-  const LineFileFacts list = files_.FactsOf(1);
   EXPECT_EQ(list.hostPath, "/LIST.TXT");
   EXPECT_FALSE(list.lineFeedInLine);
-  EXPECT_FALSE(files_.FactsOf(2).known);
-  EXPECT_FALSE(files_.FactsOf(0).known);
-  EXPECT_FALSE(files_.FactsOf(256).known);
+  EXPECT_FALSE(files_.LineFileClose(2).known);
+  for (int16_t number : {0, 1, 2, 3, 256}) EXPECT_FALSE(files_.FactsOf(number).known) << number;
 }
 
 TEST_F(LineFilesTest, NoByteAfter0x1AIsEverRead) {
@@ -517,8 +516,12 @@ TEST_F(LineFilesTest, ARefusedBlockLosesTheRestOfItsLine) {
     table.LineFileOpen("\\OUT.TXT", 2, kOut);
     table.LineFileWriteLine(2, Text(Xs(before - 2)));
     fake.FailCall(Op::kWrite, HostCondition::kIoError);
-    EXPECT_EQ(RaisedNumber([&] { table.LineFileWriteLine(2, Text(std::string(100, 'y'))); }), 57);
-    EXPECT_EQ(table.LastFailure().lostLine, 1);
+    const std::optional<RaisedError> raised =
+        testing::RaisedBy([&] { table.LineFileWriteLine(2, Text(std::string(100, 'y'))); });
+    ASSERT_TRUE(raised);
+    EXPECT_EQ(raised->Number(), 57);
+    ASSERT_NE(raised->Find<LineFileFailure>(), nullptr);
+    EXPECT_EQ(raised->Find<LineFileFailure>()->lostLine, 1);
     fake.ClearCalls();
     table.LineFileClose(2);
     EXPECT_EQ(fake.BlockSizes(Op::kWrite), std::vector<size_t>{});
@@ -947,6 +950,35 @@ TEST_F(LineFilesTest, AFullDiskClosesTheFile) {
   files_.LineFileWriteLine(2, "y");
   files_.LineFileClose(2);
   EXPECT_EQ(host_.Contents("/OTHER.TXT"), "y\r\n");
+}
+
+// A table that goes away with its files open gives back every handle and drops the new files,
+// hidden names and all, writing nothing more: each output is as it was, or absent.
+TEST(LineFileTableEnd, LeavesNothingOpenAndEveryOutputAsItWas) {
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed" : "hidden");
+    FakeFileSystem host;
+    if (!unnamed) host.SetNoUnnamedFiles();
+    host.AddFile("/IN.TXT", "A\r\nB\r\n");
+    host.AddFile("/OLD.TXT", "old");
+    {
+      LineFileTable files(host);
+      files.LineFileOpen("\\IN.TXT", 1, kIn);
+      files.LineFileOpen("\\OLD.TXT", 2, kOut);
+      files.LineFileOpen("\\NEW.TXT", 3, kOut);
+      files.LineFileWriteLine(2, Text(Xs(600)));  // a block out already
+      files.LineFileWriteLine(3, "buffered");
+      EXPECT_EQ(host.OpenHandles(), 4u);  // the input, the old file held, two new files
+      EXPECT_EQ(host.NamesIn("/").size(), unnamed ? 2u : 4u);
+      host.ClearCalls();
+    }
+    EXPECT_EQ(host.OpenHandles(), 0u);
+    EXPECT_EQ(host.NamesIn("/"), (std::vector<std::string>{"IN.TXT", "OLD.TXT"}));
+    EXPECT_EQ(host.Contents("/OLD.TXT"), "old");
+    for (Op written : {Op::kWrite, Op::kTruncate, Op::kSync, Op::kRename, Op::kLinkHidden}) {
+      EXPECT_EQ(host.CountCalls(written), 0u) << static_cast<int>(written);
+    }
+  }
 }
 
 // A network file system's write cut short by a signal took a part: the rest is offered again.

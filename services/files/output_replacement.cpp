@@ -1,6 +1,8 @@
 #include "services/files/output_replacement.h"
 
 #include <array>
+#include <string>
+#include <utility>
 
 namespace varnox {
 
@@ -22,18 +24,19 @@ std::string NameOf(const std::string& path) {
 InPlaceReason KeepWhatTheOldFileHas(platform::FileSystem& files, OutputReplacement& replacement,
                                     const platform::FileInfo& old) {
   // Asked even when they are the new file's already: giving a file its own owner is allowed.
-  if (files.SetOwner(replacement.newHandle, old.owner, old.group) != HostCondition::kNone) {
+  const platform::FileHandle held = replacement.output.Get();
+  const platform::FileHandle made = replacement.newFile.Handle();
+  if (files.SetOwner(made, old.owner, old.group) != HostCondition::kNone) {
     return InPlaceReason::kOwner;
   }
-  if (files.CopyExtendedAttributes(replacement.heldHandle, replacement.newHandle) !=
-      HostCondition::kNone) {
+  if (files.CopyExtendedAttributes(held, made) != HostCondition::kNone) {
     return InPlaceReason::kAttributes;
   }
   // After the attributes, since an access control list carries permission bits of its own.
-  if (files.SetMode(replacement.newHandle, old.mode) != HostCondition::kNone) {
+  if (files.SetMode(made, old.mode) != HostCondition::kNone) {
     return InPlaceReason::kOwner;
   }
-  if (files.CopyInodeFlags(replacement.heldHandle, replacement.newHandle) != HostCondition::kNone) {
+  if (files.CopyInodeFlags(held, made) != HostCondition::kNone) {
     return InPlaceReason::kInodeFlags;
   }
   return InPlaceReason::kNone;
@@ -72,35 +75,69 @@ PublishResult FillInPlace(platform::FileSystem& files, platform::FileHandle hand
 // The rare way out when the rename is refused: the output file itself receives the new
 // contents. A new output is made for it first.
 PublishResult CopyInPlace(platform::FileSystem& files, OutputReplacement& replacement) {
-  if (replacement.heldHandle < 0) {
-    if (HostCondition created = files.Create(replacement.publishPath, replacement.heldHandle);
-        created != HostCondition::kNone) {
-      replacement.heldHandle = -1;
-      return {HostStep::kCreate, created};
+  if (!replacement.output.IsOpen()) {
+    platform::FileHandle created = -1;
+    if (HostCondition made = files.Create(replacement.publishPath, created);
+        made != HostCondition::kNone) {
+      return {HostStep::kCreate, made};
     }
+    replacement.output = platform::OwnedHandle(files, created);
   }
   std::array<char, 65536> buffer;
-  return FillInPlace(files, replacement.heldHandle,
-                     [&](uint64_t offset, std::string_view& block) -> PublishResult {
-                       size_t count = 0;
-                       if (HostCondition read = files.ReadAt(replacement.newHandle, buffer.data(),
-                                                             buffer.size(), offset, count);
-                           read != HostCondition::kNone) {
-                         return {HostStep::kRead, read};
-                       }
-                       block = std::string_view(buffer.data(), count);
-                       return {};
-                     });
+  return FillInPlace(
+      files, replacement.output.Get(),
+      [&](uint64_t offset, std::string_view& block) -> PublishResult {
+        size_t count = 0;
+        if (HostCondition read = files.ReadAt(replacement.newFile.Handle(), buffer.data(),
+                                              buffer.size(), offset, count);
+            read != HostCondition::kNone) {
+          return {HostStep::kRead, read};
+        }
+        block = std::string_view(buffer.data(), count);
+        return {};
+      });
+}
+
+// PublishReplacement's steps, which leave the new file open.
+PublishResult PutInPlace(platform::FileSystem& files, OutputReplacement& replacement) {
+  NewFile& newFile = replacement.newFile;
+  if (HostCondition synced = files.Sync(newFile.Handle()); synced != HostCondition::kNone) {
+    return {HostStep::kClose, synced};
+  }
+  if (replacement.way == OutputWay::kUnnamed) {
+    std::string hiddenPath;
+    if (HostCondition linked = files.LinkHidden(newFile.Handle(), replacement.directory,
+                                                NameOf(replacement.publishPath), hiddenPath);
+        linked != HostCondition::kNone) {
+      return {HostStep::kClose, linked};
+    }
+    newFile.SetHiddenPath(std::move(hiddenPath));
+  }
+  const HostCondition renamed = files.Rename(newFile.HiddenPath(), replacement.publishPath);
+  if (renamed == HostCondition::kAccessDenied) {
+    // A directory whose sticky bit keeps others' files from being replaced, and the like.
+    replacement.way = OutputWay::kInPlace;
+    replacement.reason = InPlaceReason::kRenameRefused;
+    return CopyInPlace(files, replacement);
+  }
+  if (renamed != HostCondition::kNone) return {HostStep::kClose, renamed};
+  newFile.ForgetHiddenPath();
+  replacement.published = true;
+  if (HostCondition synced = files.SyncDirectory(replacement.directory);
+      synced != HostCondition::kNone) {
+    return {HostStep::kClose, synced};
+  }
+  return {};
 }
 
 }  // namespace
 
 OutputReplacement PrepareReplacement(platform::FileSystem& files, const std::string& path,
-                                     platform::FileHandle held,
+                                     platform::OwnedHandle held,
                                      const platform::FileInfo& heldInfo) {
   OutputReplacement replacement;
-  replacement.heldHandle = held;
-  replacement.existed = held >= 0;
+  replacement.existed = held.IsOpen();
+  replacement.output = std::move(held);
   replacement.publishPath = path;
   if (replacement.existed) {
     if (heldInfo.linkCount > 1) {
@@ -114,21 +151,22 @@ OutputReplacement PrepareReplacement(platform::FileSystem& files, const std::str
   }
   replacement.directory = DirectoryOf(replacement.publishPath);
 
-  if (files.CreateUnnamed(replacement.directory, replacement.newHandle) == HostCondition::kNone) {
+  platform::FileHandle made = -1;
+  std::string hiddenPath;
+  if (files.CreateUnnamed(replacement.directory, made) == HostCondition::kNone) {
     replacement.way = OutputWay::kUnnamed;
-  } else if (files.CreateHidden(replacement.directory, NameOf(replacement.publishPath),
-                                replacement.newHandle,
-                                replacement.hiddenPath) == HostCondition::kNone) {
+  } else if (files.CreateHidden(replacement.directory, NameOf(replacement.publishPath), made,
+                                hiddenPath) == HostCondition::kNone) {
     replacement.way = OutputWay::kHidden;
   } else {
-    replacement.newHandle = -1;
     replacement.reason = InPlaceReason::kDirectory;
     return replacement;
   }
+  replacement.newFile = NewFile(files, made, std::move(hiddenPath));
   if (replacement.existed) {
     if (InPlaceReason reason = KeepWhatTheOldFileHas(files, replacement, heldInfo);
         reason != InPlaceReason::kNone) {
-      DiscardReplacement(files, replacement);
+      replacement.newFile.Drop();
       replacement.way = OutputWay::kInPlace;
       replacement.reason = reason;
     }
@@ -137,39 +175,9 @@ OutputReplacement PrepareReplacement(platform::FileSystem& files, const std::str
 }
 
 PublishResult PublishReplacement(platform::FileSystem& files, OutputReplacement& replacement) {
-  struct CloseNewFile {
-    platform::FileSystem& files;
-    OutputReplacement& replacement;
-    ~CloseNewFile() { DiscardReplacement(files, replacement); }
-  } closeNewFile{files, replacement};
-
-  if (HostCondition synced = files.Sync(replacement.newHandle); synced != HostCondition::kNone) {
-    return {HostStep::kClose, synced};
-  }
-  if (replacement.way == OutputWay::kUnnamed) {
-    if (HostCondition linked =
-            files.LinkHidden(replacement.newHandle, replacement.directory,
-                             NameOf(replacement.publishPath), replacement.hiddenPath);
-        linked != HostCondition::kNone) {
-      replacement.hiddenPath.clear();
-      return {HostStep::kClose, linked};
-    }
-  }
-  const HostCondition renamed = files.Rename(replacement.hiddenPath, replacement.publishPath);
-  if (renamed == HostCondition::kAccessDenied) {
-    // A directory whose sticky bit keeps others' files from being replaced, and the like.
-    replacement.way = OutputWay::kInPlace;
-    replacement.reason = InPlaceReason::kRenameRefused;
-    return CopyInPlace(files, replacement);
-  }
-  if (renamed != HostCondition::kNone) return {HostStep::kClose, renamed};
-  replacement.hiddenPath.clear();
-  replacement.published = true;
-  if (HostCondition synced = files.SyncDirectory(replacement.directory);
-      synced != HostCondition::kNone) {
-    return {HostStep::kClose, synced};
-  }
-  return {};
+  const PublishResult result = PutInPlace(files, replacement);
+  replacement.newFile.Drop();
+  return result;
 }
 
 PublishResult WriteInPlace(platform::FileSystem& files, platform::FileHandle handle,
@@ -189,17 +197,6 @@ platform::FileSystemKind FileSystemOfOutput(platform::FileSystem& files, const s
     }
   }
   return kind;
-}
-
-void DiscardReplacement(platform::FileSystem& files, OutputReplacement& replacement) {
-  if (!replacement.hiddenPath.empty()) {
-    (void)files.RemoveFile(replacement.hiddenPath);
-    replacement.hiddenPath.clear();
-  }
-  if (replacement.newHandle >= 0) {
-    (void)files.Close(replacement.newHandle);
-    replacement.newHandle = -1;
-  }
 }
 
 }  // namespace varnox

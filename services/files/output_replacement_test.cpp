@@ -31,17 +31,19 @@ class OutputReplacementTest : public ::testing::Test {
  protected:
   void SetUp() override { host_.AddDirectory("/OUT"); }
 
-  // Writes the new list to "\OUT\FILES.ANS" and closes it, as a finished run does.
+  // Writes the new list to "\OUT\FILES.ANS" and closes it, as a finished run does; `closed_`
+  // is what the close told of it.
   std::optional<uint16_t> WriteAndClose() {
     return RaisedNumber([&] {
       files_.LineFileOpen("\\OUT\\FILES.ANS", 2, kOut);
       files_.LineFileWrite(2, Text(kNewList));
-      files_.LineFileClose(2);
+      closed_ = files_.LineFileClose(2);
     });
   }
 
   FakeFileSystem host_;
   LineFileTable files_{host_};
+  LineFileFacts closed_;
 };
 
 // Every step of putting the new file in place can fail; the output is then exactly as it was
@@ -134,8 +136,35 @@ TEST_F(OutputReplacementTest, TheNewFileKeepsWhatTheOldOneHad) {
             (std::map<std::string, std::string>{{"system.posix_acl_access", "acl"},
                                                 {"user.origin", "board"}}));
   EXPECT_EQ(host_.InodeFlagsOf("/OUT/FILES.ANS"), "dA");
-  EXPECT_FALSE(files_.FactsOf(2).inPlaceReason != InPlaceReason::kNone);
-  EXPECT_TRUE(files_.FactsOf(2).published);
+  EXPECT_FALSE(closed_.inPlaceReason != InPlaceReason::kNone);
+  EXPECT_TRUE(closed_.published);
+}
+
+// A replacement that goes without being published drops its new file, the hidden name with it,
+// and closes the old file it held; moved, only its last holder does.
+TEST_F(OutputReplacementTest, AnUnpublishedReplacementLeavesNothingWhenItGoes) {
+  host_.AddFile("/OUT/FILES.ANS", "old");
+  host_.SetNoUnnamedFiles();
+  platform::FileHandle handle = -1;
+  ASSERT_EQ(host_.Open("/OUT/FILES.ANS", platform::Access::kWrite, handle), HostCondition::kNone);
+  platform::FileInfo info;
+  ASSERT_EQ(host_.Describe(handle, info), HostCondition::kNone);
+  {
+    OutputReplacement moved;
+    {
+      OutputReplacement replacement =
+          PrepareReplacement(host_, "/OUT/FILES.ANS", platform::OwnedHandle(host_, handle), info);
+      ASSERT_EQ(replacement.way, OutputWay::kHidden);
+      const std::string hidden = replacement.newFile.HiddenPath();
+      EXPECT_EQ(host_.NamesIn("/OUT"), (Names{hidden.substr(5), "FILES.ANS"}));
+      moved = std::move(replacement);
+    }
+    EXPECT_EQ(host_.OpenHandles(), 2u);
+    EXPECT_EQ(host_.NamesIn("/OUT").size(), 2u);
+  }
+  EXPECT_EQ(host_.OpenHandles(), 0u);
+  EXPECT_EQ(host_.NamesIn("/OUT"), Names{"FILES.ANS"});
+  EXPECT_EQ(host_.Contents("/OUT/FILES.ANS"), "old");
 }
 
 // Where a new file would change what the user has, the output is written in place, as a run
@@ -162,10 +191,11 @@ TEST_F(OutputReplacementTest, WrittenInPlaceWhereANewFileWouldChangeWhatTheUserH
     host.SetOwner("/OUT/FILES.ANS", 1000, 100);
     if (c.hardLink) host.AddHardLink("/OUT/FILES.ANS", "/OUT/COPY.ANS");
     if (c.failing) host.FailCall(*c.failing, HostCondition::kAccessDenied);
+    LineFileFacts closed;
     EXPECT_EQ(RaisedNumber([&] {
                 files.LineFileOpen("\\OUT\\FILES.ANS", 2, kOut);
                 files.LineFileWrite(2, Text(kNewList));
-                files.LineFileClose(2);
+                closed = files.LineFileClose(2);
               }),
               std::nullopt);
     EXPECT_EQ(host.Contents("/OUT/FILES.ANS"), kNewList);
@@ -174,7 +204,7 @@ TEST_F(OutputReplacementTest, WrittenInPlaceWhereANewFileWouldChangeWhatTheUserH
     if (c.hardLink) {
       EXPECT_EQ(host.Contents("/OUT/COPY.ANS"), kNewList);
     }
-    EXPECT_EQ(files.FactsOf(2).inPlaceReason, c.reason);
+    EXPECT_EQ(closed.inPlaceReason, c.reason);
     EXPECT_EQ(host.OpenHandles(), 0u);
   }
 }
@@ -207,15 +237,16 @@ TEST_F(OutputReplacementTest, TheNewFilesAccessControlListIsTheOldOnes) {
           host.SetExtendedAttribute("/OUT/FILES.ANS", kAccessList, *c.oldList);
         }
       }
+      LineFileFacts closed;
       EXPECT_EQ(RaisedNumber([&] {
                   files.LineFileOpen("\\OUT\\FILES.ANS", 2, kOut);
                   files.LineFileWrite(2, Text(kNewList));
-                  files.LineFileClose(2);
+                  closed = files.LineFileClose(2);
                 }),
                 std::nullopt);
       EXPECT_EQ(host.Contents("/OUT/FILES.ANS"), kNewList);
       EXPECT_EQ(host.ExtendedAttributesOf("/OUT/FILES.ANS"), c.expected);
-      EXPECT_EQ(files.FactsOf(2).inPlaceReason, InPlaceReason::kNone);
+      EXPECT_EQ(closed.inPlaceReason, InPlaceReason::kNone);
     }
   }
 }
@@ -225,7 +256,7 @@ TEST_F(OutputReplacementTest, ADirectoryThatTakesNoNewFileWritesInPlace) {
   host_.SetNoReplacements();
   EXPECT_EQ(WriteAndClose(), std::nullopt);
   EXPECT_EQ(host_.Contents("/OUT/FILES.ANS"), kNewList);
-  EXPECT_EQ(files_.FactsOf(2).inPlaceReason, InPlaceReason::kDirectory);
+  EXPECT_EQ(closed_.inPlaceReason, InPlaceReason::kDirectory);
 }
 
 // Standard output or error that is one of the run's inputs would be written while it is read.
@@ -236,10 +267,14 @@ TEST_F(OutputReplacementTest, StandardStreamsThatAreAnInputAreRefused) {
     LineFileTable files(host);
     host.AddFile("/OUT/LIST.TXT", "list");
     host.SetStandardStream(stream, "/OUT/LIST.TXT");
-    EXPECT_RAISES(55, files.LineFileOpen("\\OUT\\LIST.TXT", 1, kIn));
-    const LineFileFailure failure = files.LastFailure();
-    EXPECT_EQ(failure.sameAsStandardOutput, stream == platform::StandardStream::kOutput);
-    EXPECT_EQ(failure.sameAsStandardError, stream == platform::StandardStream::kError);
+    const std::optional<RaisedError> raised =
+        testing::RaisedBy([&] { files.LineFileOpen("\\OUT\\LIST.TXT", 1, kIn); });
+    ASSERT_TRUE(raised);
+    EXPECT_EQ(raised->Number(), 55);
+    const LineFileFailure* failure = raised->Find<LineFileFailure>();
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->sameAsStandardOutput, stream == platform::StandardStream::kOutput);
+    EXPECT_EQ(failure->sameAsStandardError, stream == platform::StandardStream::kError);
     EXPECT_EQ(host.OpenHandles(), 0u);
   }
 }
@@ -257,8 +292,12 @@ TEST_F(OutputReplacementTest, StandardOutputThatIsTheOutput) {
   linked.AddFile("/OUT/FILES.ANS", "old");
   linked.AddHardLink("/OUT/FILES.ANS", "/OUT/COPY.ANS");
   linked.SetStandardStream(platform::StandardStream::kOutput, "/OUT/FILES.ANS");
-  EXPECT_RAISES(55, linkedFiles.LineFileOpen("\\OUT\\FILES.ANS", 2, kOut));
-  EXPECT_TRUE(linkedFiles.LastFailure().sameAsStandardOutput);
+  const std::optional<RaisedError> raised =
+      testing::RaisedBy([&] { linkedFiles.LineFileOpen("\\OUT\\FILES.ANS", 2, kOut); });
+  ASSERT_TRUE(raised);
+  EXPECT_EQ(raised->Number(), 55);
+  ASSERT_NE(raised->Find<LineFileFailure>(), nullptr);
+  EXPECT_TRUE(raised->Find<LineFileFailure>()->sameAsStandardOutput);
   EXPECT_EQ(linked.Contents("/OUT/FILES.ANS"), "old");
   EXPECT_EQ(linked.OpenHandles(), 0u);
 }
@@ -338,15 +377,17 @@ TEST(OutputFolders, OnlyOneDirectoryMayBeMeant) {
     LineFileTable files(host);
     for (const std::string& folder : c.folders) host.AddDirectory("/" + folder);
     host.AddFile("/reportdirectory_c", "a file");  // folds alike, but no directory
-    const auto raised =
-        RaisedNumber([&] { files.LineFileOpen(Text("\\" + c.written + "\\OUT.ANS"), 2, kOut); });
+    const std::optional<RaisedError> raised = testing::RaisedBy(
+        [&] { files.LineFileOpen(Text("\\" + c.written + "\\OUT.ANS"), 2, kOut); });
     if (c.found) {
-      EXPECT_EQ(raised, std::nullopt);
+      EXPECT_FALSE(raised);
       files.LineFileClose(2);
       EXPECT_TRUE(host.Exists(*c.found + "/OUT.ANS"));
     } else {
-      EXPECT_EQ(raised, std::optional<uint16_t>(76));
-      EXPECT_EQ(files.LastFailure().folderCandidates, c.candidates);
+      ASSERT_TRUE(raised);
+      EXPECT_EQ(raised->Number(), 76);
+      ASSERT_NE(raised->Find<LineFileFailure>(), nullptr);
+      EXPECT_EQ(raised->Find<LineFileFailure>()->folderCandidates, c.candidates);
     }
   }
   // An input's path keeps the reading rules: the first of the names it may be.

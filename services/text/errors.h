@@ -6,8 +6,12 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 namespace varnox {
 
@@ -48,7 +52,16 @@ struct RaiseSite {
   }
 };
 
-// A raised error: its number and the place in the code that raised it.
+// What a layer that knows more of a failure adds to its error on the way to the trap: the file
+// and the line it was at, the place in the list, the step of the run. Each layer has its own
+// kinds of part; the run's diagnostic reads the kinds it knows.
+class ErrorPart {
+ public:
+  virtual ~ErrorPart() = default;
+};
+
+// A raised error: its number, the place in the code that raised it, and the parts the layers it
+// passed through added. Copies share the parts.
 class RaisedError : public std::exception {
  public:
   RaisedError(uint16_t number, RaiseSite where) : number_(number), where_(where) {}
@@ -56,9 +69,36 @@ class RaisedError : public std::exception {
   const RaiseSite& Where() const { return where_; }
   const char* what() const noexcept override;
 
+  // Adds the part that `make` returns. Where there is no memory for it, or making it raises,
+  // the error goes on with what it has: its number at least.
+  template <typename Make>
+  void Attach(Make make) noexcept {
+    using Part = std::invoke_result_t<Make>;
+    try {
+      parts_ =
+          std::make_shared<const PartNode>(PartNode{std::make_unique<const Part>(make()), parts_});
+    } catch (const std::bad_alloc&) {
+    } catch (const RaisedError&) {
+    }
+  }
+  // The part of kind `Part` added last; nullptr when there is none.
+  template <typename Part>
+  const Part* Find() const {
+    for (const PartNode* node = parts_.get(); node != nullptr; node = node->next.get()) {
+      if (const auto* part = dynamic_cast<const Part*>(node->part.get())) return part;
+    }
+    return nullptr;
+  }
+
  private:
+  struct PartNode {
+    std::unique_ptr<const ErrorPart> part;
+    std::shared_ptr<const PartNode> next;
+  };
+
   uint16_t number_;
   RaiseSite where_;
+  std::shared_ptr<const PartNode> parts_;  // the last added first
 };
 
 // Raises error `number` (1 to 255). Never returns.

@@ -31,6 +31,53 @@ TEST(RaiseError, CarriesNumberAndRaisingPlace) {
   }
 }
 
+struct FilePart : ErrorPart {
+  int line = 0;
+};
+struct StepPart : ErrorPart {
+  const char* step = "";
+};
+
+// Each layer on the way adds its part and rethrows; the parts go with every copy of the error,
+// and one that cannot be made leaves the error as it was.
+TEST(RaisedError, CarriesThePartsTheLayersAdd) {
+  const auto raise = [] {
+    try {
+      try {
+        RaiseError(kInputPastEndOfFile);
+      } catch (RaisedError& error) {
+        error.Attach([] {
+          FilePart part;
+          part.line = 12;
+          return part;
+        });
+        throw;
+      }
+    } catch (RaisedError& error) {
+      error.Attach([] {
+        StepPart part;
+        part.step = "walk";
+        return part;
+      });
+      error.Attach([]() -> StepPart { RaiseError(kOutOfStringSpace); });
+      throw;
+    }
+  };
+  try {
+    raise();
+    FAIL() << "nothing raised";
+  } catch (const RaisedError& error) {
+    const RaisedError copy = error;
+    EXPECT_EQ(copy.Number(), 62);
+    ASSERT_NE(copy.Find<FilePart>(), nullptr);
+    EXPECT_EQ(copy.Find<FilePart>()->line, 12);
+    ASSERT_NE(copy.Find<StepPart>(), nullptr);
+    EXPECT_STREQ(copy.Find<StepPart>()->step, "walk");
+  }
+  const RaisedError bare(kDiskFull, RaiseSite::Here());
+  EXPECT_EQ(bare.Find<FilePart>(), nullptr);
+}
+
 TEST(ErrorLocationValue, SameSiteSameValueOtherLineOtherValue) {
   const auto a = RaiseSite::Here();
   const auto b = RaiseSite::Here();

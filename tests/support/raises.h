@@ -20,6 +20,17 @@ std::optional<uint16_t> RaisedNumber(Action&& action) {
   return std::nullopt;
 }
 
+// The error `action` raised, with its parts, or nothing when it returned normally.
+template <typename Action>
+std::optional<RaisedError> RaisedBy(Action&& action) {
+  try {
+    action();
+  } catch (const RaisedError& error) {
+    return error;
+  }
+  return std::nullopt;
+}
+
 }  // namespace varnox::testing
 
 // Expects `statement` to raise error `number`.
