@@ -89,7 +89,21 @@ flags=(--headless --disable-gpu --disable-quic --no-first-run --disable-backgrou
 if ((EUID == 0)); then
   flags+=(--no-sandbox)
 fi
-url="file://$(realpath -- "$page")"
+# The page's address: each byte of its path but letters, digits and - . _ ~ / percent-encoded,
+# so that a name holding "#", "?" or "%" is not read as a fragment, a query or an escape.
+file_url() {
+  local LC_ALL=C path byte i
+  path=$(realpath -- "$1")
+  url=file://
+  for ((i = 0; i < ${#path}; i++)); do
+    byte=${path:i:1}
+    case $byte in
+      [A-Za-z0-9._~/-]) url+=$byte ;;
+      *) url+=$(printf '%%%02X' "'$byte") ;;
+    esac
+  done
+}
+file_url "$page"
 HOME=$work XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache TMPDIR=$work \
   setsid timeout --kill-after=5 "$seconds" chromium "${flags[@]}" "$url" \
   </dev/null >"$work/chromium.log" 2>&1 &

@@ -2,15 +2,18 @@
 // each replaced only when whole, a failing step that leaves the later outputs as they were, a
 // quiet run whose warnings go into their file, and a configuration read as data and refused,
 // by its line, before anything runs.
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/child_run.h"
@@ -244,6 +247,123 @@ TEST_F(Publish, AFailingStepLeavesTheLaterOutputsAsTheyWere) {
   }
 }
 
+// Where no file may grow (as on a full disk), the failing step's messages still reach standard
+// error, and the warnings file that could not be written is told.
+TEST_F(Publish, OnAFullDiskNoMessageIsLost) {
+  dir_.WriteFile("bbs/lists/FILES.TXT.warnings", "last night's warnings\n");
+  ChildRun run;
+  // No file of the run may grow (the shell's own streams go through cat, which may), and a
+  // write past that fails instead of ending the program.
+  run.argv = {"/bin/sh",
+              "-c",
+              "status=$1; shift; trap '' XFSZ; { (ulimit -f 0 && exec \"$@\"); echo \"$?\" "
+              ">\"$status\"; } 2>&1 | cat >&2; exit \"$(cat \"$status\")\"",
+              "sh",
+              dir_.Path("status"),
+              kPublish};
+  if (geteuid() == 0) run.argv.push_back("--as-root");
+  run.argv.push_back(Conf());
+  const ChildResult result = RunChild(run);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "varnox-list: " + root_ +
+                "/bbs/lists/FILES.TXT: the file size limit is reached; no list was made\n"
+                "varnox-publish: making the list failed (varnox-list, status 1); "
+                "../bbs/lists/FILES.TXT, ../bbs/lists/FILES.ANS and ../bbs/www/files.html are as "
+                "they were\nvarnox-publish: the warnings could not be written to " +
+                root_ + "/bbs/lists/FILES.TXT.warnings, which is left as it was\n");
+  EXPECT_EQ(Lists("FILES.TXT.warnings"), "last night's warnings\n");
+  EXPECT_EQ(dir_.Names("bbs/lists"),
+            (std::vector<std::string>{"FILES.TXT.warnings", "HEADER.TXT"}));
+}
+
+// A signal to the run, or to its process group as systemctl stop sends it, ends the step that
+// runs, and the run ends with a line that names it; the warnings gathered so far are kept.
+TEST_F(Publish, ASignalCutsTheStepShortAndSaysSo) {
+  // The page step held: the stand-in aha says a word, tells the test, and waits.
+  const std::string path = PathWithoutAha(dir_, "bin");
+  dir_.WriteFile(
+      "bin/aha",
+      "#!/bin/sh\necho 'aha: drawing the page' >&2\n: >" + dir_.Path("held") + "\nexec sleep 60\n",
+      0755);
+  const struct {
+    int signalNumber;
+    bool toGroup;
+    int status;
+    std::string name;
+  } cases[] = {
+      {SIGTERM, true, 143, "SIGTERM"},
+      {SIGTERM, false, 143, "SIGTERM"},
+      {SIGINT, false, 130, "SIGINT"},
+      {SIGHUP, true, 129, "SIGHUP"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + (c.toGroup ? " to the group" : " to the run alone"));
+    dir_.WriteFile("bbs/www/files.html", "last night's page");
+    dir_.Remove("held");
+    ChildRun run;
+    run.argv = {kPublish};
+    if (geteuid() == 0) run.argv.push_back("--as-root");
+    run.argv.push_back(Conf());
+    run.environment = {path};
+    run.ownProcessGroup = true;
+    RunningChild child(run);
+    for (int tries = 0; !dir_.Exists("held") && tries < 2000; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(dir_.Exists("held"));
+    kill(c.toGroup ? -child.Pid() : child.Pid(), c.signalNumber);
+    const ChildResult result = child.Finish();
+
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, "");
+    // The step's own messages, which the warnings file holds too.
+    const std::string warnings = Lists("FILES.TXT.warnings");
+    EXPECT_EQ(warnings.rfind("aha: drawing the page\n", 0), 0u);
+    const auto lines = std::count(warnings.begin(), warnings.end(), '\n');
+    EXPECT_EQ(result.err,
+              warnings + "varnox-publish: making the page was cut short by " + c.name +
+                  "; ../bbs/www/files.html is as it was\nvarnox-publish: " + std::to_string(lines) +
+                  " lines of warnings, in " + root_ + "/bbs/lists/FILES.TXT.warnings\n");
+    EXPECT_EQ(dir_.ReadFile("bbs/www/files.html"), "last night's page");
+    EXPECT_EQ(dir_.Names("bbs/www"), std::vector<std::string>{"files.html"});
+    EXPECT_EQ(dir_.Names("bbs/lists"),
+              (std::vector<std::string>{"FILES.ANS", "FILES.TXT", "FILES.TXT.cfg",
+                                        "FILES.TXT.warnings", "HEADER.TXT"}));
+  }
+}
+
+// Two runs of one board at once (the timer, and a file that lands): the second waits for the
+// first to end, and both succeed.
+TEST_F(Publish, TwoRunsAtOnceRunOneAfterTheOther) {
+  WriteConf({"new-list = ../bbs/lists/NEWFILES.TXT", "new-days = 7"});
+  // Last night's outputs, which each run replaces, holding them meanwhile.
+  ASSERT_EQ(Run().status, 0);
+  ChildRun run;
+  run.argv = {kPublish};
+  if (geteuid() == 0) run.argv.push_back("--as-root");
+  run.argv.push_back(Conf());
+  // A few times, so that the runs meet whatever the machine's pace.
+  for (int round = 0; round < 3; ++round) {
+    RunningChild first(run), second(run);
+    for (RunningChild* child : {&first, &second}) {
+      const ChildResult result = child->Finish();
+      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_EQ(result.out + result.err, "");
+    }
+  }
+  // Each output whole: what one run alone makes of it.
+  const std::vector<std::string> outputs = {"bbs/lists/NEWFILES.TXT", "bbs/lists/FILES.TXT",
+                                            "bbs/lists/FILES.ANS", "bbs/www/files.html"};
+  std::vector<std::string> made;
+  for (const std::string& output : outputs) made.push_back(dir_.ReadFile(output));
+  ASSERT_EQ(Run().status, 0);
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    EXPECT_EQ(made[i], dir_.ReadFile(outputs[i])) << outputs[i];
+  }
+  EXPECT_EQ(Lists("FILES.TXT.warnings"), "");
+}
+
 TEST_F(Publish, TheNewFilesListHoldsWhatTheListOfTheRunBeforeDidNot) {
   WriteConf({"new-list = ../bbs/lists/NEWFILES.TXT"});
   ASSERT_EQ(Run().status, 0);
@@ -276,6 +396,25 @@ TEST_F(Publish, ABadConfigurationIsNamedByItsLineAndNothingRuns) {
        {},
        "{line} 1: unknown key \"$(touch HACKED)\" (the keys are in varnox-publish(1))"},
       {{"= x"}, {}, "{line} 1: no key before the \"=\""},
+      // Bytes below the blank, shown escaped.
+      {{"sort = na\x01me\rs\t"},
+       {},
+       "{line} 1: \"sort\" takes name, date, size or downloads, not \"na\\x01me\\rs\""},
+      {{"\xEF\xBB\xBF# The Pralund BBS"},
+       {},
+       "{line} 1: it begins with the UTF-8 byte order mark (the bytes EF BB BF, which Notepad "
+       "writes at the start of a file saved as UTF-8): save the configuration without the mark "
+       "(as ANSI, or as UTF-8 without BOM), or remove it with sed -i '1s/^\\xEF\\xBB\\xBF//' "
+       "{conf}"},
+      // A comment after a path's value.
+      {{"list = ../bbs/lists/FILES.TXT   # the plain list"},
+       {"list"},
+       "{line} 1: \"list\" = \"../bbs/lists/FILES.TXT   # the plain list\": a \"#\" after a blank "
+       "is part of the path, as written; comments stand on lines of their own"},
+      {{"area = Top #10 = ../bbs/files/games\t# the games"},
+       {},
+       "{line} 1: \"area\" = \"../bbs/files/games\\t# the games\": a \"#\" after a blank is part "
+       "of the path, as written; comments stand on lines of their own"},
       {{"note ="}, {}, "{line} 1: \"note\" has no value"},
       {{"sort = name", "sort = date"}, {}, "{line} 2: \"sort\" was given on line 1 already"},
       {{"skip-missing = true"}, {}, "{line} 1: \"skip-missing\" takes yes or no, not \"true\""},
@@ -325,10 +464,22 @@ TEST_F(Publish, ABadConfigurationIsNamedByItsLineAndNothingRuns) {
        "would start again on every run"},
       {{"areas-from = ../bbs"},
        {},
-       "{line} 5: the list {root}/bbs/lists/FILES.TXT lies in an area folder of {root}/bbs (line "
-       "1): it "
-       "would be listed, and a path unit that watches the area would start again on every run"},
+       "{line} 5: the list {root}/bbs/lists/FILES.TXT lies in the area folder {root}/bbs/lists "
+       "(line 1): it would be listed, and a path unit that watches the area would start again on "
+       "every run"},
+      {{"page = ../bbs/files/utils/www/files.html"},
+       {"page"},
+       "{line} 1: the page {root}/bbs/files/utils/www/files.html lies in a folder inside the area "
+       "folder {root}/bbs/files/utils (line 3): varnox-list does not list it, but warns on every "
+       "run about such a folder; keep the outputs out of the areas"},
+      {{"page = ../bbs/lists/HEADER.TXT"},
+       {"page"},
+       "{line} 1: the page {root}/bbs/lists/HEADER.TXT is the header"},
+      {{"list = ../bbs/lists/HEADER.TXT"},
+       {"list"},
+       "{line} 1: the list {root}/bbs/lists/HEADER.TXT is the header"},
   };
+  dir_.MakeDirectory("bbs/files/utils/www");
   for (const auto& c : cases) {
     std::string error = c.error;
     // Each mark replaced, the text put in its place not read again.
@@ -350,6 +501,78 @@ TEST_F(Publish, ABadConfigurationIsNamedByItsLineAndNothingRuns) {
     EXPECT_EQ(dir_.Names("bbs/lists"), std::vector<std::string>{"HEADER.TXT"});
     EXPECT_EQ(dir_.Names("bbs/www"), std::vector<std::string>{});
     EXPECT_FALSE(dir_.Exists("etc/HACKED"));
+  }
+}
+
+// An output reached through a symbolic link is the file the link leads to: refused, before
+// anything runs, where that file is, or would be.
+TEST_F(Publish, AnOutputIsTheFileItsLinksLeadTo) {
+  const struct {
+    std::string name;
+    std::vector<std::string> links;  // pairs: the link's target, then the link
+    std::vector<std::string> folders;
+    std::vector<std::string> lines;
+    std::string error;  // after "varnox-publish: {conf}, line "
+  } cases[] = {
+      {"a page that leads into an area",
+       {"../files/utils/files.html", "bbs/www/files.html"},
+       {},
+       {},
+       "8: the page {root}/bbs/www/files.html (a link to {root}/bbs/files/utils/files.html) lies "
+       "in the area folder {root}/bbs/files/utils (line 2): it would be listed, and a path unit "
+       "that watches the area would start again on every run"},
+      {"a folder of an areas-from directory that leads to the lists",
+       {"../lists", "bbs/boards/lists"},
+       {"bbs/boards", "bbs/boards/files"},
+       {"areas-from = ../bbs/boards"},
+       "5: the list {root}/bbs/lists/FILES.TXT lies in the area folder {root}/bbs/lists (line 1): "
+       "it would be listed, and a path unit that watches the area would start again on every "
+       "run"},
+      {"a coloured list that leads to the list",
+       {"FILES.TXT", "bbs/lists/FILES.ANS"},
+       {},
+       {},
+       "6: the coloured list {root}/bbs/lists/FILES.ANS (a link to {root}/bbs/lists/FILES.TXT) is "
+       "another output of the run as well"},
+      {"a page that leads to the header",
+       {"../lists/HEADER.TXT", "bbs/www/files.html"},
+       {},
+       {},
+       "8: the page {root}/bbs/www/files.html (a link to {root}/bbs/lists/HEADER.TXT) is the "
+       "header"},
+      {"varnox's configuration a folder",
+       {},
+       {"bbs/lists/FILES.TXT.cfg"},
+       {},
+       "4: the varnox configuration {root}/bbs/lists/FILES.TXT.cfg is a folder"},
+      {"the warnings a link to a folder",
+       {"../www", "bbs/lists/FILES.TXT.warnings"},
+       {},
+       {},
+       "4: the list's warnings {root}/bbs/lists/FILES.TXT.warnings (a link to {root}/bbs/www) is a "
+       "folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& folder : c.folders) dir_.MakeDirectory(folder);
+    for (size_t i = 0; i + 1 < c.links.size(); i += 2) dir_.MakeSymlink(c.links[i], c.links[i + 1]);
+    WriteConf(c.lines);
+    const std::vector<std::string> lists = dir_.Names("bbs/lists"), www = dir_.Names("bbs/www");
+    std::string error = "varnox-publish: " + Conf() + ", line " + c.error + "\n";
+    for (size_t at; (at = error.find("{root}")) != std::string::npos;) error.replace(at, 6, root_);
+
+    const ChildResult run = Run();
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, error);
+    EXPECT_EQ(dir_.Names("bbs/lists"), lists);
+    EXPECT_EQ(dir_.Names("bbs/www"), www);
+    EXPECT_EQ(dir_.Names("bbs/files/utils"),
+              (std::vector<std::string>{"FILES.BBS", "a.zip", "b.zip"}));
+    for (size_t i = 1; i < c.links.size(); i += 2) dir_.Remove(c.links[i]);
+    for (auto folder = c.folders.rbegin(); folder != c.folders.rend(); ++folder) {
+      std::filesystem::remove(dir_.Path(*folder));
+    }
   }
 }
 
@@ -385,6 +608,21 @@ TEST_F(Publish, RootIsRefusedWithoutAsRoot) {
   EXPECT_EQ(dir_.Names("bbs/lists"), std::vector<std::string>{"HEADER.TXT"});
 }
 
+// Started through a link (~/bin/varnox-publish to /usr/bin's), it runs the programs beside the
+// script itself.
+TEST_F(Publish, StartedThroughALinkItRunsTheProgramsBesideTheScript) {
+  dir_.MakeDirectory("bin");
+  dir_.MakeSymlink(kPublish, "bin/varnox-publish");
+  ChildRun run;
+  run.argv = {dir_.Path("bin/varnox-publish")};
+  if (geteuid() == 0) run.argv.push_back("--as-root");
+  run.argv.push_back(Conf());
+  const ChildResult result = RunChild(run);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_NE(dir_.ReadFile("bbs/www/files.html").find("First file"), std::string::npos);
+}
+
 TEST_F(Publish, ItsCommandLine) {
   const struct {
     std::vector<std::string> arguments;
@@ -393,7 +631,7 @@ TEST_F(Publish, ItsCommandLine) {
     std::string err;
   } cases[] = {
       {{"--version"}, 0, "varnox-publish 1.00\n", ""},
-      {{"--help"}, 0, "Usage: varnox-publish [--verbose] [--as-root] BOARD.CONF\n", ""},
+      {{"--help"}, 0, "Usage: varnox-publish [--verbose] [--as-root] [--] BOARD.CONF\n", ""},
       {{"--frobnicate", "x"},
        2,
        "",
