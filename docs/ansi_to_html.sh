@@ -51,7 +51,7 @@ write_page() {
 <style>
 body { margin: 0; background: #000; color: #aaa; }
 /* DejaVu Sans Mono's cells are 0.60205em wide and its box glyphs 1.1640625em high: at this size
-   each cell is a whole 10px wide, and lines of that height let the glyphs join. */
+   each cell is a whole 10px wide, and at lines of that height the glyphs join. */
 pre {
   margin: 0; padding: 8px; width: 80ch;
   font: calc(10px / 0.60205)/1.1640625 "DejaVu Sans Mono", Consolas, Menlo, monospace;
