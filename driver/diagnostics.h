@@ -17,9 +17,9 @@
 
 #include "colorize/config_file.h"
 #include "colorize/list_colorizer.h"
-#include "driver/error_trap.h"
 #include "services/files/line_files.h"
 #include "services/files/lookup_report.h"
+#include "services/text/errors.h"
 
 namespace varnox {
 
@@ -63,7 +63,7 @@ struct DriverStep : ErrorPart {
   RunFacts::Join joining;  // the text being joined from a path
 };
 
-class Diagnostics : public RunEndListener {
+class Diagnostics {
  public:
   // `fileSystem` is asked again, when an error is taken, which rule refused a name and which
   // directory of a path is missing.
@@ -71,8 +71,12 @@ class Diagnostics : public RunEndListener {
               platform::StandardStreams& streams)
       : facts_(facts), files_(files), fileSystem_(fileSystem), streams_(streams) {}
 
-  void ErrorTaken(const RaisedError& error, bool unhandled) override;
-  void RunEnded(int status) override;
+  // An error taken by the trap (`unhandled` false) or by the unhandled path, before any file
+  // is closed for it, with the parts the layers it passed through added. Memory that ran out
+  // comes as error 7 without parts.
+  void ErrorTaken(const RaisedError& error, bool unhandled);
+  // The console has been given back; `status` is what the run returns.
+  void RunEnded(int status);
 
   // What RunEnded writes, once the run has ended with `status`.
   std::string Compose(int status) const;

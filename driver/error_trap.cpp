@@ -4,6 +4,8 @@
 #include <new>
 #include <string>
 
+#include "driver/diagnostics.h"
+
 namespace varnox {
 
 namespace {
@@ -50,7 +52,7 @@ int ErrorTrap::TakeError(const Caught& error) {
   const bool trappable =
       error.raised && armed_ && !handling_ && !ending_ && number >= 1 && number <= 255;
   if (!trappable) return UnhandledPath(error);
-  if (listener_) listener_->ErrorTaken(error.error, false);
+  if (diagnostics_) diagnostics_->ErrorTaken(error.error, false);
   return Report();
 }
 
@@ -84,7 +86,7 @@ int ErrorTrap::UnhandledPath(const Caught& error) {
 }
 
 void ErrorTrap::WriteUnhandledReport(const Caught& error) {
-  if (listener_) listener_->ErrorTaken(error.error, true);
+  if (diagnostics_) diagnostics_->ErrorTaken(error.error, true);
   unhandled_ = true;
   exitStatus_ = 255;
   std::string report = "\r\n";
@@ -112,7 +114,7 @@ int ErrorTrap::EndRun() {
   if (unhandled_ && console_.StandardStreamsAreTerminals()) KeyPrompt();
   console_.ConsoleFinish();
   // Only now, below the screen's last byte and with the terminal restored.
-  if (listener_) listener_->RunEnded(exitStatus_);
+  if (diagnostics_) diagnostics_->RunEnded(exitStatus_);
   return exitStatus_;
 }
 

@@ -19,22 +19,13 @@
 
 namespace varnox {
 
-// Told how the run ends, for what is written to standard error once the console is given back.
-class RunEndListener {
- public:
-  virtual ~RunEndListener() = default;
-  // An error taken by the trap (`unhandled` false) or by the unhandled path, before any file
-  // is closed for it, with the parts the layers it passed through added. Memory that ran out
-  // comes as error 7 without parts.
-  virtual void ErrorTaken(const RaisedError& error, bool unhandled) = 0;
-  // The console has been given back; `status` is what the run returns.
-  virtual void RunEnded(int status) = 0;
-};
+class Diagnostics;
 
 class ErrorTrap {
  public:
-  ErrorTrap(TextConsole& console, LineFileTable& files, RunEndListener* listener = nullptr)
-      : console_(console), files_(files), listener_(listener) {}
+  // `diagnostics`, when given, is told of each error taken and of the run's end.
+  ErrorTrap(TextConsole& console, LineFileTable& files, Diagnostics* diagnostics = nullptr)
+      : console_(console), files_(files), diagnostics_(diagnostics) {}
 
   // Runs the whole run, `body`, which returns the status of a run that ends in order, or
   // raises; then ends the run. Returns the process exit status: the body's, the error's number
@@ -69,7 +60,7 @@ class ErrorTrap {
 
   TextConsole& console_;
   LineFileTable& files_;
-  RunEndListener* listener_;
+  Diagnostics* diagnostics_;
   bool armed_ = false;
   bool handling_ = false;
   bool ending_ = false;

@@ -13,7 +13,7 @@
 #include "platform/fake/fake_file_system.h"
 #include "platform/fake/fake_standard_streams.h"
 #include "platform/fake/fake_wall_clock.h"
-#include "platform/posix/posix_text_converter.h"
+#include "platform/posix/posix_text_locale.h"
 
 namespace varnox::list {
 namespace {
@@ -29,6 +29,7 @@ ArchiveBounds SmallRunBound() {
 class AreaReaderArchives : public ::testing::Test {
  protected:
   AreaReaderArchives() {
+    platform::posix::UseUtf8CharacterTypes();
     // 6000 bytes unpacked to reach the DIZ, or only the DIZ where passing costs nothing.
     FakeArchiveReader::Archive solid;
     solid.passingUnpacks = true;
@@ -58,7 +59,7 @@ class AreaReaderArchives : public ::testing::Test {
   platform::FakeFileSystem files_;
   platform::FakeWallClock clock_;
   FakeArchiveReader archives_{files_};
-  platform::PosixTextConverter converter_;
+  TextConverter converter_;
   platform::FakeStandardStreams streams_;
   Warnings warnings_{streams_};
   TextCleaner cleaner_{converter_, warnings_};

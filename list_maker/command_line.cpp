@@ -1,121 +1,89 @@
 #include "list_maker/command_line.h"
 
+#include <getopt.h>
+
 #include <utility>
 
 namespace varnox::list {
 
 namespace {
 
-const std::vector<platform::OptionSpec> kOptions = {
-    {"output", 'o', true},       {"board", 0, true},     {"note", 0, true},
-    {"sort", 0, true},           {"uploader", 0, true},  {"skip-missing", 0, false},
-    {"help", 0, false},          {"version", 0, false},  {"diz", 0, true},
-    {"from-tsv", 0, true},       {"code-page", 0, true}, {"areas-from", 0, true},
-    {"exclude", 0, true},        {"reverse", 0, false},  {"date-format", 0, true},
-    {"area-totals", 0, false},   {"new", 0, true},       {"since", 0, true},
-    {"new-since-list", 0, true},
+// Each long option's code in the switch below: 256 and on, past every character, in the order
+// of kLongOptions.
+enum LongOption {
+  kOutput = 256,
+  kBoard,
+  kNote,
+  kSort,
+  kUploader,
+  kSkipMissing,
+  kHelp,
+  kVersion,
+  kDiz,
+  kFromTsv,
+  kCodePage,
+  kAreasFrom,
+  kExclude,
+  kReverse,
+  kDateFormat,
+  kAreaTotals,
+  kNew,
+  kSince,
+  kNewSinceList,
 };
+
+// getopt_long gives each of them 0 and its index: as they share that code, an abbreviation that
+// several begin with is the first of them when all take a value or all take none ("--n" is
+// --note), and ambiguous only when they differ ("--s").
+const option kLongOptions[] = {
+    {"output", required_argument, nullptr, 0},
+    {"board", required_argument, nullptr, 0},
+    {"note", required_argument, nullptr, 0},
+    {"sort", required_argument, nullptr, 0},
+    {"uploader", required_argument, nullptr, 0},
+    {"skip-missing", no_argument, nullptr, 0},
+    {"help", no_argument, nullptr, 0},
+    {"version", no_argument, nullptr, 0},
+    {"diz", required_argument, nullptr, 0},
+    {"from-tsv", required_argument, nullptr, 0},
+    {"code-page", required_argument, nullptr, 0},
+    {"areas-from", required_argument, nullptr, 0},
+    {"exclude", required_argument, nullptr, 0},
+    {"reverse", no_argument, nullptr, 0},
+    {"date-format", required_argument, nullptr, 0},
+    {"area-totals", no_argument, nullptr, 0},
+    {"new", required_argument, nullptr, 0},
+    {"since", required_argument, nullptr, 0},
+    {"new-since-list", required_argument, nullptr, 0},
+    {nullptr, 0, nullptr, 0},
+};
+
+// A leading "-" hands each operand over in its place among the options (code 1), so that
+// options may follow the areas and --areas-from keeps its place among them; "+" would stop at
+// the first operand. The ":" after it tells a missing value apart from an unknown option.
+constexpr char kShortOptions[] = "-:o:";
 
 }  // namespace
 
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
-                             platform::OptionScanner& scanner) {
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
-  const auto usage = [&](std::string error) {
-    line.action = CommandLine::Action::kUsageError;
-    line.error = std::move(error);
-    return line;
-  };
-  const platform::OptionScan scan = scanner.Scan(arguments, kOptions);
-  if (!scan.error.empty()) return usage(scan.error);
   ListRequest& request = line.request;
-  // Each --areas-from, with how many operands came before it: its place among the areas.
-  std::vector<std::pair<size_t, std::string>> areasFrom;
-  for (const platform::ScannedOption& option : scan.options) {
-    const std::string& name = option.longName;
-    if (name == "help") {
-      line.action = CommandLine::Action::kHelp;
-      return line;
-    }
-    if (name == "version") {
-      line.action = CommandLine::Action::kVersion;
-      return line;
-    }
-    if (name == "output") {
-      if (option.value.empty()) return usage("option -o needs a file name");
-      request.output = option.value;
-    } else if (name == "board") {
-      request.board = option.value;
-    } else if (name == "note") {
-      request.note = option.value;
-    } else if (name == "uploader") {
-      request.uploader = option.value;
-    } else if (name == "skip-missing") {
-      request.skipMissing = true;
-    } else if (name == "diz") {
-      if (option.value == "fallback") {
-        request.diz = DizUse::kFallback;
-      } else if (option.value == "prefer") {
-        request.diz = DizUse::kPrefer;
-      } else if (option.value == "never") {
-        request.diz = DizUse::kNever;
-      } else {
-        return usage("option --diz takes fallback, prefer or never, not \"" + option.value + "\"");
-      }
-    } else if (name == "from-tsv") {
-      if (option.value.empty()) return usage("option --from-tsv needs a file name, or -");
-      request.fromTsv = option.value;
-    } else if (name == "areas-from") {
-      if (option.value.empty()) return usage("option --areas-from needs a folder name");
-      areasFrom.emplace_back(option.operandsBefore, option.value);
-    } else if (name == "code-page") {
-      // Whether the host knows the name is tried when the run begins.
-      request.codePage = option.value;
-    } else if (name == "new" || name == "since" || name == "new-since-list") {
-      std::string error;
-      if (!TakeNewFilesOption(name, option.value, request.newFiles, error)) return usage(error);
-    } else if (name == "sort") {
-      if (option.value == "name") {
-        request.sort = SortOrder::kName;
-      } else if (option.value == "date") {
-        request.sort = SortOrder::kDate;
-      } else if (option.value == "size") {
-        request.sort = SortOrder::kSize;
-      } else if (option.value == "downloads") {
-        request.sort = SortOrder::kDownloads;
-      } else {
-        return usage("option --sort takes name, date, size or downloads, not \"" + option.value +
-                     "\"");
-      }
-    } else if (name == "reverse") {
-      request.reverse = true;
-    } else if (name == "exclude") {
-      if (option.value.empty()) return usage("option --exclude needs a pattern");
-      request.exclude.push_back(option.value);
-    } else if (name == "date-format") {
-      if (option.value == "mdy") {
-        request.dateFormat = DateFormat::kMdy;
-      } else if (option.value == "dmy") {
-        request.dateFormat = DateFormat::kDmy;
-      } else if (option.value == "ymd") {
-        request.dateFormat = DateFormat::kYmd;
-      } else {
-        return usage("option --date-format takes mdy, dmy or ymd, not \"" + option.value + "\"");
-      }
-    } else if (name == "area-totals") {
-      request.areaTotals = true;
-    }
-  }
-  auto from = areasFrom.begin();
-  for (size_t i = 0; i <= scan.operands.size(); ++i) {
-    for (; from != areasFrom.end() && from->first == i; ++from) {
-      AreaArgument holder;
-      holder.folder = from->second;
-      holder.holdsAreas = true;
-      request.areas.push_back(std::move(holder));
-    }
-    if (i == scan.operands.size()) break;
-    const std::string& operand = scan.operands[i];
+  // The first option that decides the run (--help, --version, a value it cannot take) decides
+  // it, but only once getopt_long has gone through the whole line: an unknown option or a
+  // missing value anywhere is said first. An operand that names no folder is said only after
+  // every option.
+  const auto decide = [&](CommandLine::Action action, std::string error = "") {
+    if (line.action != CommandLine::Action::kMakeList) return;
+    line.action = action;
+    line.error = std::move(error);
+  };
+  const auto usage = [&](std::string error) {
+    decide(CommandLine::Action::kUsageError, std::move(error));
+  };
+  std::string operandError;
+  std::string firstOperand;  // as written, when the first area is one
+  const auto takeOperand = [&](const std::string& operand) {
+    if (request.areas.empty()) firstOperand = operand;
     // TITLE=DIRECTORY splits at the last "=", so that a title may hold one ("-= Games =-=games",
     // as boards write them). A path that begins with "/", "./" or "../" is a folder alone, which
     // is how a folder whose name holds one is given ("./a=b", titled "a=b").
@@ -129,19 +97,152 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
       area.title = operand.substr(0, equals);
       area.folder = operand.substr(equals + 1);
     }
-    if (area.folder.empty()) return usage("the area \"" + operand + "\" names no folder");
+    if (area.folder.empty() && operandError.empty()) {
+      operandError = "the area \"" + operand + "\" names no folder";
+    }
     request.areas.push_back(std::move(area));
+  };
+
+  // getopt_long permutes its argument vector and keeps its place in globals; it is given
+  // copies, and started afresh (optind 0) on every parse.
+  std::vector<std::string> copies(arguments);
+  std::vector<char*> argv;
+  for (std::string& argument : copies) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(copies.size());
+  optind = 0;
+  opterr = 0;
+  int c = 0;
+  int index = -1;
+  while ((c = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, &index)) != -1) {
+    const std::string value = optarg != nullptr ? optarg : "";
+    // Of a faulty option: the argument it was in, as written. getopt_long tells the character
+    // of a faulty short option in optopt; of a long one, 0.
+    const std::string written = optind >= 1 && optind - 1 < argc ? argv[optind - 1] : "";
+    switch (c == 0 ? kOutput + index : c) {
+      case 1:
+        takeOperand(value);
+        break;
+      case '?':
+        line.action = CommandLine::Action::kUsageError;
+        line.error = optopt != 0 ? "unknown option -" + std::string(1, static_cast<char>(optopt))
+                                 : "unknown option " + written.substr(0, written.find('='));
+        return line;
+      case ':':
+        line.action = CommandLine::Action::kUsageError;
+        line.error = "option " +
+                     (optopt != 0 && optopt < 128 && !written.starts_with("--")
+                          ? "-" + std::string(1, static_cast<char>(optopt))
+                          : written) +
+                     " needs a value";
+        return line;
+      case kHelp:
+        decide(CommandLine::Action::kHelp);
+        break;
+      case kVersion:
+        decide(CommandLine::Action::kVersion);
+        break;
+      case 'o':
+      case kOutput:
+        if (value.empty()) usage("option -o needs a file name");
+        request.output = value;
+        break;
+      case kBoard:
+        request.board = value;
+        break;
+      case kNote:
+        request.note = value;
+        break;
+      case kUploader:
+        request.uploader = value;
+        break;
+      case kSkipMissing:
+        request.skipMissing = true;
+        break;
+      case kDiz:
+        if (value == "fallback") {
+          request.diz = DizUse::kFallback;
+        } else if (value == "prefer") {
+          request.diz = DizUse::kPrefer;
+        } else if (value == "never") {
+          request.diz = DizUse::kNever;
+        } else {
+          usage("option --diz takes fallback, prefer or never, not \"" + value + "\"");
+        }
+        break;
+      case kFromTsv:
+        if (value.empty()) usage("option --from-tsv needs a file name, or -");
+        request.fromTsv = value;
+        break;
+      case kAreasFrom: {
+        if (value.empty()) usage("option --areas-from needs a folder name");
+        AreaArgument holder;
+        holder.folder = value;
+        holder.holdsAreas = true;
+        request.areas.push_back(std::move(holder));
+        break;
+      }
+      case kCodePage:
+        // Whether the host knows the name is tried when the run begins.
+        request.codePage = value;
+        break;
+      case kNew:
+      case kSince:
+      case kNewSinceList: {
+        std::string error;
+        if (!TakeNewFilesOption(kLongOptions[index].name, value, request.newFiles, error)) {
+          usage(error);
+        }
+        break;
+      }
+      case kSort:
+        if (value == "name") {
+          request.sort = SortOrder::kName;
+        } else if (value == "date") {
+          request.sort = SortOrder::kDate;
+        } else if (value == "size") {
+          request.sort = SortOrder::kSize;
+        } else if (value == "downloads") {
+          request.sort = SortOrder::kDownloads;
+        } else {
+          usage("option --sort takes name, date, size or downloads, not \"" + value + "\"");
+        }
+        break;
+      case kReverse:
+        request.reverse = true;
+        break;
+      case kExclude:
+        if (value.empty()) usage("option --exclude needs a pattern");
+        request.exclude.push_back(value);
+        break;
+      case kDateFormat:
+        if (value == "mdy") {
+          request.dateFormat = DateFormat::kMdy;
+        } else if (value == "dmy") {
+          request.dateFormat = DateFormat::kDmy;
+        } else if (value == "ymd") {
+          request.dateFormat = DateFormat::kYmd;
+        } else {
+          usage("option --date-format takes mdy, dmy or ymd, not \"" + value + "\"");
+        }
+        break;
+      case kAreaTotals:
+        request.areaTotals = true;
+        break;
+    }
   }
-  if (request.fromTsv && !request.areas.empty()) {
+  // What follows "--".
+  for (int i = optind; i < argc; ++i) takeOperand(argv[static_cast<size_t>(i)]);
+  if (!operandError.empty()) {
+    usage(operandError);
+  } else if (request.fromTsv && !request.areas.empty()) {
     const AreaArgument& first = request.areas[0];
-    return usage("--from-tsv takes its areas from the file, not \"" +
-                 (first.holdsAreas ? "--areas-from " + first.folder : scan.operands[0]) + "\"");
-  }
-  if (request.areas.empty() && !request.fromTsv) {
-    return usage("no area folder given (try varnox-list --help)");
-  }
-  if (request.areas.size() > kMostAreas) {
-    return usage("more than " + std::to_string(kMostAreas) + " areas given");
+    usage("--from-tsv takes its areas from the file, not \"" +
+          (first.holdsAreas ? "--areas-from " + first.folder : firstOperand) + "\"");
+  } else if (request.areas.empty() && !request.fromTsv) {
+    usage("no area folder given (try varnox-list --help)");
+  } else if (request.areas.size() > kMostAreas) {
+    usage("more than " + std::to_string(kMostAreas) + " areas given");
   }
   return line;
 }

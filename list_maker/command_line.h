@@ -7,7 +7,6 @@
 
 #include "list_maker/area_reader.h"
 #include "list_maker/new_files.h"
-#include "platform/option_scanner.h"
 
 namespace varnox::list {
 
@@ -48,8 +47,7 @@ struct CommandLine {
 inline constexpr size_t kMostAreas = 9999;
 
 // `arguments` begins with the program's name.
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
-                             platform::OptionScanner& scanner);
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The texts of --help and --version.
 std::string HelpText();

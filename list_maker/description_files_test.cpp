@@ -9,7 +9,7 @@
 #include "list_maker/layout_writer.h"
 #include "list_maker/text_cleanup.h"
 #include "platform/fake/fake_standard_streams.h"
-#include "platform/posix/posix_text_converter.h"
+#include "platform/posix/posix_text_locale.h"
 
 namespace varnox::list {
 namespace {
@@ -244,7 +244,8 @@ TEST(DescriptionReader, TellsUtf8AsTheRuleDoesOnTheWholeFile) {
 Layout Laid(const std::vector<std::string>& lines, Encoding encoding) {
   platform::FakeStandardStreams streams;
   Warnings warnings(streams);
-  platform::PosixTextConverter converter;
+  platform::posix::UseUtf8CharacterTypes();
+  TextConverter converter;
   TextCleaner cleaner(converter, warnings);
   DescriptionEntry entry;
   entry.lines = lines;

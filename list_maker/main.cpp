@@ -6,9 +6,8 @@
 #include "platform/posix/posix_archive_reader.h"
 #include "platform/posix/posix_ending_signals.h"
 #include "platform/posix/posix_file_system.h"
-#include "platform/posix/posix_option_scanner.h"
 #include "platform/posix/posix_standard_streams.h"
-#include "platform/posix/posix_text_converter.h"
+#include "platform/posix/posix_text_locale.h"
 #include "platform/posix/posix_wall_clock.h"
 
 int main(int argc, char** argv) {
@@ -18,13 +17,12 @@ int main(int argc, char** argv) {
   // The ending rules of varnox's run: a signal removes the output's hidden new file, a file
   // size limit is a failed write.
   platform::posix::BeginRunWithoutConsole();
+  platform::posix::UseUtf8CharacterTypes();
   const std::vector<std::string> arguments(argv, argv + argc);
   platform::PosixFileSystem files;
   platform::PosixWallClock clock;
-  platform::PosixTextConverter converter;
-  platform::PosixOptionScanner options;
   platform::PosixStandardStreams streams(closed);
   platform::PosixArchiveReader archives;
-  list::ListMakerHost host{files, clock, converter, options, streams, archives};
+  list::ListMakerHost host{files, clock, streams, archives};
   return list::RunListMaker(host, arguments);
 }

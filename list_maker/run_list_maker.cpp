@@ -27,7 +27,7 @@ class ListRun {
       : host_(host),
         request_(request),
         warnings_(host.streams),
-        cleaner_(host.converter, warnings_),
+        cleaner_(converter_, warnings_),
         destination_(host.files),
         reader_(host.files, host.clock, host.archives, cleaner_, warnings_, destination_) {}
 
@@ -288,7 +288,7 @@ class ListRun {
     const ByteOrderMark mark = LeadingByteOrderMark(bytes);
     if (mark != ByteOrderMark::kNone) {
       std::string utf8;
-      if (!Utf16Decoder(host_.converter, mark)
+      if (!Utf16Decoder(converter_, mark)
                .Decode(std::string_view(bytes).substr(kByteOrderMarkSize), true, utf8)) {
         Failed(shown, "UTF-16 cannot be converted here");
         return false;
@@ -419,6 +419,7 @@ class ListRun {
   ListMakerHost& host_;
   const ListRequest& request_;
   Warnings warnings_;
+  TextConverter converter_;
   TextCleaner cleaner_;
   ListDestination destination_;
   AreaReader reader_;
@@ -430,7 +431,7 @@ class ListRun {
 }  // namespace
 
 int RunListMaker(ListMakerHost& host, const std::vector<std::string>& arguments) {
-  const CommandLine line = ParseCommandLine(arguments, host.options);
+  const CommandLine line = ParseCommandLine(arguments);
   Warnings usage(host.streams);
   switch (line.action) {
     case CommandLine::Action::kHelp:

@@ -6,9 +6,7 @@
 
 #include "platform/archive_reader.h"
 #include "platform/file_system.h"
-#include "platform/option_scanner.h"
 #include "platform/standard_streams.h"
-#include "platform/text_converter.h"
 #include "platform/wall_clock.h"
 
 namespace varnox::list {
@@ -17,8 +15,6 @@ namespace varnox::list {
 struct ListMakerHost {
   platform::FileSystem& files;
   platform::WallClock& clock;
-  platform::TextConverter& converter;
-  platform::OptionScanner& options;
   platform::StandardStreams& streams;
   platform::ArchiveReader& archives;
 };

@@ -16,8 +16,7 @@
 #include "platform/fake/fake_file_system.h"
 #include "platform/fake/fake_standard_streams.h"
 #include "platform/fake/fake_wall_clock.h"
-#include "platform/posix/posix_option_scanner.h"
-#include "platform/posix/posix_text_converter.h"
+#include "platform/posix/posix_text_locale.h"
 #include "tests/support/utf16_text.h"
 
 namespace varnox::list {
@@ -33,6 +32,7 @@ constexpr int64_t kMar14Of1991 = 668908800;
 class ListMakerRun : public ::testing::Test {
  protected:
   ListMakerRun() {
+    platform::posix::UseUtf8CharacterTypes();
     files_.AddDirectory("/bbs/utils");
     files_.AddDirectory("/bbs/empty");
   }
@@ -48,7 +48,7 @@ class ListMakerRun : public ::testing::Test {
     if (!outputFailure.empty()) streams_.FailOutput(outputFailure);
     streams_.SetInput(input_);
     arguments.insert(arguments.begin(), "varnox-list");
-    ListMakerHost host{files_, clock_, converter_, options_, streams_, archives_};
+    ListMakerHost host{files_, clock_, streams_, archives_};
     return RunListMaker(host, arguments);
   }
 
@@ -84,8 +84,6 @@ class ListMakerRun : public ::testing::Test {
 
   FakeFileSystem files_;
   platform::FakeWallClock clock_{kDec22Of2026};
-  platform::PosixTextConverter converter_;
-  platform::PosixOptionScanner options_;
   platform::FakeStandardStreams streams_;
   platform::FakeArchiveReader archives_{files_};
   std::string input_;  // standard input of the next run
@@ -203,6 +201,14 @@ TEST_F(ListMakerRun, ExitStatuses) {
       {{"-o"}, kBadUsage, "varnox-list: option -o needs a value\n"},
       {{"-x", "/bbs/utils"}, kBadUsage, "varnox-list: unknown option -x\n"},
       {{"--sort", "colour", "/bbs/utils"}, kBadUsage, "varnox-list: option --sort takes"},
+      // An abbreviation is the first option it begins, unless they differ in taking a value.
+      {{"--ne", "x", "/bbs/utils"}, kBadUsage, "varnox-list: option --new takes a whole number"},
+      {{"--s", "name", "/bbs/utils"}, kBadUsage, "varnox-list: unknown option --s\n"},
+      // An unknown option is said before any wrong value, and a wrong value before --help.
+      {{"--sort", "colour", "--help", "--frobnicate"},
+       kBadUsage,
+       "varnox-list: unknown option --frobnicate\n"},
+      {{"--sort", "colour", "--help"}, kBadUsage, "varnox-list: option --sort takes"},
       // What was typed is shown without its terminal controls: no title set, no colour.
       {{"--sort", "\x1b]0;X\x07", "/bbs/utils"},
        kBadUsage,

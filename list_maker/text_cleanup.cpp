@@ -1,6 +1,9 @@
 #include "list_maker/text_cleanup.h"
 
+#include <iconv.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "services/text/utf8_evidence.h"
 
@@ -63,7 +66,7 @@ bool TextCleaner::OpenCodePage(const std::string& name) {
   std::string ascii = "\t\n\r";
   for (char c = ' '; c <= '~'; ++c) ascii += c;
   std::string utf8;
-  if (!converter_.CodePageToUtf8(ascii, platform::CodePage::kChosen, utf8) || utf8 != ascii) {
+  if (!converter_.CodePageToUtf8(ascii, CodePage::kChosen, utf8) || utf8 != ascii) {
     return false;
   }
   // The description files' reader bounds what an entry keeps by counting each byte of a text
@@ -76,8 +79,7 @@ bool TextCleaner::OpenCodePage(const std::string& name) {
   if (!converter_.ChosenCodePageIsOneByteACharacter()) {
     const std::string sample = "\xC3\xA9\xE2\x94\x80\xF0\x9F\x98\x80";  // U+00E9 U+2500 U+1F600
     utf8.clear();
-    utf8Chosen_ =
-        converter_.CodePageToUtf8(sample, platform::CodePage::kChosen, utf8) && utf8 == sample;
+    utf8Chosen_ = converter_.CodePageToUtf8(sample, CodePage::kChosen, utf8) && utf8 == sample;
     return utf8Chosen_;
   }
   // Blanks beside a glyph are more than the reader counted (" 3/4 " for a fraction); a control
@@ -87,8 +89,8 @@ bool TextCleaner::OpenCodePage(const std::string& name) {
     utf8.clear();
     std::string cp437;
     size_t inexact = 0;
-    if (!converter_.CodePageToUtf8(std::string(1, static_cast<char>(value)),
-                                   platform::CodePage::kChosen, utf8) ||
+    if (!converter_.CodePageToUtf8(std::string(1, static_cast<char>(value)), CodePage::kChosen,
+                                   utf8) ||
         !converter_.Utf8ToCp437(utf8, cp437, inexact) ||
         cp437.find_first_not_of(' ') == std::string::npos ||
         std::any_of(cp437.begin(), cp437.end(), isControl)) {
@@ -100,9 +102,8 @@ bool TextCleaner::OpenCodePage(const std::string& name) {
 
 std::string TextCleaner::ForTerminal(std::string_view bytes, Encoding encoding) {
   if (encoding == Encoding::kUtf8 || IsAscii(bytes)) return std::string(bytes);
-  const platform::CodePage page = encoding == Encoding::kCodePage && codePageChosen_
-                                      ? platform::CodePage::kChosen
-                                      : platform::CodePage::k437;
+  const CodePage page =
+      encoding == Encoding::kCodePage && codePageChosen_ ? CodePage::kChosen : CodePage::k437;
   std::string utf8;
   if (!converter_.CodePageToUtf8(bytes, page, utf8)) return std::string(bytes);
   return utf8;
@@ -116,7 +117,7 @@ std::string TextCleaner::ToCp437(std::string_view bytes, Encoding encoding,
   // Another code page goes through UTF-8, so that its letters become code page 437 ones by the
   // same tables, with the same warnings.
   std::string utf8;
-  if (!converter_.CodePageToUtf8(bytes, platform::CodePage::kChosen, utf8)) {
+  if (!converter_.CodePageToUtf8(bytes, CodePage::kChosen, utf8)) {
     warnings_.Warn(subject, "its code page cannot be converted here; its bytes are kept");
     return std::string(bytes);
   }
@@ -236,6 +237,170 @@ std::string TextCleaner::CleanUploader(std::string_view bytes, Encoding encoding
   std::string uploader = Clean(bytes, encoding, subject);
   uploader.erase(uploader.find_last_not_of(' ') + 1);
   return uploader;
+}
+
+// The conversions, each through iconv.
+
+namespace {
+
+const iconv_t kNoConversion = reinterpret_cast<iconv_t>(-1);
+constexpr char kReplacementCharacter[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+constexpr size_t kUtf16Unit = 2;
+
+// The length of the UTF-8 sequence that starts with `lead`, 1 for a byte that starts none.
+size_t SequenceLength(unsigned char lead) {
+  if (lead >= 0xF0) return 4;
+  if (lead >= 0xE0) return 3;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
+}  // namespace
+
+TextConverter::TextConverter() {
+  toCp437_ = iconv_open("CP437//TRANSLIT", "UTF-8");
+  fromUtf16Le_ = iconv_open("UTF-8", "UTF-16LE");
+  fromUtf16Be_ = iconv_open("UTF-8", "UTF-16BE");
+  fromCp437_ = iconv_open("UTF-8", "CP437");
+  fromChosen_ = kNoConversion;
+}
+
+TextConverter::~TextConverter() {
+  for (void* descriptor : {toCp437_, fromUtf16Le_, fromUtf16Be_, fromCp437_, fromChosen_}) {
+    if (descriptor != kNoConversion) iconv_close(static_cast<iconv_t>(descriptor));
+  }
+}
+
+bool TextConverter::Utf8ToCp437(std::string_view utf8, std::string& cp437, size_t& inexact) {
+  cp437.clear();
+  inexact = 0;
+  if (toCp437_ == kNoConversion) return false;
+  const iconv_t cd = static_cast<iconv_t>(toCp437_);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char* in = const_cast<char*>(utf8.data());
+  size_t inLeft = utf8.size();
+  char buffer[1024];
+  while (inLeft > 0) {
+    char* out = buffer;
+    size_t outLeft = sizeof buffer;
+    const size_t result = iconv(cd, &in, &inLeft, &out, &outLeft);
+    cp437.append(buffer, static_cast<size_t>(out - buffer));
+    if (result != static_cast<size_t>(-1)) {
+      inexact += result;
+      continue;
+    }
+    if (errno == E2BIG) continue;
+    if (errno != EILSEQ && errno != EINVAL) {
+      cp437.clear();
+      return false;
+    }
+    // A character with no stand-in at all: "?" for it, and on with the next.
+    cp437 += '?';
+    ++inexact;
+    const size_t skip = SequenceLength(static_cast<unsigned char>(*in));
+    const size_t taken = skip < inLeft ? skip : inLeft;
+    in += taken;
+    inLeft -= taken;
+  }
+  return true;
+}
+
+bool TextConverter::Utf16ToUtf8(std::string_view utf16, bool bigEndian, bool last,
+                                std::string& utf8, size_t& used) {
+  used = 0;
+  void* descriptor = bigEndian ? fromUtf16Be_ : fromUtf16Le_;
+  if (descriptor == kNoConversion) return false;
+  const iconv_t cd = static_cast<iconv_t>(descriptor);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char* in = const_cast<char*>(utf16.data());
+  size_t inLeft = utf16.size();
+  char buffer[4096];
+  while (inLeft > 0) {
+    char* out = buffer;
+    size_t outLeft = sizeof buffer;
+    const size_t result = iconv(cd, &in, &inLeft, &out, &outLeft);
+    utf8.append(buffer, static_cast<size_t>(out - buffer));
+    if (result != static_cast<size_t>(-1) || errno == E2BIG) continue;
+    if (errno == EINVAL) {
+      // A character cut by the end: an odd byte, or the first half of a surrogate pair.
+      if (!last) break;
+      utf8 += kReplacementCharacter;
+      in += inLeft;
+      inLeft = 0;
+    } else if (errno == EILSEQ) {
+      utf8 += kReplacementCharacter;
+      const size_t skip = kUtf16Unit < inLeft ? kUtf16Unit : inLeft;
+      in += skip;
+      inLeft -= skip;
+    } else {
+      return false;
+    }
+  }
+  used = static_cast<size_t>(in - utf16.data());
+  return true;
+}
+
+bool TextConverter::ChooseCodePage(const std::string& name) {
+  if (fromChosen_ != kNoConversion) iconv_close(static_cast<iconv_t>(fromChosen_));
+  // An empty name is the locale's own character set to iconv, and "//" begins its suffixes:
+  // neither names a code page.
+  fromChosen_ = name.empty() || name.find('/') != std::string::npos
+                    ? kNoConversion
+                    : iconv_open("UTF-8", name.c_str());
+  return fromChosen_ != kNoConversion;
+}
+
+bool TextConverter::ChosenCodePageIsOneByteACharacter() {
+  if (fromChosen_ == kNoConversion) return false;
+  const iconv_t cd = static_cast<iconv_t>(fromChosen_);
+  bool oneEach = true;
+  for (int value = 0; value <= 0xFF && oneEach; ++value) {
+    // Without the flush that ends a text: what a byte gives only then is held back.
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char byte = static_cast<char>(value);
+    char* in = &byte;
+    size_t inLeft = 1;
+    char buffer[16];
+    char* out = buffer;
+    size_t outLeft = sizeof buffer;
+    if (iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1)) {
+      oneEach = errno == EILSEQ;
+    } else {
+      const auto written = static_cast<size_t>(out - buffer);
+      oneEach = written > 0 && written == SequenceLength(static_cast<unsigned char>(buffer[0]));
+    }
+  }
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  return oneEach;
+}
+
+bool TextConverter::CodePageToUtf8(std::string_view bytes, CodePage page, std::string& utf8) {
+  void* descriptor = page == CodePage::k437 ? fromCp437_ : fromChosen_;
+  if (descriptor == kNoConversion) return false;
+  const iconv_t cd = static_cast<iconv_t>(descriptor);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char* in = const_cast<char*>(bytes.data());
+  size_t inLeft = bytes.size();
+  char buffer[4096];
+  while (inLeft > 0) {
+    char* out = buffer;
+    size_t outLeft = sizeof buffer;
+    const size_t result = iconv(cd, &in, &inLeft, &out, &outLeft);
+    utf8.append(buffer, static_cast<size_t>(out - buffer));
+    if (result != static_cast<size_t>(-1) || errno == E2BIG) continue;
+    if (errno != EILSEQ && errno != EINVAL) return false;
+    // A byte the code page gives no character, or a character of several bytes cut by the end.
+    utf8 += kReplacementCharacter;
+    ++in;
+    --inLeft;
+  }
+  // What the tables hold back for the bytes that may follow (a letter that a mark after it
+  // would join) is written only when told that none follow.
+  char* out = buffer;
+  size_t outLeft = sizeof buffer;
+  if (iconv(cd, nullptr, nullptr, &out, &outLeft) == static_cast<size_t>(-1)) return false;
+  utf8.append(buffer, static_cast<size_t>(out - buffer));
+  return true;
 }
 
 }  // namespace varnox::list

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "list_maker/warnings.h"
-#include "platform/text_converter.h"
 
 namespace varnox::list {
 
@@ -28,11 +27,60 @@ inline constexpr size_t kByteOrderMarkSize = 2;
 // The mark that a file whose first bytes are `start` begins with.
 ByteOrderMark LeadingByteOrderMark(std::string_view start);
 
-// The UTF-8 of a UTF-16 file, made piece by piece as the file is read, through the host's
-// converter.
+// The code pages that TextConverter::CodePageToUtf8 reads: 437, or the one ChooseCodePage chose.
+enum class CodePage { k437, kChosen };
+
+// UTF-8 into code page 437, and UTF-16 and the code pages into UTF-8, as the C library's iconv
+// converts them. Its transliteration follows the process's character type locale, which the
+// program sets to C.UTF-8 before it converts (platform::posix::UseUtf8CharacterTypes), so that the
+// same list comes out whatever the user's locale is.
+class TextConverter {
+ public:
+  TextConverter();
+  ~TextConverter();
+  TextConverter(const TextConverter&) = delete;
+  TextConverter& operator=(const TextConverter&) = delete;
+
+  // Converts valid UTF-8 `utf8` into `cp437`, a character that code page 437 lacks written as
+  // the nearest it has (letters without their accents, "?" where there is none). `inexact` is
+  // how many characters were not converted exactly. False when the host cannot convert at all;
+  // `cp437` is then empty.
+  bool Utf8ToCp437(std::string_view utf8, std::string& cp437, size_t& inexact);
+  // Converts UTF-16 `utf16` (big-endian when `bigEndian`, else little-endian; no byte order
+  // mark) into UTF-8 added to `utf8`, a unit that is no character (a lone surrogate) written as
+  // U+FFFD. `used` is how many bytes were taken: a character cut by the end of `utf16` is left
+  // for the caller to hand in again with the bytes that follow, unless `last` says none
+  // follow, when it too becomes U+FFFD. False when the host cannot convert UTF-16 at all.
+  bool Utf16ToUtf8(std::string_view utf16, bool bigEndian, bool last, std::string& utf8,
+                   size_t& used);
+  // Opens the conversion from the code page that the host's tables call `name` ("CP850",
+  // "CP866") into UTF-8, as CodePage::kChosen. False, with none chosen, when they know no such
+  // code page.
+  bool ChooseCodePage(const std::string& name);
+  // Whether each byte of the chosen code page, on its own, is at once one character or none
+  // (a byte it gives no character): never the first of several bytes, as in a double-byte page
+  // or an escape into another character set, nor one whose character waits for the bytes after
+  // it, as a letter does where the tables join it with the mark that may follow. False when
+  // none was chosen.
+  bool ChosenCodePageIsOneByteACharacter();
+  // Converts `bytes` in code page `page` into UTF-8 added to `utf8`, a byte that is no
+  // character of it written as U+FFFD. False when the host cannot convert from that code page
+  // (for kChosen: none was chosen).
+  bool CodePageToUtf8(std::string_view bytes, CodePage page, std::string& utf8);
+
+ private:
+  // Each an iconv_t, or (iconv_t)-1 when the host has no such conversion.
+  void* toCp437_;
+  void* fromUtf16Le_;
+  void* fromUtf16Be_;
+  void* fromCp437_;
+  void* fromChosen_;
+};
+
+// The UTF-8 of a UTF-16 file, made piece by piece as the file is read.
 class Utf16Decoder {
  public:
-  Utf16Decoder(platform::TextConverter& converter, ByteOrderMark mark)
+  Utf16Decoder(TextConverter& converter, ByteOrderMark mark)
       : converter_(converter), bigEndian_(mark == ByteOrderMark::kUtf16BigEndian) {}
   // The UTF-8 of the file's next bytes (its mark left out) added to `utf8`. A character cut by
   // the end of `bytes` waits for the next piece; at the `last`, it becomes U+FFFD. False when
@@ -40,7 +88,7 @@ class Utf16Decoder {
   bool Decode(std::string_view bytes, bool last, std::string& utf8);
 
  private:
-  platform::TextConverter& converter_;
+  TextConverter& converter_;
   bool bigEndian_;
   std::string pending_;
 };
@@ -51,7 +99,7 @@ Encoding TextEncoding(std::string_view bytes);
 
 class TextCleaner {
  public:
-  TextCleaner(platform::TextConverter& converter, Warnings& warnings)
+  TextCleaner(TextConverter& converter, Warnings& warnings)
       : converter_(converter), warnings_(warnings) {}
 
   // Reads the texts in Encoding::kCodePage in the code page the host's tables call `name`
@@ -82,7 +130,7 @@ class TextCleaner {
   // or as a description file spells it is never shown in the bytes of another code page.
   std::string ForTerminal(std::string_view bytes, Encoding encoding);
   // The converter it uses, for a file to be read as UTF-8 before its texts are cleaned.
-  platform::TextConverter& Converter() { return converter_; }
+  TextConverter& Converter() { return converter_; }
 
  private:
   // Chooses `name` in the converter and tells whether ChooseCodePage takes it.
@@ -91,7 +139,7 @@ class TextCleaner {
   std::string Utf8ToCp437(std::string_view utf8, std::string_view subject);
   std::string CleanCp437(std::string_view text, bool keepLineEnds, std::string_view subject);
 
-  platform::TextConverter& converter_;
+  TextConverter& converter_;
   Warnings& warnings_;
   bool codePageChosen_ = false;
   bool utf8Chosen_ = false;

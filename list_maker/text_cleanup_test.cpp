@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/fake/fake_standard_streams.h"
-#include "platform/posix/posix_text_converter.h"
+#include "platform/posix/posix_text_locale.h"
 #include "tests/support/utf16_text.h"
 #include "tests/support/whole_file.h"
 
@@ -47,9 +47,11 @@ TEST(DescriptionFileEncoding, TheShippedExampleIsCodePage437) {
 
 class CleanerTest : public ::testing::Test {
  protected:
+  CleanerTest() { platform::posix::UseUtf8CharacterTypes(); }
+
   platform::FakeStandardStreams streams_;
   Warnings warnings_{streams_};
-  platform::PosixTextConverter converter_;
+  TextConverter converter_;
   TextCleaner cleaner_{converter_, warnings_};
 };
 
@@ -122,7 +124,8 @@ TEST(Utf16Decoder, MakesUtf8OfPiecesOfAnySize) {
       {std::u16string{'A', 0xD83D}, "", "A" + kReplacement},
       {u"AB", "C", "AB" + kReplacement},
   };
-  platform::PosixTextConverter converter;
+  platform::posix::UseUtf8CharacterTypes();
+  TextConverter converter;
   for (const auto& c : cases) {
     for (const ByteOrderMark mark :
          {ByteOrderMark::kUtf16LittleEndian, ByteOrderMark::kUtf16BigEndian}) {
@@ -259,7 +262,8 @@ TEST(TextCleaner, LinesOfADrawnText) {
       {"   \r\n \t \r\n", {}, ""},
       {"", {}, ""},
   };
-  platform::PosixTextConverter converter;
+  platform::posix::UseUtf8CharacterTypes();
+  TextConverter converter;
   for (const auto& c : cases) {
     platform::FakeStandardStreams streams;
     Warnings warnings(streams);
@@ -277,6 +281,71 @@ TEST(TextCleaner, LinesOfADrawnText) {
   EXPECT_EQ(cleaner.CleanLines("\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\ncaf\xC3\xA9\n",
                                Encoding::kUtf8, "x.zip"),
             (std::vector<std::string>{"\xDA\xC4\xBF", "caf\x82"}));
+}
+
+// Each byte of a code page on its own: one character at once, or none, for a page whose text
+// shows a glyph for every byte; the others make fewer characters than bytes.
+TEST(TextConverter, TellsACodePageOfOneByteACharacter) {
+  const struct {
+    const char* codePage;
+    bool oneByteACharacter;
+  } cases[] = {
+      {"CP437", true},
+      {"CP850", true},
+      {"CP866", true},
+      {"CP1251", true},
+      // Some bytes give no character: each is still none at once.
+      {"CP1252", true},
+      // A lead byte waits for its trail byte.
+      {"CP932", false},
+      {"CP936", false},
+      {"UTF-8", false},
+      // A letter is held back for the mark that may follow.
+      {"CP1255", false},
+      {"CP1258", false},
+      // ESC begins an escape into a set of two bytes a character; "+" a run of base64.
+      {"ISO-2022-JP", false},
+      {"UTF-7", false},
+  };
+  platform::posix::UseUtf8CharacterTypes();
+  TextConverter converter;
+  EXPECT_FALSE(converter.ChosenCodePageIsOneByteACharacter()) << "none chosen";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    ASSERT_TRUE(converter.ChooseCodePage(c.codePage));
+    EXPECT_EQ(converter.ChosenCodePageIsOneByteACharacter(), c.oneByteACharacter);
+    // The test leaves nothing held back for the next text.
+    std::string utf8;
+    ASSERT_TRUE(converter.CodePageToUtf8("ok", CodePage::kChosen, utf8));
+    EXPECT_EQ(utf8, "ok");
+  }
+}
+
+// A text's last character is written even where the tables hold each letter back until they
+// know whether a mark follows.
+TEST(TextConverter, ACodePageTextKeepsItsLastCharacter) {
+  const struct {
+    const char* codePage;
+    std::string bytes;
+    std::string utf8;
+  } cases[] = {
+      {"CP1255", "\xF9\xEC\xE5\xED", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"},  // shalom
+      {"CP1258", "ca\xEC", "c\xC3\xA1"},  // an a and a combining acute: one letter
+      {"CP1258", "ca", "ca"},
+      {"CP1252", "caf\xE9", "caf\xC3\xA9"},
+  };
+  platform::posix::UseUtf8CharacterTypes();
+  TextConverter converter;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.codePage) + ": " + c.bytes);
+    ASSERT_TRUE(converter.ChooseCodePage(c.codePage));
+    std::string utf8 = "before ";
+    ASSERT_TRUE(converter.CodePageToUtf8(c.bytes, CodePage::kChosen, utf8));
+    EXPECT_EQ(utf8, "before " + c.utf8);
+  }
+  std::string utf8;
+  ASSERT_TRUE(converter.CodePageToUtf8("caf\x82", CodePage::k437, utf8));
+  EXPECT_EQ(utf8, "caf\xC3\xA9");
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "platform/fake/fake_standard_streams.h"
 #include "platform/posix/posix_archive_reader.h"
 #include "platform/posix/posix_file_system.h"
-#include "platform/posix/posix_text_converter.h"
+#include "platform/posix/posix_text_locale.h"
 #include "tests/fuzz/fuzz_checks.h"
 #include "tests/fuzz/list_walk.h"
 
@@ -48,7 +48,9 @@ std::string CheckArchiveDescription(std::string_view input) {
   if (read.text.size() > bounds.mostTextBytes) return "a description past its bound";
   if (list::DescriptionRank(read.inside) == 0) return "a description from another entry";
 
-  static platform::PosixTextConverter converter;
+  // In the locale of the program's own run.
+  platform::posix::UseUtf8CharacterTypes();
+  static list::TextConverter converter;
   platform::FakeStandardStreams streams;
   list::Warnings warnings(streams);
   list::TextCleaner cleaner(converter, warnings);

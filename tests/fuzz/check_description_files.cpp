@@ -10,7 +10,7 @@
 #include "list_maker/layout_writer.h"
 #include "list_maker/text_cleanup.h"
 #include "platform/fake/fake_standard_streams.h"
-#include "platform/posix/posix_text_converter.h"
+#include "platform/posix/posix_text_locale.h"
 #include "tests/fuzz/fuzz_checks.h"
 #include "tests/fuzz/list_walk.h"
 
@@ -90,7 +90,9 @@ std::string CheckDescriptionFiles(std::string_view input) {
     if (entry.downloads && *entry.downloads > list::kMostDownloads) return "a count past the field";
   }
 
-  static platform::PosixTextConverter converter;
+  // In the locale of the program's own run.
+  platform::posix::UseUtf8CharacterTypes();
+  static list::TextConverter converter;
   platform::FakeStandardStreams streams;
   list::Warnings warnings(streams);
   list::TextCleaner cleaner(converter, warnings);

@@ -10,7 +10,7 @@
 #include "list_maker/text_cleanup.h"
 #include "list_maker/tsv_reader.h"
 #include "platform/fake/fake_standard_streams.h"
-#include "platform/posix/posix_text_converter.h"
+#include "platform/posix/posix_text_locale.h"
 #include "tests/fuzz/fuzz_checks.h"
 #include "tests/fuzz/list_walk.h"
 
@@ -42,7 +42,9 @@ std::string CheckTsvReader(std::string_view input) {
     if (row.rating && (*row.rating < 0 || *row.rating > 5)) return "a rating out of 0 to 5";
   }
 
-  static platform::PosixTextConverter converter;
+  // In the locale of the program's own run.
+  platform::posix::UseUtf8CharacterTypes();
+  static list::TextConverter converter;
   platform::FakeStandardStreams streams;
   list::Warnings warnings(streams);
   list::TextCleaner cleaner(converter, warnings);

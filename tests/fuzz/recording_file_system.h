@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake/forwarding_file_system.h"
 #include "platform/file_system.h"
-#include "platform/forwarding_file_system.h"
 
 namespace varnox::fuzzing {
 

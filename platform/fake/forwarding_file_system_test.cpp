@@ -1,4 +1,4 @@
-#include "platform/forwarding_file_system.h"
+#include "platform/fake/forwarding_file_system.h"
 
 #include <gtest/gtest.h>
 
